@@ -1,0 +1,167 @@
+// The application delegate's start-up and input wiring.
+#include "app/AppDelegate.h"
+
+#include "app/StandInServices.h"
+#include "engine/Prefs.h"
+#include "engine/SnapGroups.h"
+#include "picker/StandInPicker.h"
+#include "platform/Platform.h"
+#include "settings/PanelWindows.h"
+
+namespace halvorin {
+
+namespace {
+bool trusted() { return platform::accessibility().isProcessTrusted(false); }
+bool setting(std::string_view key) { return platform::defaults().boolForKey(key); }
+} // namespace
+
+AppDelegate::AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    auto& queue = platform::mainQueue();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+
+    Prefs::registerDefaults();
+
+    m_statusItem = platform::current().makeStatusItem();
+    if (m_statusItem) {
+        if (m_statusItem->hasButton()) m_statusItem->setSymbol("rectangle.split.2x1", "Halvorin");
+        m_statusItem->setMenuBuilder([weak] {
+            auto self = weak.lock();
+            return self ? self->menuNeedsUpdate() : std::vector<platform::MenuItem>{};
+        });
+    }
+
+    dragSnapper.onSnap = [](const AXWindowRef& window, WindowAction action, const platform::Screen& display) {
+        if (!setting(Prefs::key::kPickerAfterDrag)) return;
+        auto other = complement(action);
+        if (!other) return;
+        SnapPicker::shared().show(*other, display, window, false);
+    };
+    doubleTap.onDoubleTap = [weak] {
+        if (auto self = weak.lock()) self->switchFocusedSide();
+    };
+    switchButton.onClick = [](const AXWindowRef& window) { SnapPicker::shared().replace(window); };
+    PanelWindows::shared().onPrefsChanged = [weak] {
+        auto self = weak.lock();
+        if (self && trusted()) self->startInputMonitoring();
+    };
+
+    Updater::shared();
+    CrashReporter::shared().checkAtLaunch();
+
+    if (setting(Prefs::key::kWelcomed) && trusted()) {
+        queue.after(kOfferDelay, [] {
+            MacTiling::askOnceIfNeeded();
+            CaptureWarmUp::run();
+        });
+    } else {
+        queue.after(kWelcomeDelay, [] { PanelWindows::shared().showWelcome(); });
+    }
+
+    observeSystemChanges();
+    registerHotKeys();
+    platform::current().defaultCenter().addObserver("HalvorinShortcutsChanged", [weak](const platform::UserInfo&) {
+        if (auto self = weak.lock()) self->registerHotKeys();
+    });
+    waitForAccessibility();
+}
+
+void AppDelegate::startInputMonitoring() {
+    auto toggle = [](InputComponent& component, std::string_view key) {
+        if (setting(key)) component.start();
+        else component.stop();
+    };
+    toggle(dragSnapper, Prefs::key::kDragSnap);
+    toggle(modifierDrag, Prefs::key::kModifierDrag);
+    toggle(linkedResize, Prefs::key::kLinkedResize);
+    toggle(doubleTap, Prefs::key::kDoubleTapControl);
+    toggle(switchButton, Prefs::key::kSwitchButton);
+    if (setting(Prefs::key::kSnapGroups)) SnapGroups::shared().start();
+    else SnapGroups::shared().stop();
+    toggle(dividerHandle, Prefs::key::kDividerHandle);
+
+    AppRules::shared().start();
+    UsageTracker::shared().start();
+    AppIndex::shared().refreshIfNeeded();
+}
+
+void AppDelegate::stopComponents() {
+    dragSnapper.stop();
+    modifierDrag.stop();
+    linkedResize.stop();
+    doubleTap.stop();
+    switchButton.stop();
+    dividerHandle.stop();
+}
+
+void AppDelegate::scheduleRestart() {
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform::mainQueue().after(kRestartDelay, [weak] {
+        auto self = weak.lock();
+        if (!self || !trusted()) return;
+        self->stopComponents();
+        self->startInputMonitoring();
+        self->registerHotKeys();
+    });
+}
+
+void AppDelegate::observeSystemChanges() {
+    namespace n = platform::notification;
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    auto& platform = platform::current();
+    auto restart = [weak](const platform::UserInfo&) {
+        if (auto self = weak.lock()) self->scheduleRestart();
+    };
+    for (auto name : {n::kDidWake, n::kScreensDidWake, n::kSessionDidBecomeActive})
+        platform.workspaceCenter().addObserver(name, restart);
+    platform.workspaceCenter().addObserver(n::kSessionDidResignActive, [](const platform::UserInfo&) {
+        SnapPicker::shared().dismiss(false);
+    });
+    platform.distributedCenter().addObserver(n::kScreenIsUnlocked, restart);
+    platform.defaultCenter().addObserver(n::kDidChangeScreenParameters, [weak](const platform::UserInfo&) {
+        auto self = weak.lock();
+        if (!self) return;
+        SnapPicker::shared().dismiss(false);
+        SnapGroups::shared().intactGroups();
+        self->recoverInput();
+    });
+}
+
+void AppDelegate::waitForAccessibility() {
+    if (platform::accessibility().isProcessTrusted(true)) {
+        startInputMonitoring();
+        return;
+    }
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    m_trustTimer = platform::mainQueue().every(kTrustPollInterval, [weak] {
+        auto self = weak.lock();
+        if (!self || !trusted()) return;
+        if (self->m_trustTimer) platform::mainQueue().cancel(*self->m_trustTimer);
+        self->startInputMonitoring();
+    });
+}
+
+void AppDelegate::recoverInput() {
+    if (!trusted()) return;
+    stopComponents();
+    startInputMonitoring();
+    registerHotKeys();
+}
+
+// STAND-IN until the hot-key centre exists: records the registration.
+void AppDelegate::registerHotKeys() { standInTrace().push_back("registerHotKeys"); }
+
+// STAND-IN until the window commands exist.
+void AppDelegate::switchFocusedSide() { standInTrace().push_back("switchFocusedSide"); }
+
+// STAND-IN until the status menu exists: only the way out.
+std::vector<platform::MenuItem> AppDelegate::menuNeedsUpdate() {
+    platform::MenuItem quit;
+    quit.title = "Quit Halvorin";
+    quit.keyEquivalent = "q";
+    quit.action = [] { platform::current().terminate(); };
+    return {quit};
+}
+
+} // namespace halvorin

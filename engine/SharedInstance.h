@@ -1,0 +1,36 @@
+// Shared instances: each long-lived service is created on first use and kept
+// for the life of the process; tests throw them all away between cases.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace halvorin {
+
+// Destroys every shared instance, newest first. Only tests call this.
+void resetSharedInstances();
+void registerSharedReset(std::function<void()> reset);
+
+// `SharedInstance<T>::get()` creates T on first use with its default
+// constructor and registers its reset.
+template <class T>
+class SharedInstance {
+public:
+    static T& get() {
+        auto& p = slot();
+        if (!p) {
+            p = std::make_unique<T>();
+            registerSharedReset([] { slot().reset(); });
+        }
+        return *p;
+    }
+    static T* existing() { return slot().get(); }
+
+private:
+    static std::unique_ptr<T>& slot() {
+        static std::unique_ptr<T> instance;
+        return instance;
+    }
+};
+
+} // namespace halvorin

@@ -1,0 +1,257 @@
+// The window manager.
+#include "engine/WindowManager.h"
+
+#include "core/Geometry.h"
+#include "engine/Display.h"
+#include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
+#include "engine/SnapGroups.h"
+#include "engine/WindowAnimator.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin {
+
+namespace {
+constexpr double kCycleTolerance = 3;
+constexpr double kTiledTolerance = 4;
+constexpr double kRefusedSize = 12;
+constexpr double kLandingTolerance = 2;
+constexpr std::size_t kTilingActions = 13;  // leftHalf … lastTwoThirds
+
+// A frame a window can actually be given: finite, not null, not negative.
+// An absurd gap or a corrupt stored frame must never reach a window.
+bool isPlaceable(const Rect& r) {
+    return !r.isNull() && std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height) && r.size.width >= 0 && r.size.height >= 0;
+}
+} // namespace
+
+WindowManager& WindowManager::shared() { return SharedInstance<WindowManager>::get(); }
+
+WindowManager::WindowManager() : m_self(std::make_shared<WindowManager*>(this)) {}
+
+double WindowManager::gap() {
+    double g = platform::defaults().doubleForKey(Prefs::key::kGap);
+    // A stored gap that is not a finite, non-negative number lays out as no gap.
+    return std::isfinite(g) && g > 0 ? g : 0;
+}
+
+std::optional<Rect> WindowManager::currentFrame(const AXWindow& window) {
+    if (auto d = SnapshotAnimator::shared().destination(window)) return d;
+    if (auto d = WindowAnimator::shared().destination(window)) return d;
+    return window.readFrame();
+}
+
+std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRef& window) {
+    auto& workspace = platform::workspace();
+    if (!window) {
+        workspace.beep();
+        return std::nullopt;
+    }
+    auto current = currentFrame(*window);
+    if (!current) {
+        workspace.beep();
+        return std::nullopt;
+    }
+    if (window->isFullScreen()) {
+        workspace.beep();
+        return std::nullopt;
+    }
+    auto display = Display::bestForAX(*current);
+    if (!display) {
+        auto screens = platform::screens().screens();
+        if (screens.empty()) return std::nullopt;
+        display = screens.front();
+    }
+    auto number = window->windowNumber();
+
+    if (action == WindowAction::nextDisplay || action == WindowAction::previousDisplay)
+        return performDisplayMove(action, window, *display);
+
+    if (action == WindowAction::restore) {
+        if (!number) return std::nullopt;
+        auto it = m_originalFrames.find(*number);
+        if (it == m_originalFrames.end()) return std::nullopt;
+        Rect target = it->second;
+        // Dropped before the move: the move then records the tile it leaves
+        // as the new original, so a second restore returns to the tile.
+        forget(*number);
+        move({{window, target}}, false, SnapshotAnimator::Style::normal);
+        return target;
+    }
+
+    Rect cycleFrom = *current;
+    bool repeat = false;
+    if (number) {
+        auto it = m_lastActions.find(*number);
+        repeat = it != m_lastActions.end() && it->second.action == action &&
+                 platform::mainQueue().now() - it->second.at < kCycleWindow;
+    }
+    if (!repeat && (action == WindowAction::leftHalf || action == WindowAction::rightHalf)) cycleFrom = Rect::zero();
+
+    Rect area = Display::visibleFrameAX(*display);
+    auto target = Geometry::rect(action, area, cycleFrom, gap());
+    if (!target || !isPlaceable(*target)) return std::nullopt;
+    if (number) m_lastActions[*number] = {action, platform::mainQueue().now()};
+    move({{window, *target}}, true, SnapshotAnimator::Style::normal);
+    return target;
+}
+
+std::optional<Rect> WindowManager::performDisplayMove(WindowAction action, const AXWindowRef& window,
+                                                      const platform::Screen& display) {
+    auto screens = platform::screens().screens();
+    if (screens.size() <= 1) return std::nullopt;
+    auto it = std::find(screens.begin(), screens.end(), display);
+    if (it == screens.end()) return std::nullopt;
+    const auto count = static_cast<std::ptrdiff_t>(screens.size());
+    std::ptrdiff_t index = it - screens.begin();
+    std::ptrdiff_t step = action == WindowAction::nextDisplay ? 1 : -1;
+    // Wrap at both ends; adding `count` keeps the remainder non-negative.
+    const platform::Screen& target = screens[static_cast<std::size_t>((index + step + count) % count)];
+
+    std::vector<AXWindowRef> windows;
+    if (auto group = SnapGroups::shared().intactGroup(*window)) windows = group->members;
+    else windows.push_back(window);
+
+    Rect from = Display::visibleFrameAX(display);
+    Rect to = Display::visibleFrameAX(target);
+    MoveList moves;
+    for (const auto& member : windows) {
+        auto frame = member->readFrame();
+        if (!frame) continue;
+        moves.emplace_back(member, Geometry::map(*frame, from, to));
+    }
+    move(moves, false, SnapshotAnimator::Style::normal);
+    for (const auto& [member, frame] : moves)
+        if (member->sameElement(*window)) return frame;
+    return std::nullopt;
+}
+
+void WindowManager::move(const MoveList& moves, bool regroup, SnapshotAnimator::Style style) {
+    Batch batch;
+    std::vector<PlannedMove> planned;
+    for (const auto& [window, requested] : moves) {
+        if (!window || !isPlaceable(requested)) continue;
+        auto read = window->readFrame();
+        if (!read) continue;
+        if (window->isFullScreen()) continue;
+        Rect target = requested;
+        if (target.size != read->size) {
+            bool settable = false;
+            auto error = platform::accessibility().isAttributeSettable(window->element(), platform::ax::kSize, settable);
+            if (error != platform::AXError::success || !settable) {
+                if (auto display = Display::bestForAX(target))
+                    target = Geometry::fit(read->size, target, Display::visibleFrameAX(*display));
+            }
+        }
+        batch.push_back({window, currentFrame(*window).value_or(*read)});
+        planned.push_back({window, *read, target});
+        if (auto number = window->windowNumber()) {
+            m_originalFrames.try_emplace(*number, *read);
+            m_snappedFrames[*number] = target;
+        }
+    }
+    if (planned.empty()) return;
+
+    if (m_history.size() >= kHistoryLimit) m_history.erase(m_history.begin());
+    m_history.push_back(std::move(batch));
+
+    std::vector<SnapshotAnimator::Move> snapshotMoves;
+    for (const auto& m : planned)
+        if (auto number = m.window->windowNumber()) snapshotMoves.push_back({m.window, *number, m.from, m.to});
+
+    std::weak_ptr<WindowManager*> weak = m_self;
+    auto landed = [weak, planned, regroup](const AXWindowRef& window, const Rect& frame) {
+        if (auto self = weak.lock()) (*self)->land(window, frame, planned, regroup);
+    };
+    auto stepFrames = [planned, landed] {
+        for (const auto& m : planned) {
+            AXWindowRef window = m.window;
+            WindowAnimator::shared().move(window, m.from, m.to,
+                                          [window, landed](const Rect& frame) { landed(window, frame); });
+        }
+    };
+    auto& snapshots = SnapshotAnimator::shared();
+    if (snapshots.canUse() && snapshotMoves.size() == planned.size())
+        snapshots.run(snapshotMoves, style, stepFrames, landed);
+    else
+        stepFrames();
+}
+
+void WindowManager::land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch,
+                         bool regroup) {
+    Rect recorded = landed;
+    auto it = std::find_if(batch.begin(), batch.end(),
+                           [&](const PlannedMove& m) { return m.window->sameElement(*window); });
+    if (it != batch.end()) {
+        const Rect& target = it->to;
+        bool refused = std::abs(landed.width() - target.width()) > kRefusedSize ||
+                       std::abs(landed.height() - target.height()) > kRefusedSize;
+        if (refused) {
+            if (auto display = Display::bestForAX(target)) {
+                Rect fitted = Geometry::fit(landed.size, target, Display::visibleFrameAX(*display));
+                if (!Geometry::approxEqual(fitted, landed, kLandingTolerance)) {
+                    window->setPosition(fitted.origin);
+                    recorded = fitted;
+                }
+            }
+        }
+    }
+    if (auto number = window->windowNumber()) m_snappedFrames[*number] = recorded;
+    if (regroup) SnapGroups::shared().autoGroup(window);
+}
+
+void WindowManager::swap(const AXWindowRef& first, const AXWindowRef& second) {
+    if (!first || !second) return;
+    auto a = first->readFrame();
+    auto b = second->readFrame();
+    if (!a || !b) return;
+    move({{first, *b}, {second, *a}}, false, SnapshotAnimator::Style::swap);
+}
+
+void WindowManager::undo() {
+    if (m_history.empty()) {
+        platform::workspace().beep();
+        return;
+    }
+    Batch batch = std::move(m_history.back());
+    m_history.pop_back();
+    std::size_t n = m_history.size();
+    MoveList moves;
+    for (auto& entry : batch) moves.emplace_back(entry.window, entry.frame);
+    move(moves, false, SnapshotAnimator::Style::normal);
+    if (m_history.size() > n) m_history.pop_back();
+}
+
+std::optional<Rect> WindowManager::unsnapFrame(const AXWindow& window, const Rect& current) const {
+    auto number = window.windowNumber();
+    if (!number) return std::nullopt;
+    auto snapped = m_snappedFrames.find(*number);
+    auto original = m_originalFrames.find(*number);
+    if (snapped == m_snappedFrames.end() || original == m_originalFrames.end()) return std::nullopt;
+    if (!Geometry::approxEqual(current, snapped->second, kCycleTolerance)) return std::nullopt;
+    return original->second;
+}
+
+void WindowManager::forget(std::uint32_t windowNumber) {
+    m_originalFrames.erase(windowNumber);
+    m_snappedFrames.erase(windowNumber);
+}
+
+bool WindowManager::isTiled(const Rect& frame) const {
+    auto display = Display::bestForAX(frame);
+    if (!display) return false;
+    Rect area = Display::visibleFrameAX(*display);
+    double g = gap();
+    const auto& actions = allWindowActions();
+    for (std::size_t i = 0; i < kTilingActions; ++i) {
+        auto r = Geometry::rect(actions[i], area, Rect::zero(), g);
+        if (r && Geometry::approxEqual(*r, frame, kTiledTolerance)) return true;
+    }
+    return false;
+}
+
+} // namespace halvorin

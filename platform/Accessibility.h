@@ -1,0 +1,119 @@
+// Accessibility: typed attribute reads and writes on other applications'
+// windows, the element under a point, window numbers, observers and trust.
+#pragma once
+
+#include "core/Rect.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace halvorin::platform {
+
+enum class AXError {
+    success,
+    failure,
+    illegalArgument,
+    invalidUIElement,   // the element is gone (window closed, process ended)
+    cannotComplete,     // the application did not answer within the timeout
+    attributeUnsupported,
+    actionUnsupported,
+    noValue,
+    apiDisabled,        // not trusted
+    notImplemented,
+};
+
+// A handle on one Accessibility element. Elements are plain values: two
+// handles on the same element compare equal whatever their timeouts.
+struct AXElement {
+    enum class Kind : std::uint8_t { invalid, systemWide, application, window, other };
+
+    Kind kind = Kind::invalid;
+    std::int32_t pid = 0;
+    std::uint64_t id = 0;  // backend-defined identity within (kind, pid)
+    // Seconds a message to this element may take before it fails with
+    // cannotComplete; 0 means the system's default.
+    float messagingTimeout = 0;
+
+    bool isValid() const { return kind != Kind::invalid; }
+    friend bool operator==(const AXElement& a, const AXElement& b) {
+        return a.kind == b.kind && a.pid == b.pid && a.id == b.id;
+    }
+};
+
+// The value types an attribute can carry. Numbers are doubles.
+using AXValue = std::variant<bool, double, std::string, Point, Size, Rect, AXElement, std::vector<AXElement>>;
+
+// Names of the attributes, actions and notifications the program uses.
+namespace ax {
+inline constexpr std::string_view kPosition = "AXPosition";
+inline constexpr std::string_view kSize = "AXSize";
+inline constexpr std::string_view kRole = "AXRole";
+inline constexpr std::string_view kSubrole = "AXSubrole";
+inline constexpr std::string_view kTitle = "AXTitle";
+inline constexpr std::string_view kMinimized = "AXMinimized";
+inline constexpr std::string_view kFullScreen = "AXFullScreen";
+inline constexpr std::string_view kMain = "AXMain";
+inline constexpr std::string_view kFrontmost = "AXFrontmost";
+inline constexpr std::string_view kWindows = "AXWindows";
+inline constexpr std::string_view kWindow = "AXWindow";
+inline constexpr std::string_view kParent = "AXParent";
+inline constexpr std::string_view kFocusedWindow = "AXFocusedWindow";
+inline constexpr std::string_view kMainWindow = "AXMainWindow";
+inline constexpr std::string_view kEnhancedUserInterface = "AXEnhancedUserInterface";
+
+inline constexpr std::string_view kRoleWindow = "AXWindow";
+inline constexpr std::string_view kStandardWindow = "AXStandardWindow";
+inline constexpr std::string_view kDialog = "AXDialog";
+
+inline constexpr std::string_view kRaise = "AXRaise";
+
+inline constexpr std::string_view kWindowMiniaturized = "AXWindowMiniaturized";
+inline constexpr std::string_view kWindowDeminiaturized = "AXWindowDeminiaturized";
+inline constexpr std::string_view kUIElementDestroyed = "AXUIElementDestroyed";
+} // namespace ax
+
+// Delivers Accessibility notifications of one process on the main thread.
+class AXObserver {
+public:
+    using Callback = std::function<void(const AXElement& element, const std::string& notification)>;
+    virtual ~AXObserver() = default;
+    virtual AXError addNotification(const AXElement& element, std::string_view notification) = 0;
+    virtual AXError removeNotification(const AXElement& element, std::string_view notification) = 0;
+};
+
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // Whether the program may read and move other applications' windows.
+    // With prompt true and no trust, the user is told what is missing.
+    virtual bool isProcessTrusted(bool prompt) = 0;
+
+    virtual AXElement systemWide() = 0;
+    virtual AXElement application(std::int32_t pid) = 0;
+
+    // On failure `out` is left unchanged.
+    virtual AXError copyAttributeValue(const AXElement& element, std::string_view attribute, AXValue& out) = 0;
+    virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute, const AXValue& value) = 0;
+    virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) = 0;
+    virtual AXError performAction(const AXElement& element, std::string_view action) = 0;
+
+    // The deepest element at a point in Accessibility coordinates, asked of
+    // the system-wide element or of an application element.
+    virtual AXError elementAtPosition(const AXElement& root, float x, float y, AXElement& out) = 0;
+    virtual AXError pid(const AXElement& element, std::int32_t& out) = 0;
+    // The window server's number of a window element; 0 or a failure means none.
+    virtual AXError windowNumber(const AXElement& element, std::uint32_t& out) = 0;
+
+    virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserver::Callback callback) = 0;
+
+    static void setMessagingTimeout(AXElement& element, float seconds) { element.messagingTimeout = seconds; }
+};
+
+} // namespace halvorin::platform

@@ -1,0 +1,64 @@
+// The platform layer: the one way the program reaches the desktop, the
+// clock and the disk. A backend (the X11 desktop or the simulated one) is
+// installed at start-up; tests install a fresh simulated desktop each.
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+#include "platform/Notifications.h"
+#include "platform/Panel.h"
+#include "platform/Screens.h"
+#include "platform/StatusItem.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+
+namespace halvorin::platform {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual Accessibility& accessibility() = 0;
+    virtual WindowServer& windowServer() = 0;
+    virtual Screens& screens() = 0;
+    virtual Workspace& workspace() = 0;
+    virtual Defaults& defaults() = 0;
+    virtual MainQueue& mainQueue() = 0;
+    virtual std::unique_ptr<Panel> makePanel() = 0;
+    // The tray icon; null where the desktop has no tray.
+    virtual std::unique_ptr<StatusItem> makeStatusItem() { return nullptr; }
+    // Ends the program (the event loop returns).
+    virtual void terminate() {}
+
+    // The program's own notifications ("HalvorinShortcutsChanged", …).
+    NotificationCenter& defaultCenter() { return m_default; }
+    // The desktop's: wake, sessions, application launches and activations.
+    NotificationCenter& workspaceCenter() { return m_workspace; }
+    // Notifications between processes (the screen unlock).
+    NotificationCenter& distributedCenter() { return m_distributed; }
+
+private:
+    NotificationCenter m_default;
+    NotificationCenter m_workspace;
+    NotificationCenter m_distributed;
+};
+
+// The installed platform. Using it before one is installed is a programming
+// error and aborts with a message.
+Platform& current();
+// Installs `platform` (not owned) as the current one; nullptr uninstalls.
+void install(Platform* platform);
+bool isInstalled();
+
+// Shorthands for the installed platform's services.
+inline Accessibility& accessibility() { return current().accessibility(); }
+inline WindowServer& windowServer() { return current().windowServer(); }
+inline Screens& screens() { return current().screens(); }
+inline Workspace& workspace() { return current().workspace(); }
+inline Defaults& defaults() { return current().defaults(); }
+inline MainQueue& mainQueue() { return current().mainQueue(); }
+
+} // namespace halvorin::platform

@@ -1,0 +1,101 @@
+// The simulated desktop: a platform whose displays, applications, windows and clock tests stage and drive.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimModel.h"
+#include "platform/sim/SimPanel.h"
+#include "platform/sim/SimScreens.h"
+#include "platform/sim/SimWindowServer.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/VirtualMainQueue.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvorin::sim {
+
+class Desktop final : public platform::Platform {
+public:
+    Desktop();
+    ~Desktop() override;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // The services, with their staging calls (trust, the window list, the
+    // displays, the session, the clock).
+    SimAccessibility& accessibility() override { return m_accessibility; }
+    SimWindowServer& windowServer() override { return m_windowServer; }
+    SimScreens& screens() override { return m_screens; }
+    SimWorkspace& workspace() override { return m_workspace; }
+    platform::Defaults& defaults() override { return m_defaults; }
+    VirtualMainQueue& mainQueue() override { return *m_queue; }
+    std::unique_ptr<platform::Panel> makePanel() override;
+    // The panels made here that still exist, oldest first.
+    std::vector<SimPanel*> panels() const { return m_panels->live; }
+
+    // --- Applications, in the order the workspace lists them.
+    Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
+                                platform::ActivationPolicy policy = platform::ActivationPolicy::regular);
+    Application* application(std::int32_t pid);
+    std::vector<Application*> applications() const;
+    // The process ends: its windows are destroyed (observers hear of it) and
+    // its elements become invalid.
+    void removeApplication(std::int32_t pid);
+
+    // --- Windows. A new window (role "AXWindow", subrole "AXStandardWindow")
+    // opens in front of the others with a fresh number and becomes its
+    // application's focused and main window.
+    Window& addWindow(std::int32_t pid, const Rect& frame, std::string title = {});
+    Window* window(const platform::AXElement& element);
+    Window* windowById(std::uint64_t id);
+    Window* windowByNumber(std::uint32_t number);
+    // Every window, higher layers first, then front to back within a layer.
+    std::vector<Window*> stackingOrder() const;
+    void raise(Window& window);
+    // Notifies observers when the state changes.
+    void setMinimized(Window& window, bool minimized);
+    // Closes the window and the elements in it; observers hear of it, and
+    // `window` is gone when this returns.
+    void destroyWindow(Window& window);
+
+    // --- Elements inside windows. `parent` is a window or another element;
+    // the new element reports the window it is in as "AXWindow" (clear
+    // `window` to stop that) and is hit-tested with that window.
+    UIElement& addElement(const platform::AXElement& parent, std::string role, const Rect& frame);
+    UIElement* uiElement(const platform::AXElement& element);
+    // The elements drawn in a window, oldest first.
+    std::vector<UIElement*> elementsIn(const Window& window) const;
+
+    // --- Attributes that misbehave, on any element (the system-wide one too).
+    // Writes cover actions as well: failWrite(window, "AXRaise", …).
+    void failRead(const platform::AXElement& element, std::string_view attribute, platform::AXError error);
+    void overrideRead(const platform::AXElement& element, std::string_view attribute, platform::AXValue value);
+    void failWrite(const platform::AXElement& element, std::string_view attribute, platform::AXError error);
+    // The overrides of a live element; null for an invalid or dead one.
+    AttributeOverrides* overridesFor(const platform::AXElement& element);
+
+private:
+    std::shared_ptr<VirtualMainQueue> m_queue = std::make_shared<VirtualMainQueue>();
+    std::shared_ptr<PanelRegistry> m_panels = std::make_shared<PanelRegistry>();
+    platform::Defaults m_defaults;
+    SimAccessibility m_accessibility{*this};
+    SimWindowServer m_windowServer{*this};
+    SimScreens m_screens;
+    SimWorkspace m_workspace{*this};
+
+    std::vector<std::unique_ptr<Application>> m_applications;
+    std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;
+    std::map<std::uint64_t, std::unique_ptr<UIElement>> m_elements;
+    std::vector<std::uint64_t> m_zOrder;  // window ids, front to back
+    AttributeOverrides m_systemWideOverrides;
+    std::uint64_t m_nextElementId = 1;
+    // Numbers start far from element ids, so a test that mixes them up fails.
+    std::uint32_t m_nextNumber = 1001;
+};
+
+} // namespace halvorin::sim

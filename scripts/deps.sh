@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The one list of Debian 12 packages Halvorin needs, and the installer for it.
+#
+#   scripts/deps.sh [GROUP...]     install what is missing (default: build test)
+#   scripts/deps.sh --list GROUP   print a group's packages, one a line
+#   source scripts/deps.sh; ensure_packages build test
+#
+# Groups:
+#   build  building and running the program (compiler, Qt, xcb, GIO, and the
+#          private X session and screenshot of scripts/run.sh when there is no
+#          display)
+#   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
+#          a second window manager, a nested server, tools that drive X
+#          clients, clang's sanitizer runtime)
+#
+# As root, missing packages are installed with apt-get. Otherwise the exact
+# sudo line is printed and the caller exits 1, so nothing half-builds.
+
+set -euo pipefail
+
+HALVORIN_PKGS_BUILD=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+  libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-randr0-dev
+  libxcb-xinput-dev libxcb-xkb-dev libxcb-keysyms1-dev libxcb-composite0-dev
+  libxcb-image0-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xinerama0-dev
+  libxcb-res0-dev
+  nlohmann-json3-dev libglib2.0-dev
+  xvfb xauth openbox xterm x11-apps x11-utils x11-xserver-utils dbus-x11
+  fonts-dejavu-core imagemagick
+)
+
+HALVORIN_PKGS_TEST=(
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xfwm4 xserver-xephyr xdotool wmctrl
+  clang-14 libclang-rt-14-dev
+)
+
+# Set once apt-get update has run in this shell, so several calls update once.
+_halvorin_apt_updated=0
+
+# Prints the packages of the named groups, one a line.
+halvorin_packages() {
+  local group
+  for group in "$@"; do
+    case "$group" in
+      build | run) printf '%s\n' "${HALVORIN_PKGS_BUILD[@]}" ;;
+      test) printf '%s\n' "${HALVORIN_PKGS_TEST[@]}" ;;
+      *)
+        echo "deps.sh: unknown package group '$group' (known: build, test)" >&2
+        return 2
+        ;;
+    esac
+  done
+}
+
+# Prints the packages of the named groups that are not installed.
+_halvorin_missing_packages() {
+  local -a wanted
+  local -A installed=()
+  local pkg status
+  mapfile -t wanted < <(halvorin_packages "$@")
+  # One dpkg-query for all of them; unknown packages print nothing. A
+  # multi-arch package prints one line per architecture: any installed one
+  # will do.
+  while IFS=' ' read -r pkg status; do
+    if [[ $status == 'install ok installed' ]]; then
+      installed[$pkg]=1
+    fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+  for pkg in "${wanted[@]}"; do
+    if [[ -z ${installed[$pkg]:-} ]]; then
+      printf '%s\n' "$pkg"
+    fi
+  done
+}
+
+# ensure_packages GROUP... : quiet when everything is present; installs what is
+# missing as root; otherwise prints the sudo apt-get line and exits 1.
+ensure_packages() {
+  local missing=() pkg
+  # Check the group names first: the process substitution below would hide
+  # the failure.
+  halvorin_packages "$@" >/dev/null || exit 2
+  while IFS= read -r pkg; do
+    missing+=("$pkg")
+  done < <(_halvorin_missing_packages "$@")
+  if ((${#missing[@]} == 0)); then
+    return 0
+  fi
+
+  if [[ $(id -u) -ne 0 ]]; then
+    {
+      echo "Halvorin needs these Debian 12 packages, which are not installed:"
+      echo "  ${missing[*]}"
+      echo "Install them with:"
+      echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
+    } >&2
+    exit 1
+  fi
+
+  echo "deps.sh: installing ${missing[*]}" >&2
+  if ((_halvorin_apt_updated == 0)); then
+    apt-get update </dev/null
+    _halvorin_apt_updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}" </dev/null
+
+  local still=()
+  while IFS= read -r pkg; do
+    still+=("$pkg")
+  done < <(_halvorin_missing_packages "$@")
+  if ((${#still[@]} != 0)); then
+    echo "deps.sh: still missing after apt-get install: ${still[*]}" >&2
+    exit 1
+  fi
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  if [[ ${1:-} == --list ]]; then
+    shift
+    halvorin_packages "$@"
+  elif (($# == 0)); then
+    ensure_packages build test
+  else
+    ensure_packages "$@"
+  fi
+fi

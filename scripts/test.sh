@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds Halvorin and runs every test, then again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+#
+#   scripts/test.sh
+#
+# Installs the Debian 12 packages it needs when run as root; otherwise prints
+# the apt-get line and exits 1. Exits non-zero on any build or test failure.
+#
+# Environment:
+#   HALVORIN_SKIP_SANITIZE=1   skip the sanitizer build (build-asan/)
+
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+
+# shellcheck source=scripts/deps.sh
+source "$repo/scripts/deps.sh"
+
+jobs=$(nproc)
+failures=()
+finished=0
+
+# The last line says plainly how the run went, whatever stopped it.
+report() {
+  local status=$?
+  if ((finished == 0)); then
+    echo "test.sh: FAILED (stopped early, exit status $status)"
+    return
+  fi
+  if ((${#failures[@]} == 0)); then
+    echo "test.sh: PASSED (${passed_summary})"
+  else
+    local f
+    for f in "${failures[@]}"; do
+      echo "test.sh: failed: $f"
+    done
+    echo "test.sh: FAILED (${#failures[@]} step(s) failed)"
+  fi
+}
+trap report EXIT
+
+run_ctest() {
+  local dir=$1
+  shift
+  echo "test.sh: ctest in $dir/" >&2
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+    -j"$jobs" --timeout 600 "$@"
+}
+
+ensure_packages build test
+
+passed_summary="build/"
+
+if ! scripts/build.sh build; then
+  failures+=("build of build/")
+  finished=1
+  exit 1
+fi
+if ! run_ctest build; then
+  failures+=("ctest in build/")
+fi
+
+if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
+  passed_summary="build/ and build-asan/"
+  # Leaks fail the run; halting on the first undefined behaviour makes it a
+  # test failure rather than a line in a log nobody reads.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  if [[ -z ${LSAN_OPTIONS:-} && -f $repo/scripts/lsan.supp ]]; then
+    export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
+  fi
+
+  # The whole suite for now; once the tests carry labels this narrows to the
+  # unit and end-to-end ones, e.g. (-L 'unit|e2e').
+  asan_selection=()
+
+  if ! scripts/build.sh build-asan -DHALVORIN_SANITIZE=ON \
+    -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF; then
+    failures+=("build of build-asan/")
+  elif ! run_ctest build-asan "${asan_selection[@]}"; then
+    failures+=("ctest in build-asan/")
+  fi
+else
+  echo "test.sh: HALVORIN_SKIP_SANITIZE=1, skipping build-asan/" >&2
+fi
+
+finished=1
+((${#failures[@]} == 0))

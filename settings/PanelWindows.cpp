@@ -1,0 +1,13 @@
+// The settings and welcome windows (stand-in).
+#include "settings/PanelWindows.h"
+
+#include "engine/SharedInstance.h"
+#include "engine/StandInTrace.h"
+
+namespace halvorin {
+
+PanelWindows& PanelWindows::shared() { return SharedInstance<PanelWindows>::get(); }
+void PanelWindows::showSettings() { standInTrace().push_back("PanelWindows.showSettings"); }
+void PanelWindows::showWelcome() { standInTrace().push_back("PanelWindows.showWelcome"); }
+
+} // namespace halvorin

@@ -1,0 +1,278 @@
+// The window manager on the simulated desktop: actions, cycling, displays,
+// restore, undo, refused sizes.
+#include "engine/SnapGroups.h"
+#include "engine/WindowManager.h"
+#include "support/EngineFixture.h"
+
+namespace halvorin {
+namespace {
+
+using W = WindowAction;
+
+// One 1440×900 display with a menu bar; visible frame (0, 25, 1440, 875) in
+// Accessibility coordinates. Animation off unless a test turns it on.
+class WindowManagerTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        addStandardScreen();
+        addApp(10);
+        set("animate", false);
+    }
+    std::pair<sim::Window*, AXWindowRef> window(const Rect& frame) {
+        auto& w = desktop.addWindow(10, frame);
+        return {&w, AXWindow::make(w.element(), w.pid)};
+    }
+    WindowManager& wm() { return WindowManager::shared(); }
+    int beeps() { return desktop.workspace().beepCount(); }
+};
+
+TEST_F(WindowManagerTest, HalvesCycleWithinOnePointFiveSeconds) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    struct Step {
+        double wait;
+        W action;
+        Rect expected;
+    };
+    const Step steps[] = {
+        {0, W::leftHalf, Rect(0, 25, 720, 875)},
+        {1.0, W::leftHalf, Rect(0, 25, 960, 875)},   // two thirds
+        {1.25, W::leftHalf, Rect(0, 25, 480, 875)},   // one third
+        {1.375, W::leftHalf, Rect(0, 25, 720, 875)},  // the half again
+        {1.5, W::leftHalf, Rect(0, 25, 720, 875)},    // exactly 1.5 s later: no repeat, the half
+        {1.0, W::leftHalf, Rect(0, 25, 960, 875)},
+        {0.1, W::rightHalf, Rect(720, 25, 720, 875)},  // another action does not cycle
+        {0.1, W::rightHalf, Rect(480, 25, 960, 875)},
+    };
+    for (const auto& s : steps) {
+        advance(s.wait);
+        EXPECT_EQ(wm().perform(s.action, ax), s.expected) << s.action << " after " << s.wait;
+        EXPECT_EQ(w->frame, s.expected);
+    }
+}
+
+TEST_F(WindowManagerTest, AHalfOnAWindowDraggedToTwoThirdsGivesTheHalf) {
+    auto [w, ax] = window(Rect(0, 25, 960, 875));
+    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));
+}
+
+TEST_F(WindowManagerTest, GapComesFromTheSettingAtEveryUse) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    set("gap", 8);
+    EXPECT_EQ(wm().perform(W::maximize, ax), Rect(8, 33, 1424, 859));
+    set("gap", 0);
+    EXPECT_EQ(wm().perform(W::maximize, ax), Rect(0, 25, 1440, 875));
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), -20.0, std::numeric_limits<double>::infinity()}) {
+        set("gap", bad);
+        EXPECT_EQ(wm().perform(W::topHalf, ax), Rect(0, 25, 1440, 438)) << bad;
+    }
+    set("gap", 1e9);  // an absurd gap leaves no room: nothing moves
+    EXPECT_FALSE(wm().perform(W::topHalf, ax));
+    EXPECT_EQ(w->frame, Rect(0, 25, 1440, 438));
+}
+
+TEST_F(WindowManagerTest, RefusedCommandsBeep) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    EXPECT_FALSE(wm().perform(W::leftHalf, nullptr));
+    EXPECT_EQ(beeps(), 1);
+    desktop.failRead(w->element(), "AXPosition", platform::AXError::cannotComplete);
+    EXPECT_FALSE(wm().perform(W::leftHalf, ax));
+    EXPECT_EQ(beeps(), 2);
+    auto [full, fullAx] = window(Rect(0, 0, 1440, 900));
+    full->fullScreen = true;
+    EXPECT_FALSE(wm().perform(W::leftHalf, fullAx));
+    EXPECT_EQ(beeps(), 3);
+    EXPECT_TRUE(wm().history().empty());
+    wm().undo();
+    EXPECT_EQ(beeps(), 4);
+}
+
+class ThreeDisplays : public WindowManagerTest {
+protected:
+    // Scales between the displays are powers of two, so the expected frames
+    // are exact: a (0, 25, 1440, 875), b twice its size to the right, c half
+    // its width to the left.
+    void SetUp() override {
+        EngineFixture::SetUp();
+        a = addStandardScreen();
+        b = desktop.screens().addWithMenuBar(Rect(1440, 0, 2880, 1750), 0);  // AX (1440, -850, 2880, 1750)
+        c = desktop.screens().addWithMenuBar(Rect(-720, 0, 720, 875), 0);    // AX (-720, 25, 720, 875)
+        addApp(10);
+        set("animate", false);
+    }
+    platform::Screen a, b, c;
+};
+
+TEST_F(ThreeDisplays, DisplayMovesWrapAroundBothWays) {
+    auto [w, ax] = window(Rect(0, 25, 720, 875));  // left half of the primary
+    struct Step {
+        W action;
+        Rect expected;
+    };
+    const Step steps[] = {
+        {W::nextDisplay, Rect(1440, -850, 1440, 1750)},  // the left half of b
+        {W::nextDisplay, Rect(-720, 25, 360, 875)},      // wraps forward to c
+        {W::previousDisplay, Rect(1440, -850, 1440, 1750)},
+        {W::previousDisplay, Rect(0, 25, 720, 875)},
+        {W::previousDisplay, Rect(-720, 25, 360, 875)},  // wraps backward from the first
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(wm().perform(s.action, ax), s.expected) << s.action;
+        EXPECT_EQ(w->frame, s.expected) << s.action;
+    }
+    EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(ThreeDisplays, DisplayMoveCarriesTheWholeIntactGroup) {
+    auto [w1, ax1] = window(Rect(0, 25, 720, 875));
+    auto [w2, ax2] = window(Rect(720, 25, 720, 875));
+    SnapGroups::shared().groups.push_back({1, {ax1, ax2}, false});
+    EXPECT_EQ(wm().perform(W::nextDisplay, ax2), Rect(2880, -850, 1440, 1750));
+    EXPECT_EQ(w1->frame, Rect(1440, -850, 1440, 1750));
+    EXPECT_EQ(wm().history().size(), 1u) << "one undo step for the group";
+    wm().undo();
+    EXPECT_EQ(w1->frame, Rect(0, 25, 720, 875));
+    EXPECT_EQ(w2->frame, Rect(720, 25, 720, 875));
+}
+
+TEST_F(WindowManagerTest, DisplayMoveWithOneDisplayDoesNothingSilently) {
+    auto [w, ax] = window(Rect(0, 25, 720, 875));
+    EXPECT_FALSE(wm().perform(W::nextDisplay, ax));
+    EXPECT_FALSE(wm().perform(W::previousDisplay, ax));
+    EXPECT_EQ(beeps(), 0);
+}
+
+TEST_F(WindowManagerTest, RestoreReturnsToTheFrameBeforeTheFirstSnap) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    EXPECT_FALSE(wm().perform(W::restore, ax)) << "never moved by us";
+    wm().perform(W::leftHalf, ax);
+    advance(2);
+    wm().perform(W::topRight, ax);
+    EXPECT_EQ(wm().perform(W::restore, ax), Rect(100, 100, 500, 400));
+    EXPECT_EQ(w->frame, Rect(100, 100, 500, 400));
+    EXPECT_EQ(beeps(), 0);
+    // The tile it left is remembered: a second restore goes back there.
+    EXPECT_EQ(wm().perform(W::restore, ax), Rect(720, 25, 720, 438));
+}
+
+TEST_F(WindowManagerTest, UndoStepsBackOneBatchAtATimeAndKeepsThirty) {
+    auto [w1, ax1] = window(Rect(0, 25, 300, 300));
+    auto [w2, ax2] = window(Rect(700, 25, 300, 300));
+    wm().perform(W::leftHalf, ax1);
+    wm().swap(ax1, ax2);
+    EXPECT_EQ(w1->frame, Rect(700, 25, 300, 300));
+    EXPECT_EQ(w2->frame, Rect(0, 25, 720, 875));
+    wm().undo();
+    EXPECT_EQ(w1->frame, Rect(0, 25, 720, 875));
+    EXPECT_EQ(w2->frame, Rect(700, 25, 300, 300));
+    wm().undo();
+    EXPECT_EQ(w1->frame, Rect(0, 25, 300, 300));
+    EXPECT_TRUE(wm().history().empty()) << "undo records nothing itself";
+
+    for (int i = 0; i < 31; ++i) {
+        advance(2);
+        wm().perform(i % 2 ? W::topHalf : W::bottomHalf, ax1);
+    }
+    EXPECT_EQ(wm().history().size(), 30u);
+    for (int i = 0; i < 30; ++i) wm().undo();
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(w1->frame, Rect(0, 462, 1440, 438)) << "the oldest batch was dropped: back to the first move's result";
+    wm().undo();
+    EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(WindowManagerTest, AFullScreenOnlyBatchRecordsNothing) {
+    auto [w, ax] = window(Rect(0, 0, 1440, 900));
+    w->fullScreen = true;
+    wm().move({{ax, Rect(0, 25, 720, 875)}}, false, SnapshotAnimator::Style::normal);
+    EXPECT_TRUE(wm().history().empty());
+    EXPECT_TRUE(wm().snappedFrames().empty());
+    EXPECT_EQ(w->frame, Rect(0, 0, 1440, 900));
+}
+
+TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
+    set("animate", true);
+    auto [w, ax] = window(Rect(100, 100, 900, 500));
+    w->minSize = {900, 0};
+    auto target = wm().perform(W::leftHalf, ax);
+    ASSERT_EQ(target, Rect(0, 25, 720, 875));
+    advance(1);  // the flight, its verified set and the 0.08 s correction
+    // Centred on the half, pushed back inside the visible frame.
+    Rect expected(0, 25, 900, 875);
+    EXPECT_EQ(w->frame, expected);
+    EXPECT_EQ(wm().snappedFrames().at(w->number), expected);
+    EXPECT_EQ(wm().unsnapFrame(*ax, expected), Rect(100, 100, 900, 500));
+    EXPECT_EQ(SnapGroups::shared().autoGroupCalls.size(), 1u);
+
+    // In the middle of the display the centring is visible.
+    advance(2);
+    auto [w2, ax2] = window(Rect(100, 100, 900, 500));
+    w2->minSize = {600, 0};
+    wm().perform(W::centerThird, ax2);  // cell (480, 25, 480, 875)
+    advance(1);
+    EXPECT_EQ(w2->frame, Rect(420, 25, 600, 875));
+    EXPECT_EQ(wm().snappedFrames().at(w2->number), Rect(420, 25, 600, 875));
+}
+
+TEST_F(WindowManagerTest, ANonSettableSizeIsFittedBeforeTheMove) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    w->sizeSettable = false;
+    auto target = wm().perform(W::rightHalf, ax);
+    EXPECT_EQ(target, Rect(720, 25, 720, 875)) << "perform returns the action's frame";
+    // Centred on the half at its own size (the fit rounds outwards).
+    EXPECT_EQ(w->frame, Rect(830, 262, 500, 400));
+    EXPECT_EQ(wm().snappedFrames().at(w->number), Rect(830, 262, 500, 400));
+}
+
+TEST_F(WindowManagerTest, UnsnapFrameWithinThreePoints) {
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    wm().perform(W::leftHalf, ax);
+    EXPECT_EQ(wm().unsnapFrame(*ax, Rect(3, 25, 720, 875)), Rect(100, 100, 500, 400));
+    EXPECT_FALSE(wm().unsnapFrame(*ax, Rect(3.5, 25, 720, 875)));
+    wm().forget(w->number);
+    EXPECT_FALSE(wm().unsnapFrame(*ax, Rect(0, 25, 720, 875)));
+}
+
+TEST_F(WindowManagerTest, IsTiledMatchesTheThirteenLayoutsWithinFourPoints) {
+    set("gap", 8);
+    struct Case {
+        Rect frame;
+        bool tiled;
+    };
+    const Case cases[] = {
+        {Rect(8, 33, 708, 859), true},      // left half
+        {Rect(12, 29, 704, 863), true},     // 4 points off
+        {Rect(12.5, 33, 708, 859), false},  // 4.5 points off
+        {Rect(485, 33, 470, 859), true},    // centre third
+        {Rect(8, 33, 947, 859), true},      // first two thirds
+        {Rect(8, 33, 1424, 859), false},    // maximize is not one of the tiles
+        {Rect(72, 68, 1296, 789), false},   // almost maximize is no tile
+    };
+    for (const auto& c : cases) EXPECT_EQ(wm().isTiled(c.frame), c.tiled) << c.frame;
+}
+
+TEST_F(WindowManagerTest, OnAPortraitDisplayACycledTwoThirdsWidthIsNotTiled) {
+    desktop.screens().removeAll();
+    desktop.screens().addWithMenuBar(Rect(0, 0, 1080, 1920), 25);
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    wm().perform(W::leftHalf, ax);
+    auto twoThirds = wm().perform(W::leftHalf, ax);
+    ASSERT_EQ(twoThirds, Rect(0, 25, 720, 1895));
+    EXPECT_FALSE(wm().isTiled(*twoThirds));
+    EXPECT_TRUE(wm().isTiled(Rect(0, 25, 540, 1895)));
+}
+
+TEST_F(WindowManagerTest, ACommandDuringAnAnimationBuildsOnItsTarget) {
+    set("animate", true);
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    wm().perform(W::leftHalf, ax);
+    advance(0.1);
+    // The second press sees the half as the current frame and cycles.
+    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 960, 875));
+    EXPECT_EQ(wm().history().back().front().frame, Rect(0, 25, 720, 875)) << "undo goes back to the half";
+    advance(1);
+    EXPECT_EQ(w->frame, Rect(0, 25, 960, 875));
+}
+
+} // namespace
+} // namespace halvorin

@@ -19,6 +19,13 @@ Desktop::~Desktop() {
 
 std::unique_ptr<platform::Panel> Desktop::makePanel() { return std::make_unique<SimPanel>(m_queue, m_panels); }
 
+std::unique_ptr<platform::StatusItem> Desktop::makeStatusItem() {
+    auto state = std::make_shared<StatusItemState>();
+    state->hasButton = m_trayAvailable;
+    m_statusItems.push_back(state);
+    return std::make_unique<SimStatusItem>(state);
+}
+
 Application& Desktop::addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
                                      platform::ActivationPolicy policy) {
     if (application(pid)) {

@@ -6,6 +6,7 @@
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimStatusItem.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/VirtualMainQueue.h"
@@ -37,6 +38,13 @@ public:
     std::unique_ptr<platform::Panel> makePanel() override;
     // The panels made here that still exist, oldest first.
     std::vector<SimPanel*> panels() const { return m_panels->live; }
+    // Every status item made here, in order; each state outlives its item.
+    std::unique_ptr<platform::StatusItem> makeStatusItem() override;
+    const std::vector<std::shared_ptr<StatusItemState>>& statusItems() const { return m_statusItems; }
+    // Whether the next status items have a button (a tray to show in).
+    void setTrayAvailable(bool available) { m_trayAvailable = available; }
+    void terminate() override { ++m_terminations; }
+    int terminationCount() const { return m_terminations; }
 
     // --- Applications, in the order the workspace lists them.
     Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
@@ -82,6 +90,9 @@ public:
 private:
     std::shared_ptr<VirtualMainQueue> m_queue = std::make_shared<VirtualMainQueue>();
     std::shared_ptr<PanelRegistry> m_panels = std::make_shared<PanelRegistry>();
+    std::vector<std::shared_ptr<StatusItemState>> m_statusItems;
+    bool m_trayAvailable = true;
+    int m_terminations = 0;
     platform::Defaults m_defaults;
     SimAccessibility m_accessibility{*this};
     SimWindowServer m_windowServer{*this};

@@ -85,6 +85,28 @@ TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     EXPECT_FALSE(delegate->trustTimer());
 }
 
+TEST_F(AppDelegateTest, StatusItemShowsOurGlyphAndBuildsItsMenuEachTimeItOpens) {
+    auto delegate = launch();
+    ASSERT_EQ(desktop.statusItems().size(), 1u);
+    const auto& item = *desktop.statusItems().front();
+    EXPECT_EQ(item.symbolName, "rectangle.split.2x1");
+    EXPECT_EQ(item.accessibilityDescription, "Halvorin");
+    ASSERT_TRUE(item.builder);
+    auto menu = item.builder();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.back().title, "Quit Halvorin");
+    menu.back().action();
+    EXPECT_EQ(desktop.terminationCount(), 1);
+}
+
+TEST_F(AppDelegateTest, WithoutATrayTheMenuStillAttaches) {
+    desktop.setTrayAvailable(false);
+    auto delegate = launch();
+    const auto& item = *desktop.statusItems().front();
+    EXPECT_TRUE(item.symbolName.empty());
+    EXPECT_TRUE(item.builder);
+}
+
 TEST_F(AppDelegateTest, TrustPollStartsMonitoringOnTheFirstTickThatFindsTrust) {
     set("welcomed", true);
     desktop.accessibility().setTrusted(false);

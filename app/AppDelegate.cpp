@@ -1,9 +1,11 @@
 // The application delegate's start-up and input wiring.
 #include "app/AppDelegate.h"
 
+#include "app/ShortcutStore.h"
 #include "app/StandInServices.h"
 #include "engine/Prefs.h"
 #include "engine/SnapGroups.h"
+#include "picker/SnapPicker.h"
 #include "picker/StandInPicker.h"
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
@@ -36,7 +38,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!setting(Prefs::key::kPickerAfterDrag)) return;
         auto other = complement(action);
         if (!other) return;
-        SnapPicker::shared().show(*other, display, window, false);
+        SnapPicker::shared().showFilling(*other, display, window, false);
     };
     doubleTap.onDoubleTap = [weak] {
         if (auto self = weak.lock()) self->switchFocusedSide();
@@ -61,7 +63,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     observeSystemChanges();
     registerHotKeys();
-    platform::current().defaultCenter().addObserver("HalvorinShortcutsChanged", [weak](const platform::UserInfo&) {
+    platform::current().defaultCenter().addObserver(ShortcutStore::changed, [weak](const platform::UserInfo&) {
         if (auto self = weak.lock()) self->registerHotKeys();
     });
     waitForAccessibility();
@@ -148,12 +150,6 @@ void AppDelegate::recoverInput() {
     startInputMonitoring();
     registerHotKeys();
 }
-
-// STAND-IN until the hot-key centre exists: records the registration.
-void AppDelegate::registerHotKeys() { standInTrace().push_back("registerHotKeys"); }
-
-// STAND-IN until the window commands exist.
-void AppDelegate::switchFocusedSide() { standInTrace().push_back("switchFocusedSide"); }
 
 // STAND-IN until the status menu exists: only the way out.
 std::vector<platform::MenuItem> AppDelegate::menuNeedsUpdate() {

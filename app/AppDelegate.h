@@ -1,13 +1,18 @@
-// The application delegate: start-up in its order, the trust wait, and the
-// switching of the input components on and off from their settings.
+// The application delegate: start-up in its order, the trust wait, the
+// switching of the input components on and off from their settings, the
+// global hot keys and the window and URL commands.
 #pragma once
 
+#include "core/WindowAction.h"
+#include "manipulation/DragSnapper.h"
 #include "manipulation/StandInComponents.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace halvorin {
 
@@ -31,8 +36,23 @@ public:
     // When trusted: stops the six components, starts monitoring again and
     // registers the hot keys again.
     void recoverInput();
+    // Rebuilds every hot-key registration from the current shortcuts: the
+    // actions, the nine layout keys, the picker and undo.
     void registerHotKeys();
+
+    // --- Window commands. Those that act on the focused window show the
+    // Accessibility prompt instead when trust is missing.
+    // Applies the action to the focused window; from the keyboard, with
+    // "pickerAfterKeyboard" on, the picker then offers the other side.
+    void run(WindowAction action, bool fromKeyboard);
+    // Closes an open picker; otherwise opens the switch-side picker over the
+    // focused window, or beeps when there is none.
     void switchFocusedSide();
+    // Opens the picker for the half of the display opposite the focused window.
+    void showPickerForFocusedWindow();
+    // Carries out "halvorin:" URLs one after another, in the order given.
+    // Anything else, and anything malformed, is ignored.
+    void openUrls(const std::vector<std::string>& urls);
     std::vector<platform::MenuItem> menuNeedsUpdate();
 
     DragSnapper dragSnapper;
@@ -46,6 +66,9 @@ public:
     std::optional<platform::TimerId> trustTimer() const { return m_trustTimer; }
 
 private:
+    // False, after asking for the permission, when Accessibility is missing.
+    static bool passesTrustGate();
+    void openUrl(const std::string& url);
     void stopComponents();
     void scheduleRestart();
 

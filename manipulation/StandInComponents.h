@@ -1,13 +1,11 @@
-// STAND-INS for the six input components. They hold no monitors yet: each
-// only tracks whether it runs, so the shell's start-up and recovery can run
-// and be tested. The gesture components replace them one by one.
+// STAND-INS for the input components not built yet. They hold no monitors:
+// each only tracks whether it runs, so the shell's start-up and recovery can
+// run and be tested. The gesture components replace them one by one.
 #pragma once
 
-#include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "engine/StandInTrace.h"
 #include "manipulation/InputComponent.h"
-#include "platform/Screens.h"
 
 #include <functional>
 #include <string>
@@ -33,7 +31,6 @@ private:
 };
 
 namespace standin {
-inline constexpr char kDragSnapper[] = "DragSnapper";
 inline constexpr char kModifierDrag[] = "ModifierDrag";
 inline constexpr char kLinkedResize[] = "LinkedResize";
 inline constexpr char kDoubleTapControl[] = "DoubleTapControl";
@@ -41,11 +38,6 @@ inline constexpr char kSwitchButton[] = "SwitchButton";
 inline constexpr char kDividerHandle[] = "DividerHandle";
 } // namespace standin
 
-class DragSnapper : public StandInComponent<standin::kDragSnapper> {
-public:
-    // After a drag snap: the window, the action and the display under the pointer.
-    std::function<void(const AXWindowRef&, WindowAction, const platform::Screen&)> onSnap;
-};
 class ModifierDrag : public StandInComponent<standin::kModifierDrag> {};
 class LinkedResize : public StandInComponent<standin::kLinkedResize> {};
 class DoubleTapControl : public StandInComponent<standin::kDoubleTapControl> {

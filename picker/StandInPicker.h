@@ -1,41 +1,53 @@
-// STAND-INS for the picker's services: the picker controller, the usage
-// tracker, the application index and the capture warm-up. They record what
-// the shell asks of them; the picker's own code replaces them.
+// STAND-INS for the picker's services that come later: the application
+// index, launching an application into a spot, the screen-capture permission
+// and the capture warm-up. They record what they are asked; their own code
+// replaces them. The usage tracker is real and comes in from its own header,
+// so the shell's include keeps working.
 #pragma once
 
-#include "core/WindowAction.h"
+#include "core/Rect.h"
 #include "engine/AXWindow.h"
-#include "platform/Screens.h"
+#include "picker/UsageTracker.h"
 
-#include <optional>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace halvorin {
 
-class SnapPicker {
-public:
-    static SnapPicker& shared();
-    // Shows the picker for the region of `action` on `display`.
-    void show(WindowAction action, const platform::Screen& display, const AXWindowRef& excluding, bool force);
-    // The switch-side picker over a window.
-    void replace(const AXWindowRef& window);
-    void dismiss(bool animated);
-    bool isOpen() const { return m_open; }
-
-private:
-    bool m_open = false;
-};
-
-class UsageTracker {
-public:
-    static UsageTracker& shared();
-    void start();
-};
-
 class AppIndex {
 public:
+    // One installed application the picker can launch.
+    struct App {
+        std::string url;  // the application's desktop entry
+        std::string bundleID;
+        std::string name;
+    };
+
     static AppIndex& shared();
     void refreshIfNeeded();
+
+    // Empty until the scan of the application folders exists.
+    std::vector<App> apps;
 };
+
+namespace LaunchPlacer {
+// Would open the application and hand its first new window to `place`; the
+// stand-in records the request and never calls `place`.
+void launch(const std::string& appURL, const std::string& bundleID, const std::string& name, const Rect& into,
+            std::function<void(const AXWindowRef&)> place);
+} // namespace LaunchPlacer
+
+namespace CapturePermission {
+// Whether window previews may be captured. Allowed until the capture code
+// says otherwise: nothing asks for a permission yet, and cards without a
+// preview show their application's icon.
+bool preflight();
+// Asks the desktop for the permission.
+void request();
+// Tests stage the answer of preflight().
+void setAllowed(bool allowed);
+} // namespace CapturePermission
 
 namespace CaptureWarmUp {
 void run();

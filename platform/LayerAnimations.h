@@ -29,6 +29,9 @@ struct LayerAnimation {
 
 // The progress a timing function gives at t in [0, 1].
 double timingProgress(TimingFunction timing, double t);
+// The progress at t in [0, 1] along the cubic Bezier curve from (0, 0) to
+// (1, 1) with control points (x1, y1) and (x2, y2).
+double cubicTimingProgress(double x1, double y1, double x2, double y2, double t);
 
 class LayerAnimations {
 public:

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "core/Rect.h"
+#include "platform/Input.h"
 #include "platform/LayerAnimations.h"
 
+#include <functional>
 #include <memory>
 
 namespace halvorin::platform {
@@ -21,10 +23,16 @@ inline constexpr int kFloating = 3;
 class View {
 public:
     virtual ~View() = default;
+    // Views that draw from a model of the logic's draw again; the logic
+    // calls this after it changed that model.
+    virtual void setNeedsDisplay() {}
 };
 
 class Panel {
 public:
+    // Takes a key press delivered to the panel itself; true when it used it.
+    using KeyHandler = std::function<bool(const InputEvent&)>;
+
     virtual ~Panel() = default;
 
     // AppKit coordinates, as screens use them.
@@ -52,6 +60,20 @@ public:
     virtual double contentAlpha() const = 0;
     // The content's layer, made on first request; null without a content view.
     virtual LayerAnimations* contentLayer() = 0;
+
+    // Keys reach a panel only when the desktop gives it the keyboard; most
+    // panels have no handler and let every key go on.
+    void setKeyHandler(KeyHandler handler) { m_keyHandler = std::move(handler); }
+    bool hasKeyHandler() const { return static_cast<bool>(m_keyHandler); }
+    // A key down delivered to the panel: true when the handler used it, so
+    // that it goes no further. The handler may replace itself meanwhile.
+    bool keyDown(const InputEvent& event) {
+        KeyHandler handler = m_keyHandler;
+        return handler && handler(event);
+    }
+
+private:
+    KeyHandler m_keyHandler;
 };
 
 } // namespace halvorin::platform

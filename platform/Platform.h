@@ -5,9 +5,12 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
+#include "platform/HotKeys.h"
+#include "platform/Input.h"
 #include "platform/MainQueue.h"
 #include "platform/Notifications.h"
 #include "platform/Panel.h"
+#include "platform/Pasteboard.h"
 #include "platform/Screens.h"
 #include "platform/StatusItem.h"
 #include "platform/WindowServer.h"
@@ -32,6 +35,12 @@ public:
     virtual std::unique_ptr<StatusItem> makeStatusItem() { return nullptr; }
     // Ends the program (the event loop returns).
     virtual void terminate() {}
+    // Global hot keys; a desktop without them refuses every registration.
+    virtual HotKeys& hotKeys() { return m_noHotKeys; }
+    // Mouse and keyboard monitors and taps; a desktop without them delivers nothing.
+    virtual Input& input() { return m_noInput; }
+    // The general pasteboard; a desktop without a clipboard keeps one in memory.
+    virtual Pasteboard& pasteboard() { return m_memoryPasteboard; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -41,6 +50,9 @@ public:
     NotificationCenter& distributedCenter() { return m_distributed; }
 
 private:
+    NoHotKeys m_noHotKeys;
+    NoInput m_noInput;
+    MemoryPasteboard m_memoryPasteboard;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;
@@ -60,5 +72,6 @@ inline Screens& screens() { return current().screens(); }
 inline Workspace& workspace() { return current().workspace(); }
 inline Defaults& defaults() { return current().defaults(); }
 inline MainQueue& mainQueue() { return current().mainQueue(); }
+inline Pasteboard& pasteboard() { return current().pasteboard(); }
 
 } // namespace halvorin::platform

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Halvorin and runs every test, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds Halvorin with AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs every test on that build (unit, simulated desktop, views, end to end),
+# then fuzzes the URL reader for a bounded time. One build keeps the run
+# short on small machines; HALVORIN_PLAIN_BUILD=1 adds a plain build first.
 #
 #   scripts/test.sh
 #
@@ -8,7 +10,9 @@
 # the apt-get line and exits 1. Exits non-zero on any build or test failure.
 #
 # Environment:
+#   HALVORIN_PLAIN_BUILD=1     also build and test without sanitizers (build/)
 #   HALVORIN_SKIP_SANITIZE=1   skip the sanitizer build (build-asan/)
+#   HALVORIN_SKIP_FUZZ=1       skip the fuzz run of the URL reader (scripts/fuzz.sh)
 
 set -euo pipefail
 
@@ -51,19 +55,22 @@ run_ctest() {
 
 ensure_packages build test
 
-passed_summary="build/"
+passed_summary=""
 
-if ! scripts/build.sh build; then
-  failures+=("build of build/")
-  finished=1
-  exit 1
-fi
-if ! run_ctest build; then
-  failures+=("ctest in build/")
+if [[ ${HALVORIN_PLAIN_BUILD:-0} == 1 || ${HALVORIN_SKIP_SANITIZE:-0} == 1 ]]; then
+  passed_summary="build/"
+  if ! scripts/build.sh build -DHALVORIN_BENCH=OFF; then
+    failures+=("build of build/")
+    finished=1
+    exit 1
+  fi
+  if ! run_ctest build; then
+    failures+=("ctest in build/")
+  fi
 fi
 
 if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
-  passed_summary="build/ and build-asan/"
+  passed_summary="${passed_summary:+$passed_summary and }build-asan/"
   # Leaks fail the run; halting on the first undefined behaviour makes it a
   # test failure rather than a line in a log nobody reads.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1}"
@@ -72,18 +79,25 @@ if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
     export LSAN_OPTIONS="suppressions=$repo/scripts/lsan.supp:print_suppressions=0"
   fi
 
-  # The whole suite for now; once the tests carry labels this narrows to the
-  # unit and end-to-end ones, e.g. (-L 'unit|e2e').
-  asan_selection=()
-
   if ! scripts/build.sh build-asan -DHALVORIN_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF; then
     failures+=("build of build-asan/")
-  elif ! run_ctest build-asan "${asan_selection[@]}"; then
+  elif ! run_ctest build-asan; then
     failures+=("ctest in build-asan/")
   fi
 else
   echo "test.sh: HALVORIN_SKIP_SANITIZE=1, skipping build-asan/" >&2
+fi
+
+# The URL reader takes untrusted input: a bounded fuzz run, last, so that a
+# finding never hides the other results.
+if [[ ${HALVORIN_SKIP_FUZZ:-0} != 1 ]]; then
+  passed_summary+=", fuzz"
+  if ! scripts/fuzz.sh; then
+    failures+=("fuzz run (scripts/fuzz.sh; the failing input is in build-fuzz/)")
+  fi
+else
+  echo "test.sh: HALVORIN_SKIP_FUZZ=1, skipping the fuzz run" >&2
 fi
 
 finished=1

@@ -3,6 +3,8 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimHotKeys.h"
+#include "platform/sim/SimInput.h"
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
 #include "platform/sim/SimScreens.h"
@@ -45,6 +47,11 @@ public:
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
     void terminate() override { ++m_terminations; }
     int terminationCount() const { return m_terminations; }
+    // Global hot keys, with staging: combinations another program holds and
+    // key presses.
+    SimHotKeys& hotKeys() override { return m_hotKeys; }
+    // Global monitors and key taps, with a scripted pointer and scripted events.
+    SimInput& input() override { return m_input; }
 
     // --- Applications, in the order the workspace lists them.
     Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
@@ -98,6 +105,8 @@ private:
     SimWindowServer m_windowServer{*this};
     SimScreens m_screens;
     SimWorkspace m_workspace{*this};
+    SimHotKeys m_hotKeys;
+    SimInput m_input{*m_queue};
 
     std::vector<std::unique_ptr<Application>> m_applications;
     std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;

@@ -1,10 +1,13 @@
 // Start-up in its order, the trust wait and the recovery after system
 // changes, with the later components still stand-ins.
 #include "app/AppDelegate.h"
+#include "app/HotKeyCenter.h"
 #include "engine/SnapGroups.h"
-#include "picker/StandInPicker.h"
+#include "picker/SnapPicker.h"
+#include "picker/UsageTracker.h"
 #include "settings/PanelWindows.h"
 #include "support/EngineFixture.h"
+#include "support/PickerProbe.h"
 
 #include <algorithm>
 
@@ -18,6 +21,12 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         addStandardScreen();
+        // The drag snapper is real: the trace shows when it takes and gives
+        // back its monitor, in order with the stand-ins' starts and stops.
+        desktop.input().onMonitorChange = [](platform::EventMask mask, bool added) {
+            if (mask == DragSnapper::kEventMask)
+                standInTrace().push_back(added ? "DragSnapper.monitorTaken" : "DragSnapper.monitorReleased");
+        };
     }
     std::shared_ptr<AppDelegate> launch() {
         auto delegate = std::make_shared<AppDelegate>();
@@ -37,16 +46,24 @@ protected:
         return t;
     }
     static const Trace& monitoringPass() {
-        static const Trace pass = {"DragSnapper.start",    "ModifierDrag.start",  "LinkedResize.start",
-                                   "DoubleTapControl.start", "SwitchButton.start", "DividerHandle.start",
-                                   "AppRules.start",       "UsageTracker.start",  "AppIndex.refreshIfNeeded"};
+        // The usage tracker is real: its start is checked on the tracker itself.
+        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start", "LinkedResize.start",
+                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start",
+                                   "AppRules.start",           "AppIndex.refreshIfNeeded"};
         return pass;
     }
+    // A pass while the drag snapper runs: it keeps the monitor it holds.
+    static Trace passWhileRunning() { return Trace(monitoringPass().begin() + 1, monitoringPass().end()); }
     static const Trace& stopAll() {
-        static const Trace stops = {"DragSnapper.stop",    "ModifierDrag.stop",  "LinkedResize.stop",
-                                    "DoubleTapControl.stop", "SwitchButton.stop", "DividerHandle.stop"};
+        static const Trace stops = {"DragSnapper.monitorReleased", "ModifierDrag.stop", "LinkedResize.stop",
+                                    "DoubleTapControl.stop",       "SwitchButton.stop", "DividerHandle.stop"};
         return stops;
     }
+    // Every registration attempt the desktop has seen; a pass makes 29.
+    int hotKeyAttempts() { return desktop.hotKeys().attemptCount(); }
+    std::size_t liveHotKeys() { return desktop.hotKeys().registrations().size(); }
+    static constexpr int kHotKeysPerPass = 29;
+
     static Trace concat(std::initializer_list<Trace> parts) {
         Trace out;
         for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -59,9 +76,10 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
         desktop.accessibility().setTrusted(trusted);
         standInTrace().clear();
         auto delegate = launch();
-        Trace expected = {"Updater.init", "CrashReporter.checkAtLaunch", "registerHotKeys"};
+        Trace expected = {"Updater.init", "CrashReporter.checkAtLaunch"};
         if (trusted) expected = concat({expected, monitoringPass()});
         EXPECT_EQ(take(), expected) << "trusted " << trusted;
+        EXPECT_EQ(liveHotKeys(), 29u) << "hot keys registered whatever the trust";
         advance(0.39);
         EXPECT_TRUE(take().empty());
         advance(0.01);
@@ -75,8 +93,10 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
 TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     set("welcomed", true);
     auto delegate = launch();
-    EXPECT_EQ(take(), concat({{"Updater.init", "CrashReporter.checkAtLaunch", "registerHotKeys"}, monitoringPass()}))
+    EXPECT_EQ(take(), concat({{"Updater.init", "CrashReporter.checkAtLaunch"}, monitoringPass()}))
         << "monitoring starts during launch, before the offer";
+    EXPECT_EQ(liveHotKeys(), 29u);
+    EXPECT_EQ(hotKeyAttempts(), kHotKeysPerPass) << "one registration pass at launch";
     advance(0.99);
     EXPECT_TRUE(take().empty());
     advance(0.01);
@@ -132,12 +152,13 @@ TEST_F(AppDelegateTest, MonitoringFollowsTheSwitches) {
     set("linkedResize", false);
     set("snapGroups", false);
     delegate->startInputMonitoring();
-    Trace expected = monitoringPass();
-    expected[2] = "LinkedResize.stop";
+    Trace expected = passWhileRunning();
+    expected[1] = "LinkedResize.stop";
     EXPECT_EQ(take(), expected);
     EXPECT_FALSE(SnapGroups::shared().isRunning());
     EXPECT_FALSE(delegate->linkedResize.isRunning());
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
+    EXPECT_TRUE(UsageTracker::shared().isStarted());
 }
 
 TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
@@ -148,61 +169,104 @@ TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
     EXPECT_TRUE(take().empty());
     desktop.accessibility().setTrusted(true);
     PanelWindows::shared().onPrefsChanged();
-    EXPECT_EQ(take(), monitoringPass());
+    EXPECT_EQ(take(), passWhileRunning());
+    EXPECT_EQ(desktop.input().monitorCount(), 1u);
+    set("dragSnap", false);
+    PanelWindows::shared().onPrefsChanged();
+    Trace off = take();
+    ASSERT_FALSE(off.empty());
+    EXPECT_EQ(off.front(), "DragSnapper.monitorReleased") << "switched off: the monitor is given back";
+    EXPECT_FALSE(delegate->dragSnapper.isRunning());
+    EXPECT_EQ(desktop.input().monitorCount(), 0u);
 }
 
 TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
     auto delegate = launchAndSettle();
     take();
+    const int attempts = hotKeyAttempts();
     namespace n = platform::notification;
     desktop.workspaceCenter().post(n::kDidWake);
     desktop.workspaceCenter().post(n::kScreensDidWake);
     desktop.distributedCenter().post(n::kScreenIsUnlocked);
     advance(0.99);
     EXPECT_TRUE(take().empty());
+    EXPECT_EQ(hotKeyAttempts(), attempts);
     advance(0.01);
-    Trace once = concat({stopAll(), monitoringPass(), {"registerHotKeys"}});
+    Trace once = concat({stopAll(), monitoringPass()});
     EXPECT_EQ(take(), concat({once, once, once})) << "three restarts, same end state";
+    EXPECT_EQ(hotKeyAttempts(), attempts + 3 * kHotKeysPerPass) << "each restart registers the hot keys again";
+    EXPECT_EQ(liveHotKeys(), 29u);
+    EXPECT_TRUE(HotKeyCenter::shared().failures().empty()) << "a pass gives back what the last one held";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
+    EXPECT_EQ(desktop.input().monitorCount(), 1u);
 
     desktop.workspaceCenter().post(n::kSessionDidBecomeActive);
     desktop.accessibility().setTrusted(false);
     advance(1);
     EXPECT_EQ(take(), Trace{}) << "no restart without trust";
+    EXPECT_EQ(hotKeyAttempts(), attempts + 3 * kHotKeysPerPass);
 }
 
 TEST_F(AppDelegateTest, DisplayChangeClosesThePickerAndRecoversAtOnce) {
     auto delegate = launchAndSettle();
-    SnapPicker::shared().replace(nullptr);
+    addApp(20, "Notes");
+    desktop.addWindow(20, Rect(100, 100, 400, 300));
+    auto openOne = [] { SnapPicker::shared().showArea(Rect(720, 25, 720, 875), "Some picker", {}, nullptr); };
+    openOne();
+    ASSERT_TRUE(test::openPicker());
+    platform::Panel* panel = SnapPicker::shared().panel();
     take();
+    const int attempts = hotKeyAttempts();
     desktop.defaultCenter().post(platform::notification::kDidChangeScreenParameters);
-    EXPECT_EQ(take(), concat({{"SnapPicker.dismiss"}, stopAll(), monitoringPass(), {"registerHotKeys"}}));
-    EXPECT_FALSE(SnapPicker::shared().isOpen());
+    EXPECT_EQ(test::openPicker(), std::nullopt);
+    EXPECT_FALSE(panel->isVisible()) << "gone at once, without a fade";
+    EXPECT_EQ(take(), concat({stopAll(), monitoringPass()}));
+    EXPECT_EQ(hotKeyAttempts(), attempts + kHotKeysPerPass) << "and the hot keys are registered again";
+    EXPECT_EQ(liveHotKeys(), 29u);
 
+    openOne();
+    take();
     desktop.workspaceCenter().post(platform::notification::kSessionDidResignActive);
-    EXPECT_EQ(take(), Trace{"SnapPicker.dismiss"});
+    EXPECT_EQ(test::openPicker(), std::nullopt);
+    EXPECT_EQ(take(), Trace{});
 }
 
 TEST_F(AppDelegateTest, ShortcutChangesRegisterTheHotKeysAgain) {
     auto delegate = launchAndSettle();
     take();
+    const int attempts = hotKeyAttempts();
     desktop.defaultCenter().post("HalvorinShortcutsChanged");
-    EXPECT_EQ(take(), Trace{"registerHotKeys"});
+    EXPECT_EQ(hotKeyAttempts(), attempts + kHotKeysPerPass);
+    EXPECT_EQ(liveHotKeys(), 29u);
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(AppDelegateTest, DragSnapOpensThePickerForTheComplementWhenAllowed) {
     auto delegate = launchAndSettle();
     auto screen = desktop.screens().screens().front();
     take();
+    addApp(20, "Notes");
+    desktop.addWindow(20, Rect(100, 100, 400, 300));
     delegate->dragSnapper.onSnap(nullptr, WindowAction::leftHalf, screen);
-    EXPECT_EQ(take(), Trace{"SnapPicker.show rightHalf"});
+    EXPECT_EQ(test::openPicker(), "fill rightHalf");
+    SnapPicker::shared().dismiss(false);
     delegate->dragSnapper.onSnap(nullptr, WindowAction::topLeft, screen);
-    EXPECT_TRUE(take().empty()) << "a quarter has no complement";
+    EXPECT_EQ(test::openPicker(), std::nullopt) << "a quarter has no complement";
+    desktop.addWindow(20, Rect(0, 25, 720, 875));
+    delegate->dragSnapper.onSnap(nullptr, WindowAction::rightHalf, screen);
+    EXPECT_EQ(test::openPicker(), std::nullopt) << "another window already fills the left half";
     set("pickerAfterDrag", false);
     delegate->dragSnapper.onSnap(nullptr, WindowAction::firstThird, screen);
-    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(test::openPicker(), std::nullopt);
+    set("pickerAfterDrag", true);
+    delegate->dragSnapper.onSnap(nullptr, WindowAction::firstThird, screen);
+    ASSERT_EQ(test::openPicker(), "fill lastTwoThirds");
+    // The double tap switches sides: first it closes the picker the snap
+    // opened, then, with no focused window, it beeps.
     delegate->doubleTap.onDoubleTap();
-    EXPECT_EQ(take(), Trace{"switchFocusedSide"});
+    EXPECT_EQ(test::openPicker(), std::nullopt);
+    delegate->doubleTap.onDoubleTap();
+    EXPECT_EQ(desktop.workspace().beepCount(), 1);
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {
@@ -210,10 +274,14 @@ TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {
     auto onDoubleTap = delegate->doubleTap.onDoubleTap;
     delegate.reset();
     take();
+    const int attempts = hotKeyAttempts();
     onDoubleTap();
     desktop.workspaceCenter().post(platform::notification::kDidWake);
+    desktop.defaultCenter().post("HalvorinShortcutsChanged");
     advance(2);
     EXPECT_EQ(take(), Trace{});
+    EXPECT_EQ(desktop.workspace().beepCount(), 0);
+    EXPECT_EQ(hotKeyAttempts(), attempts);
 }
 
 } // namespace

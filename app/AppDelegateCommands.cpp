@@ -1,0 +1,110 @@
+// The delegate's window commands and the "halvorin:" URL commands.
+#include "app/AppDelegate.h"
+
+#include "app/LayoutStore.h"
+#include "core/CommandUrl.h"
+#include "engine/AXWindow.h"
+#include "engine/Display.h"
+#include "engine/Prefs.h"
+#include "engine/WindowManager.h"
+#include "picker/SnapPicker.h"
+#include "platform/Platform.h"
+#include "settings/PanelWindows.h"
+
+namespace halvorin {
+
+bool AppDelegate::passesTrustGate() {
+    auto& accessibility = platform::accessibility();
+    if (accessibility.isProcessTrusted(false)) return true;
+    // Shows the prompt; the command is not retried when trust arrives.
+    accessibility.isProcessTrusted(true);
+    return false;
+}
+
+void AppDelegate::run(WindowAction action, bool fromKeyboard) {
+    if (!passesTrustGate()) return;
+    SnapPicker::shared().dismiss(true);
+    AXWindowRef window = AXWindow::focused();
+    if (!window) return;
+    auto frame = WindowManager::shared().perform(action, window);
+    if (!frame || !fromKeyboard) return;
+    if (!platform::defaults().boolForKey(Prefs::key::kPickerAfterKeyboard)) return;
+    auto other = complement(action);
+    if (!other) return;
+    // The display the window is landing on, not the one it left.
+    auto display = Display::bestForAX(*frame);
+    if (!display) return;
+    SnapPicker::shared().showFilling(*other, *display, window, false);
+}
+
+void AppDelegate::switchFocusedSide() {
+    if (!passesTrustGate()) return;
+    // A second double tap closes the picker the first one opened.
+    if (SnapPicker::shared().panel()) {
+        SnapPicker::shared().dismiss(true);
+        return;
+    }
+    AXWindowRef window = AXWindow::focused();
+    if (!window) {
+        platform::workspace().beep();
+        return;
+    }
+    SnapPicker::shared().replace(window);
+}
+
+void AppDelegate::showPickerForFocusedWindow() {
+    if (!passesTrustGate()) return;
+    AXWindowRef window = AXWindow::focused();
+    if (!window) return;
+    auto position = window->position();
+    auto size = window->size();
+    if (!position || !size) return;
+    const Rect frame(*position, *size);
+    auto display = Display::bestForAX(frame);
+    if (!display) return;
+    const Rect visible = Display::flip(display->visibleFrame);
+    // A window left of the display's centre gets the right half; one centred
+    // exactly, or right of the centre, the left half.
+    WindowAction region = visible.midX() > frame.midX() ? WindowAction::rightHalf : WindowAction::leftHalf;
+    SnapPicker::shared().showFilling(region, *display, window, true);
+}
+
+void AppDelegate::openUrls(const std::vector<std::string>& urls) {
+    for (const auto& url : urls) openUrl(url);
+}
+
+void AppDelegate::openUrl(const std::string& url) {
+    auto parsed = parseCommandUrl(url);
+    if (!parsed) return;
+    const std::string& command = parsed->command;
+    const std::string& argument = parsed->argument;
+    auto& layouts = LayoutStore::shared();
+
+    if (command == "layout") {
+        if (auto layout = layouts.layout(argument)) layouts.restore(*layout);
+    } else if (command == "save-layout") {
+        if (!argument.empty()) layouts.saveCurrent(argument);
+    } else if (command == "delete-layout") {
+        if (auto layout = layouts.layout(argument)) layouts.deleteLayout(layout->id);
+    } else if (command == "settings") {
+        PanelWindows::shared().showSettings();
+    } else if (command == "welcome") {
+        PanelWindows::shared().showWelcome();
+    } else if (command == "undo") {
+        WindowManager::shared().undo();
+    } else if (command == "switch-side") {
+        switchFocusedSide();
+    } else if (command == "picker") {
+        WindowAction region = windowActionFromRawValue(argument).value_or(WindowAction::rightHalf);
+        auto display = platform::screens().mainScreen();
+        if (!display) return;
+        SnapPicker::shared().showFilling(region, *display, AXWindow::focused(), true);
+    } else if (auto action = windowActionFromRawValue(command)) {
+        if (!passesTrustGate()) return;
+        SnapPicker::shared().dismiss(true);
+        // The result is not used: a URL never opens the picker afterwards.
+        if (AXWindowRef window = AXWindow::focused()) WindowManager::shared().perform(*action, window);
+    }
+}
+
+} // namespace halvorin

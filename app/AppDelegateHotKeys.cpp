@@ -1,0 +1,44 @@
+// The delegate's hot keys: every registration rebuilt from the current
+// shortcuts and the fixed layout keys.
+#include "app/AppDelegate.h"
+
+#include "app/HotKeyCenter.h"
+#include "app/LayoutStore.h"
+#include "app/ShortcutStore.h"
+#include "app/Shortcuts.h"
+#include "engine/WindowManager.h"
+#include "platform/Platform.h"
+
+namespace halvorin {
+
+void AppDelegate::registerHotKeys() {
+    auto& center = HotKeyCenter::shared();
+    center.unregisterAll();
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+
+    for (const auto& [action, shortcut] : Shortcuts::actions()) {
+        center.registerHotKey(shortcut, std::string(title(action)), [weak, action = action] {
+            if (auto self = weak.lock()) self->run(action, true);
+        });
+    }
+
+    // The layout keys are fixed: Control+Option+Command with the digits 1 to 9.
+    for (std::size_t i = 0; i < Shortcuts::layoutKeyCodes.size(); ++i) {
+        Shortcut shortcut{Shortcuts::layoutKeyCodes[i], Shortcuts::kLayoutModifiers, std::to_string(i + 1)};
+        center.registerHotKey(shortcut, "Layout " + std::to_string(i + 1), [i] {
+            const auto& layouts = LayoutStore::shared().layouts();
+            if (i < layouts.size()) LayoutStore::shared().restore(layouts[i]);
+            else platform::workspace().beep();
+        });
+    }
+
+    if (auto picker = ShortcutStore::resolve(Shortcuts::kPickerName, Shortcuts::pickerDefault())) {
+        center.registerHotKey(*picker, "Window Picker", [weak] {
+            if (auto self = weak.lock()) self->showPickerForFocusedWindow();
+        });
+    }
+    if (auto undo = ShortcutStore::resolve(Shortcuts::kUndoName, Shortcuts::undoDefault()))
+        center.registerHotKey(*undo, "Undo", [] { WindowManager::shared().undo(); });
+}
+
+} // namespace halvorin

@@ -1,0 +1,70 @@
+// Registering global hot keys with the desktop and dispatching their presses.
+#include "app/HotKeyCenter.h"
+
+#include "engine/SharedInstance.h"
+#include "platform/Platform.h"
+
+#include <limits>
+
+namespace halvorin {
+
+namespace hk = platform::hotKeyModifier;
+static_assert(carbonModifiers(modifier::kControl) == hk::kControl && carbonModifiers(modifier::kOption) == hk::kOption &&
+                  carbonModifiers(modifier::kCommand) == hk::kCommand && carbonModifiers(modifier::kShift) == hk::kShift,
+              "shortcut masks and the hot-key interface must agree");
+
+HotKeyCenter& HotKeyCenter::shared() { return SharedInstance<HotKeyCenter>::get(); }
+
+HotKeyCenter::HotKeyCenter() : m_self(std::make_shared<HotKeyCenter*>(this)) { hotKeys(); }
+
+HotKeyCenter::~HotKeyCenter() {
+    if (platform::isInstalled() && &platform::current().hotKeys() == m_hotKeys)
+        for (auto ref : m_refs) m_hotKeys->unregisterHotKey(ref);
+}
+
+platform::HotKeys& HotKeyCenter::hotKeys() {
+    platform::HotKeys& installed = platform::current().hotKeys();
+    if (&installed != m_hotKeys) {
+        // A new platform: registrations made with another one are not ours
+        // to undo here.
+        m_hotKeys = &installed;
+        m_refs.clear();
+        m_handlers.clear();
+        std::weak_ptr<HotKeyCenter*> weak = m_self;
+        m_hotKeys->setPressHandler([weak](std::uint32_t id) {
+            if (auto self = weak.lock()) (*self)->pressed(id);
+        });
+    }
+    return *m_hotKeys;
+}
+
+void HotKeyCenter::registerHotKey(const Shortcut& shortcut, std::string name, Handler handler) {
+    const std::uint32_t id = m_nextID++;
+    std::optional<platform::HotKeyRef> ref;
+    if (shortcut.keyCode >= 0 && shortcut.keyCode <= std::numeric_limits<std::uint32_t>::max())
+        ref = hotKeys().registerHotKey(static_cast<std::uint32_t>(shortcut.keyCode), shortcut.carbonModifiers(), id);
+    if (!ref) {
+        m_failures.push_back(std::move(name));
+        return;
+    }
+    m_refs.push_back(*ref);
+    m_handlers[id] = std::move(handler);
+}
+
+void HotKeyCenter::unregisterAll() {
+    platform::HotKeys& keys = hotKeys();
+    for (auto ref : m_refs) keys.unregisterHotKey(ref);
+    m_refs.clear();
+    m_handlers.clear();
+    m_failures.clear();
+}
+
+void HotKeyCenter::pressed(std::uint32_t id) {
+    auto it = m_handlers.find(id);
+    if (it == m_handlers.end() || !it->second) return;
+    // The handler may register everything anew, which replaces the map.
+    Handler handler = it->second;
+    handler();
+}
+
+} // namespace halvorin

@@ -1,0 +1,28 @@
+// Reading a "halvorin:" URL into the command it names and its argument.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace halvorin {
+
+inline constexpr std::string_view kCommandScheme = "halvorin";
+
+struct CommandUrl {
+    // The host, percent-decoded; empty when the URL has none.
+    std::string command;
+    // The path's non-empty segments, each percent-decoded, joined with "/":
+    // "/Work/Left" and "/Work%2FLeft" both give "Work/Left", and no path,
+    // "/" or "//" give the empty argument.
+    std::string argument;
+    friend bool operator==(const CommandUrl&, const CommandUrl&) = default;
+};
+
+// Nothing for a URL of another scheme (compared exactly: case matters), for
+// text that is not a well-formed URI, and for a host or segment that does
+// not decode to safe text (see uri::decodeText). Case is kept in the command
+// and the argument.
+std::optional<CommandUrl> parseCommandUrl(std::string_view url);
+
+} // namespace halvorin

@@ -1,0 +1,175 @@
+// Drag snapping: the gesture from mouse-down to the drop.
+#include "manipulation/DragSnapper.h"
+
+#include "core/Geometry.h"
+#include "engine/Display.h"
+#include "engine/Prefs.h"
+#include "engine/WindowManager.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin {
+
+namespace {
+Point pointer() { return platform::current().input().mouseLocation(); }
+
+// An AppKit point in Accessibility coordinates: (x, H − y), H being the
+// primary display's height.
+Point accessibilityPoint(Point p) {
+    auto screens = platform::screens().screens();
+    double h = screens.empty() ? 0.0 : screens.front().frame.height();
+    return {p.x, h - p.y};
+}
+
+bool setting(std::string_view key) { return platform::defaults().boolForKey(key); }
+} // namespace
+
+DragSnapper::DragSnapper() : m_self(std::make_shared<DragSnapper*>(this)) {}
+
+DragSnapper::~DragSnapper() {
+    // Only hand the monitor back to the input that gave it, while it exists.
+    if (m_monitor && platform::isInstalled() && &platform::current().input() == m_input)
+        m_input->removeMonitor(*m_monitor);
+}
+
+void DragSnapper::start() {
+    if (m_monitor) return;
+    m_input = &platform::current().input();
+    std::weak_ptr<DragSnapper*> weak = m_self;
+    m_monitor = m_input->addGlobalMonitor(kEventMask, [weak](const platform::InputEvent& event) {
+        if (auto self = weak.lock()) (*self)->handle(event);
+    });
+}
+
+void DragSnapper::stop() {
+    if (m_monitor) {
+        if (m_input) m_input->removeMonitor(*m_monitor);
+        m_monitor.reset();
+    }
+    m_overlay.isVisible = false;
+    m_overlay.fade(m_overlay.zone());
+    m_overlay.fade(m_overlay.ghost());
+    reset();
+}
+
+void DragSnapper::handle(const platform::InputEvent& event) {
+    switch (event.type) {
+    case platform::EventType::leftMouseDown: mouseDown(); break;
+    case platform::EventType::leftMouseDragged: mouseDragged(); break;
+    case platform::EventType::leftMouseUp: mouseUp(); break;
+    default: break;
+    }
+}
+
+void DragSnapper::reset() {
+    m_window.reset();
+    m_startFrame.reset();
+    m_moving = false;
+    m_zone.reset();
+}
+
+void DragSnapper::mouseDown() {
+    reset();
+    AXWindowRef window = AXWindow::at(accessibilityPoint(pointer()));
+    if (!window) return;
+    // Dialogs, sheets and floating panels are never snapped.
+    if (window->subrole() != platform::ax::kStandardWindow) return;
+    m_window = window;
+    m_startFrame = window->readFrame();
+}
+
+void DragSnapper::mouseDragged() {
+    if (!m_window || !m_startFrame) return;
+    if (m_moving) {
+        updateZone();
+        return;
+    }
+    auto frame = m_window->readFrame();
+    if (!frame) return;
+    if (frame->size != m_startFrame->size) {
+        // The user is resizing from an edge: this gesture never snaps.
+        m_window.reset();
+        return;
+    }
+    if (std::abs(frame->origin.x - m_startFrame->origin.x) > kMoveThreshold ||
+        std::abs(frame->origin.y - m_startFrame->origin.y) > kMoveThreshold) {
+        m_moving = true;
+        restoreSizeIfSnapped(m_window, *frame);
+        updateZone();
+    }
+}
+
+void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& frame) {
+    if (!setting(Prefs::key::kRestoreSizeOnDragOut) || !m_startFrame) return;
+    auto& manager = WindowManager::shared();
+    // Judged by the frame at mouse-down: the window has already left its tile.
+    auto restored = manager.unsnapFrame(*window, *m_startFrame);
+    if (!restored) return;
+    double m = pointer().x;  // AppKit and Accessibility x agree
+    double r = (m - frame.minX()) / std::max(frame.width(), 1.0);
+    // Pointer-derived, so written as it is: no rounding, no frame setter.
+    window->setSize(restored->size);
+    window->setPosition({m - r * restored->width(), frame.minY()});
+    if (auto number = window->windowNumber()) manager.forget(*number);
+}
+
+bool DragSnapper::updateLayoutBar(Point) { return false; }
+
+void DragSnapper::updateZone() {
+    Point p = pointer();
+    if (updateLayoutBar(p)) return;
+    std::optional<WindowAction> zone;
+    std::optional<Rect> target;
+    Rect visible;
+    if (auto display = Display::containingCocoaPoint(p)) {
+        zone = Geometry::snapZone(p, display->frame, kEdge);
+        if (zone) {
+            // Targets always use the visible frame, though zones follow the full one.
+            visible = Display::flip(display->visibleFrame);
+            target = Geometry::rect(*zone, visible, Rect::zero(), WindowManager::gap());
+        }
+    }
+    if (!target) {
+        if (m_zone) {
+            m_overlay.isVisible = false;
+            m_overlay.fade(m_overlay.zone());
+            m_overlay.fade(m_overlay.ghost());
+        }
+        m_zone.reset();
+        return;
+    }
+    if (zone == m_zone) return;
+
+    std::optional<Rect> ghost;
+    if (setting(Prefs::key::kPickerAfterDrag))
+        if (auto other = complement(*zone)) ghost = Geometry::rect(*other, visible, Rect::zero(), WindowManager::gap());
+    std::optional<Rect> start;
+    if (!m_overlay.isVisible) start = m_window->readFrame();
+    m_overlay.show(*target, start, ghost);
+    m_zone = zone;
+}
+
+void DragSnapper::mouseUp() {
+    m_overlay.isVisible = false;
+    m_overlay.fade(m_overlay.zone());
+    m_overlay.fade(m_overlay.ghost());
+    if (m_moving && m_window && m_zone) {
+        if (auto display = Display::containingCocoaPoint(pointer())) {
+            std::weak_ptr<DragSnapper*> weak = m_self;
+            AXWindowRef window = m_window;
+            WindowAction action = *m_zone;
+            platform::mainQueue().after(kDropDelay, [weak, window, action, display = *display] {
+                // The window manager picks its display from the window's frame;
+                // the callback gets the one under the pointer at the release.
+                WindowManager::shared().perform(action, window);
+                if (auto self = weak.lock())
+                    if ((*self)->onSnap) (*self)->onSnap(window, action, display);
+            });
+        }
+    }
+    reset();
+}
+
+} // namespace halvorin

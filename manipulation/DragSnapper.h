@@ -1,0 +1,85 @@
+// Drag snapping: follows a window dragged with the left button, previews the
+// zone at a display edge or corner under the pointer, and snaps the window
+// there when the button is released.
+#pragma once
+
+#include "core/WindowAction.h"
+#include "engine/AXWindow.h"
+#include "manipulation/InputComponent.h"
+#include "manipulation/ZoneOverlay.h"
+#include "platform/Input.h"
+#include "platform/Screens.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace halvorin {
+
+class DragSnapper final : public InputComponent {
+public:
+    using SnapCallback = std::function<void(const AXWindowRef& window, WindowAction action, const platform::Screen& display)>;
+
+    // Left mouse down, up and dragged (0x46).
+    static constexpr platform::EventMask kEventMask = platform::maskOf(platform::EventType::leftMouseDown) |
+                                                      platform::maskOf(platform::EventType::leftMouseUp) |
+                                                      platform::maskOf(platform::EventType::leftMouseDragged);
+    // How close to a display edge the pointer opens a zone.
+    static constexpr double kEdge = 6;
+    // A window counts as moving once its origin is further than this from
+    // where it was at mouse-down.
+    static constexpr double kMoveThreshold = 1;
+    // The previews fade first; the window moves this long after the release.
+    static constexpr double kDropDelay = 0.05;
+
+    // Creates the overlay; nothing is watched until start().
+    DragSnapper();
+    ~DragSnapper() override;
+    DragSnapper(const DragSnapper&) = delete;
+    DragSnapper& operator=(const DragSnapper&) = delete;
+
+    // Takes the global monitor; with one held already, does nothing.
+    void start() override;
+    // Releases the monitor, fades the previews and forgets the gesture.
+    void stop() override;
+    bool isRunning() const override { return m_monitor.has_value(); }
+
+    // After an edge drop, on the main thread: the window, the action and the
+    // display under the pointer at the release, whether or not the window
+    // manager could apply the action. At most once per gesture.
+    SnapCallback onSnap;
+
+    // The gesture as followed now, for inspection.
+    const ZoneOverlay& overlay() const { return m_overlay; }
+    ZoneOverlay& overlay() { return m_overlay; }
+    const AXWindowRef& window() const { return m_window; }
+    const std::optional<Rect>& startFrame() const { return m_startFrame; }
+    bool moving() const { return m_moving; }
+    std::optional<WindowAction> zone() const { return m_zone; }
+
+private:
+    void handle(const platform::InputEvent& event);
+    void mouseDown();
+    void mouseDragged();
+    void mouseUp();
+    void reset();
+    void restoreSizeIfSnapped(const AXWindowRef& window, const Rect& frame);
+    void updateZone();
+    // Whether the layout bar owns the pointer (AppKit coordinates) for this
+    // event. There is no layout bar yet, so it never does.
+    bool updateLayoutBar(Point p);
+
+    std::optional<platform::MonitorToken> m_monitor;
+    ZoneOverlay m_overlay;
+    AXWindowRef m_window;
+    std::optional<Rect> m_startFrame;
+    bool m_moving = false;
+    std::optional<WindowAction> m_zone;
+
+    // The input the monitor was taken from, to give it back there.
+    platform::Input* m_input = nullptr;
+    // The monitor's handler and the delayed drop hold this weakly.
+    std::shared_ptr<DragSnapper*> m_self;
+};
+
+} // namespace halvorin

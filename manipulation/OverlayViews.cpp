@@ -1,0 +1,29 @@
+// The overlay views' factory: the plain default and the installed one.
+#include "manipulation/OverlayViews.h"
+
+namespace halvorin {
+
+namespace {
+std::shared_ptr<OverlayViews>& installed() {
+    static std::shared_ptr<OverlayViews> views;
+    return views;
+}
+} // namespace
+
+std::shared_ptr<platform::View> OverlayViews::makeZoneView(std::shared_ptr<const ZoneLook> look) {
+    return std::make_shared<PlainOverlayView>(std::move(look));
+}
+
+std::shared_ptr<platform::View> OverlayViews::makeGhostView(std::shared_ptr<const GhostLook> look) {
+    return std::make_shared<PlainOverlayView>(std::move(look));
+}
+
+OverlayViews& OverlayViews::current() {
+    static OverlayViews plain;
+    auto& views = installed();
+    return views ? *views : plain;
+}
+
+void OverlayViews::install(std::shared_ptr<OverlayViews> views) { installed() = std::move(views); }
+
+} // namespace halvorin

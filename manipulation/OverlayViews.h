@@ -1,0 +1,97 @@
+// What the drag-snap overlays draw: plain models of the zone preview and the
+// ghost, and the factory that makes the views drawing them.
+#pragma once
+
+#include "core/Rect.h"
+#include "platform/Panel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halvorin {
+
+// Colours by their role, resolved by the view when it draws, so that they
+// follow the desktop's palette (light or dark) at that moment.
+enum class SemanticColor { accent, label, secondaryLabel };
+
+struct ColorRef {
+    SemanticColor color = SemanticColor::label;
+    double alpha = 1;
+    friend bool operator==(const ColorRef&, const ColorRef&) = default;
+};
+
+enum class FontWeight { light, regular, medium };
+
+// The zone preview: a card with rounded corners filled with a diagonal
+// gradient of the accent colour and outlined in it.
+struct ZoneLook {
+    double cornerRadius = 16;
+    ColorRef gradientFrom{SemanticColor::accent, 0.34};
+    ColorRef gradientTo{SemanticColor::accent, 0.14};
+    // In the unit square with y up: from the top-left to the bottom-right corner.
+    Point gradientStart{0, 1};
+    Point gradientEnd{1, 0};
+    double borderWidth = 2;
+    ColorRef border{SemanticColor::accent, 0.9};
+};
+
+// A dashed rounded-rectangle outline in the view's own coordinates, as the
+// ghost draws it. The overlay sets it for each ghost rectangle.
+struct ShapeLayer {
+    Rect frame;
+    Rect path;
+    double cornerRadius = 0;
+    double lineWidth = 2;
+    // Painted and skipped lengths in points, repeating.
+    std::vector<double> lineDashPattern{10, 7};
+    ColorRef fill{SemanticColor::label, 0.04};
+    ColorRef stroke{SemanticColor::label, 0.45};
+};
+
+// The ghost over the complementary side: the outline, and centred in the
+// view a symbol above an invitation to pick a window.
+struct GhostLook {
+    ShapeLayer outline;
+    std::string symbol = "square.grid.2x2";
+    double symbolPointSize = 30;
+    FontWeight symbolWeight = FontWeight::light;
+    std::string label = "Choose a window for this side";
+    double labelPointSize = 15;
+    FontWeight labelWeight = FontWeight::medium;
+    ColorRef captionColor{SemanticColor::secondaryLabel, 1};
+    double spacing = 10;  // between the symbol and the label
+};
+
+// Makes the overlays' content views. The views keep the look they are given
+// and draw it as it is whenever they draw; after changing a look, the
+// overlay calls the view's setNeedsDisplay(). This default makes plain
+// views that draw nothing (the simulated desktop's); the desktop program
+// installs one that paints.
+class OverlayViews {
+public:
+    virtual ~OverlayViews() = default;
+
+    virtual std::shared_ptr<platform::View> makeZoneView(std::shared_ptr<const ZoneLook> look);
+    virtual std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look);
+
+    // The installed factory, else the plain one.
+    static OverlayViews& current();
+    // Overlays made from now on use `views`; null goes back to the plain one.
+    static void install(std::shared_ptr<OverlayViews> views);
+};
+
+// A plain view: the look it was made for, and how often it was asked to draw again.
+class PlainOverlayView final : public platform::View {
+public:
+    explicit PlainOverlayView(std::shared_ptr<const ZoneLook> look) : zone(std::move(look)) {}
+    explicit PlainOverlayView(std::shared_ptr<const GhostLook> look) : ghost(std::move(look)) {}
+
+    void setNeedsDisplay() override { ++displayRequests; }
+
+    std::shared_ptr<const ZoneLook> zone;    // set for a zone preview
+    std::shared_ptr<const GhostLook> ghost;  // set for a ghost
+    int displayRequests = 0;
+};
+
+} // namespace halvorin

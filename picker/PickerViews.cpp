@@ -1,0 +1,35 @@
+// The picker views' factory: the plain default and the installed one.
+#include "picker/PickerViews.h"
+
+namespace halvorin {
+
+namespace {
+std::shared_ptr<PickerViews>& installed() {
+    static std::shared_ptr<PickerViews> views;
+    return views;
+}
+} // namespace
+
+std::shared_ptr<platform::View> PickerViews::makePickerView(std::shared_ptr<PickerModel> model) {
+    return std::make_shared<PlainPickerView>(std::move(model));
+}
+
+PickerImageRef PickerViews::appIcon(const platform::RunningApplication&) { return nullptr; }
+
+PickerViews& PickerViews::current() {
+    static PickerViews plain;
+    auto& views = installed();
+    return views ? *views : plain;
+}
+
+void PickerViews::install(std::shared_ptr<PickerViews> views) { installed() = std::move(views); }
+
+PlainPickerView::PlainPickerView(std::shared_ptr<PickerModel> model) : m_model(std::move(model)) {
+    if (m_model) m_token = m_model->addObserver([this](PickerModel::Field, auto) { setNeedsDisplay(); });
+}
+
+PlainPickerView::~PlainPickerView() {
+    if (m_model) m_model->removeObserver(m_token);
+}
+
+} // namespace halvorin

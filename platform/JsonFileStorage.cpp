@@ -1,0 +1,227 @@
+// A defaults store kept in one JSON file: tolerant reads, atomic writes, and
+// a corrupt file kept aside instead of overwritten.
+#include "platform/JsonFileStorage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace halvorin::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxDepth = 256;  // deeper nesting is no settings file of ours
+
+fs::path homeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+fs::path xdgDir(const char* variable, const fs::path& fallback) {
+    const char* value = std::getenv(variable);
+    if (value && *value == '/') return fs::path(value) / "halvorin";
+    return homeDir() / fallback / "halvorin";
+}
+
+std::string utcTimestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// Creates `dir` and any missing parents with mode 0700.
+bool makeDirs(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    if (dir.has_parent_path() && dir.parent_path() != dir && !makeDirs(dir.parent_path())) return false;
+    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return fs::is_directory(dir, ec);
+    return false;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* p = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+enum class ReadResult { ok, missing, unusable };
+
+ReadResult readFile(const fs::path& file, std::string& out, std::string& why) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::missing;
+        why = std::strerror(errno);
+        return ReadResult::unusable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return ReadResult::unusable;
+    }
+    // Read one byte past the limit, so a file that grew since fstat is caught too.
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::unusable;
+        }
+        if (n == 0) break;
+        data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > kMaxSettingsFileSize) {
+            why = "larger than " + std::to_string(kMaxSettingsFileSize) + " bytes";
+            ::close(fd);
+            return ReadResult::unusable;
+        }
+    }
+    ::close(fd);
+    out = std::move(data);
+    return ReadResult::ok;
+}
+
+class JsonFileStorage final : public DefaultsStorage {
+public:
+    explicit JsonFileStorage(fs::path file) : m_file(std::move(file)) {}
+
+    DefaultsValue load() override {
+        std::string text, why;
+        switch (readFile(m_file, text, why)) {
+        case ReadResult::missing: return DefaultsValue::object();
+        case ReadResult::unusable: return unusable(why);
+        case ReadResult::ok: break;
+        }
+        DefaultsValue value;
+        try {
+            value = DefaultsValue::parse(text, [](int depth, nlohmann::json::parse_event_t, DefaultsValue&) {
+                if (depth > kMaxDepth) throw std::runtime_error("nested too deeply");
+                return true;
+            });
+        } catch (const std::exception& e) {
+            return unusable(e.what());
+        }
+        if (!value.is_object()) return unusable("not a JSON object");
+        return value;
+    }
+
+    void save(const DefaultsValue& values) override {
+        fs::path dir = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+        if (!makeDirs(dir)) {
+            report("cannot create folder " + dir.string() + ": " + std::strerror(errno));
+            return;
+        }
+        if (m_keepAside && !keepAside()) return;
+
+        std::string text;
+        try {
+            text = values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        } catch (const std::exception& e) {
+            report(std::string("cannot encode settings: ") + e.what());
+            return;
+        }
+        std::string temp = (dir / ("." + m_file.filename().string() + ".XXXXXX")).string();
+        int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            report("cannot write " + m_file.string() + ": " + std::strerror(errno));
+            return;
+        }
+        bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+        int err = errno;
+        ok = (::close(fd) == 0) && ok;
+        if (ok && ::rename(temp.c_str(), m_file.c_str()) != 0) {
+            ok = false;
+            err = errno;
+        }
+        if (!ok) {
+            ::unlink(temp.c_str());
+            report("cannot write " + m_file.string() + ": " + std::strerror(err));
+            return;
+        }
+        // The rename itself reaches the disk only with the folder's entry.
+        if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+
+private:
+    DefaultsValue unusable(const std::string& why) {
+        if (!m_keepAside) {
+            m_keepAside = true;
+            report("cannot read " + m_file.string() + " (" + why +
+                   "); starting with empty settings, the file is kept aside before the next save");
+        }
+        return DefaultsValue::object();
+    }
+
+    // Moves the unusable file to a name of its own; never replaces an
+    // existing file there.
+    bool keepAside() {
+        std::string base = m_file.string() + ".corrupt-" + utcTimestamp();
+        for (int i = 0; i < 100; ++i) {
+            std::string target = i == 0 ? base : base + "-" + std::to_string(i);
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(target, ec))) continue;
+            if (::link(m_file.c_str(), target.c_str()) == 0) {
+                ::unlink(m_file.c_str());
+            } else if (errno == ENOENT) {
+                // Already gone: nothing left to protect.
+            } else if (errno == EEXIST) {
+                continue;
+            } else if (::rename(m_file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+                // Hard links are not possible everywhere; a rename is fine
+                // when the target did not exist a moment ago.
+                report("cannot keep " + m_file.string() + " aside: " + std::strerror(errno) +
+                       "; not saving over it");
+                return false;
+            }
+            std::cerr << "halvorin: kept the unreadable " << m_file.string() << " as " << target << "\n";
+            m_keepAside = false;
+            return true;
+        }
+        report("cannot find a free name to keep " + m_file.string() + " aside; not saving over it");
+        return false;
+    }
+
+    void report(const std::string& message) { std::cerr << "halvorin: " << message << "\n"; }
+
+    fs::path m_file;
+    bool m_keepAside = false;
+};
+
+} // namespace
+
+fs::path configDir() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
+fs::path dataDir() { return xdgDir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+
+std::unique_ptr<DefaultsStorage> makeJsonFileStorage(fs::path file) {
+    return std::make_unique<JsonFileStorage>(std::move(file));
+}
+
+} // namespace halvorin::platform

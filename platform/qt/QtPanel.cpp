@@ -1,0 +1,285 @@
+// Overlay panels as Qt windows: flags, AppKit frames, and the content's
+// opacity and offset drawn from its layer while animations run.
+#include "platform/qt/QtPanel.h"
+
+#include "platform/qt/QtKeys.h"
+#include "platform/qt/QtView.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace halvorin::qt {
+
+// The top-level window. Transparent unless the opaque fallback is on.
+class PanelWindow final : public QWidget {
+public:
+    explicit PanelWindow(QtPanel& owner) : QWidget(nullptr), m_owner(owner) {}
+    bool opaque = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!opaque) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+    }
+    // Keys the desktop gave this window go to the panel's key handler first.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (auto key = keyDownFrom(*event); key && m_owner.keyDown(*key)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    QtPanel& m_owner;
+};
+
+namespace {
+
+// The widget that carries the content's opacity effect and vertical offset,
+// and keeps the content filling the panel.
+class ContentHost final : public QWidget {
+public:
+    explicit ContentHost(QWidget* parent) : QWidget(parent) {}
+    QPointer<QWidget> content;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (content) content->setGeometry(rect());
+    }
+};
+
+// Every panel alive, for the level order among our own panels and for the
+// process-wide fallback. Main thread only, like all UI.
+std::vector<QtPanel*>& livePanels() {
+    static std::vector<QtPanel*> panels;
+    return panels;
+}
+bool g_opaqueFallback = false;
+
+// Keeps absurd frames from overflowing Qt's integer geometry.
+double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
+
+} // namespace
+
+QRect toQtGlobal(const Rect& appKit, const QRect& primary) {
+    if (!appKit.isFinite()) return {};
+    Rect r = appKit.standardized();
+    QRectF f(clampCoordinate(primary.x() + r.minX()),
+             clampCoordinate(primary.y() + primary.height() - r.maxY()),
+             clampCoordinate(r.width()), clampCoordinate(r.height()));
+    return f.toAlignedRect();
+}
+
+Rect fromQtGlobal(const QRect& global, const QRect& primary) {
+    return Rect(global.x() - primary.x(), primary.y() + primary.height() - (global.y() + global.height()),
+                global.width(), global.height());
+}
+
+QRect primaryScreenGeometry() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QtPanel::QtPanel(platform::MainQueue& queue) : m_queue(queue), m_window(std::make_unique<PanelWindow>(*this)) {
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    m_window->setAutoFillBackground(false);
+    m_opaqueFallback = g_opaqueFallback;
+    m_window->opaque = m_opaqueFallback;
+    applyFlags();
+
+    m_host = new ContentHost(m_window.get());
+    m_effect = new QGraphicsOpacityEffect(m_host);
+    m_effect->setEnabled(false);
+    m_host->setGraphicsEffect(m_effect);
+
+    m_frameTimer.setInterval(kFrameIntervalMs);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, [this] { applyPresentation(); });
+    livePanels().push_back(this);
+}
+
+QtPanel::~QtPanel() {
+    std::erase(livePanels(), this);
+    m_frameTimer.stop();
+    if (m_layer) m_layer->onChange = nullptr;
+    m_layer.reset();
+    detachContent();
+    m_window.reset();
+}
+
+QWidget* QtPanel::window() const { return m_window.get(); }
+
+void QtPanel::applyFlags() {
+    // Bypassing the window manager keeps the panel out of the task bar and
+    // the focus chain, on every desktop and above full-screen windows.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint;
+    if (m_level > platform::panelLevel::kNormal) flags |= Qt::WindowStaysOnTopHint;
+    if (m_ignoresMouse) flags |= Qt::WindowTransparentForInput;
+    if (QWindow* handle = m_window->windowHandle()) {
+        // setWindowFlags would hide a shown window; the native window takes
+        // these flags in place (click-through becomes an empty input shape).
+        m_window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        m_window->setWindowFlags(flags);
+    }
+}
+
+void QtPanel::setFrame(const Rect& frame) {
+    m_frame = frame;
+    if (!frame.isFinite()) return;
+    QRect g = toQtGlobal(frame, primaryScreenGeometry());
+    // X rejects windows without area.
+    g.setWidth(std::max(1, g.width()));
+    g.setHeight(std::max(1, g.height()));
+    m_window->setGeometry(g);
+    applyPresentation();
+}
+
+void QtPanel::setLevel(int level) {
+    if (level == m_level) return;
+    m_level = level;
+    applyFlags();
+}
+
+void QtPanel::setAlpha(double alpha) {
+    m_alpha = alpha;
+    m_window->setWindowOpacity(std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0));
+}
+
+void QtPanel::setIgnoresMouseEvents(bool ignores) {
+    if (ignores == m_ignoresMouse) return;
+    m_ignoresMouse = ignores;
+    applyFlags();
+}
+
+void QtPanel::orderFrontRegardless() {
+    if (!m_window->isVisible()) m_window->show();
+    m_window->raise();
+    restackAbove();
+}
+
+// Windows that bypass the window manager stack in the order they are
+// raised; panels of a higher level go back above this one.
+void QtPanel::restackAbove() {
+    std::vector<QtPanel*> higher;
+    for (QtPanel* p : livePanels())
+        if (p != this && p->m_level > m_level && p->isVisible()) higher.push_back(p);
+    std::stable_sort(higher.begin(), higher.end(), [](QtPanel* a, QtPanel* b) { return a->m_level < b->m_level; });
+    for (QtPanel* p : higher) p->m_window->raise();
+}
+
+void QtPanel::orderOut() { m_window->hide(); }
+
+bool QtPanel::isVisible() const { return m_window->isVisible(); }
+
+void QtPanel::detachContent() {
+    auto* host = static_cast<ContentHost*>(m_host);
+    QWidget* content = host->content.data();
+    host->content = nullptr;
+    // Another panel may have taken the view's widget since.
+    if (content && content->parentWidget() == m_host) {
+        content->hide();
+        content->setParent(nullptr);
+    }
+}
+
+void QtPanel::setContentView(std::shared_ptr<platform::View> view) {
+    if (view == m_contentView) return;
+    if (m_layer) {
+        m_layer->onChange = nullptr;
+        m_layer->removeAll();
+        m_layer.reset();
+        m_frameTimer.stop();
+    }
+    detachContent();
+    m_contentView = std::move(view);
+    if (auto* qtView = dynamic_cast<QtView*>(m_contentView.get()); qtView && qtView->widget()) {
+        QWidget* content = qtView->widget();
+        auto* host = static_cast<ContentHost*>(m_host);
+        content->setParent(m_host);
+        host->content = content;
+        content->setGeometry(m_host->rect());
+        content->show();
+    }
+    applyPresentation();
+}
+
+void QtPanel::setContentAlpha(double alpha) {
+    m_contentAlpha = alpha;
+    applyPresentation();
+}
+
+platform::LayerAnimations* QtPanel::contentLayer() {
+    if (!m_contentView) return nullptr;
+    if (!m_layer) {
+        m_layer = std::make_unique<platform::LayerAnimations>(m_queue);
+        m_layer->onChange = [this] { layerChanged(); };
+    }
+    return m_layer.get();
+}
+
+void QtPanel::layerChanged() {
+    applyPresentation();
+    if (m_layer && m_layer->isAnimating()) {
+        if (!m_frameTimer.isActive()) m_frameTimer.start();
+    } else {
+        m_frameTimer.stop();
+    }
+}
+
+double QtPanel::drawnContentOpacity() const {
+    double v = m_contentAlpha;
+    if (m_layer)
+        if (auto p = m_layer->presentationValue(platform::keypath::kOpacity)) v = *p;
+    return std::isnan(v) ? 1.0 : std::clamp(v, 0.0, 1.0);
+}
+
+double QtPanel::drawnContentOffset() const {
+    // The layer's y grows upwards, Qt's downwards: content that slides up
+    // from below starts at a positive Qt offset.
+    double v = 0;
+    if (m_layer)
+        if (auto p = m_layer->presentationValue(platform::keypath::kTranslationY)) v = -*p;
+    return std::isfinite(v) ? std::clamp(v, -1.0e6, 1.0e6) : 0.0;
+}
+
+void QtPanel::applyPresentation() {
+    double opacity = drawnContentOpacity();
+    m_effect->setOpacity(opacity);
+    // A fully opaque content draws directly, without the effect's buffer.
+    m_effect->setEnabled(opacity < 1.0);
+    m_host->setGeometry(0, static_cast<int>(std::lround(drawnContentOffset())), m_window->width(),
+                        m_window->height());
+}
+
+void QtPanel::setOpaqueFallback(bool opaque) {
+    if (opaque == m_opaqueFallback) return;
+    m_opaqueFallback = opaque;
+    m_window->opaque = opaque;
+    m_window->update();
+}
+
+std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue) { return std::make_unique<QtPanel>(queue); }
+
+void setPanelsOpaqueFallback(bool opaque) {
+    g_opaqueFallback = opaque;
+    for (QtPanel* p : livePanels()) p->setOpaqueFallback(opaque);
+}
+
+} // namespace halvorin::qt

@@ -1,0 +1,111 @@
+// Overlay panels on the desktop: frameless, non-activating, translucent Qt
+// windows whose content fades and slides while its layer animates.
+#pragma once
+
+#include "core/Rect.h"
+#include "platform/LayerAnimations.h"
+#include "platform/MainQueue.h"
+#include "platform/Panel.h"
+
+#include <QRect>
+#include <QTimer>
+
+#include <memory>
+
+class QGraphicsOpacityEffect;
+class QWidget;
+
+namespace halvorin::qt {
+
+// AppKit rectangles (y up from the bottom of the primary screen) to Qt's
+// global coordinates (y down) and back. `primary` is the primary screen's
+// geometry in Qt's global coordinates, which need not start at the origin.
+// Fractional rectangles grow outwards to whole pixels.
+QRect toQtGlobal(const Rect& appKit, const QRect& primary);
+Rect fromQtGlobal(const QRect& global, const QRect& primary);
+
+// The primary screen's geometry; empty when there is no screen.
+QRect primaryScreenGeometry();
+
+class PanelWindow;
+
+class QtPanel final : public platform::Panel {
+public:
+    static constexpr int kFrameIntervalMs = 16;  // about 60 frames a second
+
+    explicit QtPanel(platform::MainQueue& queue);
+    ~QtPanel() override;
+    QtPanel(const QtPanel&) = delete;
+    QtPanel& operator=(const QtPanel&) = delete;
+
+    void setFrame(const Rect& frame) override;
+    Rect frame() const override { return m_frame; }
+    void setLevel(int level) override;
+    int level() const override { return m_level; }
+    void setAlpha(double alpha) override;
+    double alpha() const override { return m_alpha; }
+    void setIgnoresMouseEvents(bool ignores) override;
+    bool ignoresMouseEvents() const override { return m_ignoresMouse; }
+    // Panels bypass the window manager, and such windows show on every
+    // desktop and above full-screen windows already; the value is kept.
+    void setOnAllDesktops(bool all) override { m_onAllDesktops = all; }
+    bool onAllDesktops() const { return m_onAllDesktops; }
+
+    void orderFrontRegardless() override;
+    void orderOut() override;
+    bool isVisible() const override;
+
+    // Any view may be set; only a QtView's widget is shown. A different view
+    // gets a fresh layer: the old layer's animations end first, so their
+    // completions still run.
+    void setContentView(std::shared_ptr<platform::View> view) override;
+    std::shared_ptr<platform::View> contentView() const override { return m_contentView; }
+    void setContentAlpha(double alpha) override;
+    double contentAlpha() const override { return m_contentAlpha; }
+    platform::LayerAnimations* contentLayer() override;
+
+    // Without a compositor, transparent pixels show as black: the panel then
+    // paints an opaque background under its content instead.
+    void setOpaqueFallback(bool opaque);
+    bool opaqueFallback() const { return m_opaqueFallback; }
+
+    // What the content draws now: the layer's running animations over the
+    // model values. The offset is in Qt pixels, downwards.
+    double drawnContentOpacity() const;
+    double drawnContentOffset() const;
+    // True while the frame timer repaints the content (only while animating).
+    bool isRepainting() const { return m_frameTimer.isActive(); }
+    // The top-level window, for tests and for the X11 side's properties.
+    QWidget* window() const;
+
+private:
+    void applyFlags();
+    void applyPresentation();
+    void layerChanged();
+    void detachContent();
+    void restackAbove();
+
+    platform::MainQueue& m_queue;
+    std::unique_ptr<PanelWindow> m_window;
+    QWidget* m_host = nullptr;  // carries the content's opacity and offset; owned by m_window
+    QGraphicsOpacityEffect* m_effect = nullptr;  // owned by m_host
+    QTimer m_frameTimer;
+
+    Rect m_frame;
+    int m_level = platform::panelLevel::kNormal;
+    double m_alpha = 1;
+    bool m_ignoresMouse = false;
+    bool m_onAllDesktops = false;
+    bool m_opaqueFallback = false;
+    std::shared_ptr<platform::View> m_contentView;
+    double m_contentAlpha = 1;
+    std::unique_ptr<platform::LayerAnimations> m_layer;
+};
+
+std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue);
+
+// The fallback for every live panel and every panel made from now on; the
+// X11 side calls it when a compositing manager comes or goes.
+void setPanelsOpaqueFallback(bool opaque);
+
+} // namespace halvorin::qt

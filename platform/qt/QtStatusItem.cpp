@@ -1,0 +1,98 @@
+// The tray icon: our glyph, a tool tip, and a menu rebuilt each time it opens.
+#include "platform/qt/QtStatusItem.h"
+
+#include "platform/qt/Glyphs.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace halvorin::qt {
+
+namespace {
+
+constexpr const char* kDefaultSymbol = "rectangle.split.2x1";
+
+QString menuText(const platform::MenuItem& item) {
+    // A lone "&" would become a mnemonic marker and vanish.
+    QString text = QString::fromStdString(item.title).replace(QLatin1Char('&'), QLatin1String("&&"));
+    // QMenu shows what follows a tab right-aligned, as it shows shortcuts;
+    // the model's shortcut is display text only, never a key binding of ours.
+    if (!item.keyEquivalent.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyEquivalent);
+    return text;
+}
+
+QColor glyphColor() { return QGuiApplication::palette().color(QPalette::WindowText); }
+
+} // namespace
+
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
+    menu.clear();
+    // clear() leaves the submenus made last time alive as children.
+    for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete old;
+    menu.setToolTipsVisible(true);
+    for (const auto& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (!item.submenu.empty()) {
+            QMenu* sub = menu.addMenu(menuText(item));
+            fillMenu(*sub, item.submenu);
+            action = sub->menuAction();
+        } else {
+            action = menu.addAction(menuText(item));
+            if (item.action)
+                QObject::connect(action, &QAction::triggered, action, [fn = item.action] { fn(); });
+        }
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!item.toolTip.empty()) action->setToolTip(QString::fromStdString(item.toolTip));
+    }
+}
+
+QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()) {
+    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] { rebuild(); });
+    m_tray->setContextMenu(m_menu.get());
+    // Trays that embed icons report a left click as Trigger and leave the
+    // menu to us; the menu opens on either button, as a status item's does.
+    QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, m_tray.get(),
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+                             m_menu->popup(QCursor::pos());
+                     });
+    // Shown from the start, so that a tray that appears later picks it up.
+    m_symbol = kDefaultSymbol;
+    m_tray->setIcon(glyphIcon(m_symbol, glyphColor()));
+    m_tray->setToolTip(QStringLiteral("Halvorin"));
+    m_tray->show();
+}
+
+QtStatusItem::~QtStatusItem() {
+    m_tray->hide();
+    m_tray->setContextMenu(nullptr);
+}
+
+bool QtStatusItem::hasButton() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void QtStatusItem::setSymbol(const std::string& symbolName, const std::string& accessibilityDescription) {
+    m_symbol = symbolName;
+    m_tray->setIcon(glyphIcon(symbolName, glyphColor()));
+    // Trays read the tool tip out as the icon's name.
+    m_tray->setToolTip(QString::fromStdString(accessibilityDescription));
+}
+
+void QtStatusItem::setMenuBuilder(std::function<std::vector<platform::MenuItem>()> builder) {
+    m_builder = std::move(builder);
+}
+
+void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}); }
+
+std::unique_ptr<platform::StatusItem> makeStatusItem() { return std::make_unique<QtStatusItem>(); }
+
+} // namespace halvorin::qt

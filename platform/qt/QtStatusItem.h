@@ -1,0 +1,45 @@
+// The tray icon and its menu, built afresh from the menu model each time it opens.
+#pragma once
+
+#include "platform/StatusItem.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace halvorin::qt {
+
+// Replaces the contents of `menu` (submenus included) with `items`.
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items);
+
+class QtStatusItem final : public platform::StatusItem {
+public:
+    QtStatusItem();
+    ~QtStatusItem() override;
+    QtStatusItem(const QtStatusItem&) = delete;
+    QtStatusItem& operator=(const QtStatusItem&) = delete;
+
+    bool hasButton() const override;
+    void setSymbol(const std::string& symbolName, const std::string& accessibilityDescription) override;
+    void setMenuBuilder(std::function<std::vector<platform::MenuItem>()> builder) override;
+
+    QMenu& menu() { return *m_menu; }
+    QSystemTrayIcon& trayIcon() { return *m_tray; }
+    const std::string& symbolName() const { return m_symbol; }
+
+private:
+    void rebuild();
+
+    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
+    std::function<std::vector<platform::MenuItem>()> m_builder;
+    std::string m_symbol;
+};
+
+std::unique_ptr<platform::StatusItem> makeStatusItem();
+
+} // namespace halvorin::qt

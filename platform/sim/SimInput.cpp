@@ -1,0 +1,89 @@
+// Simulated input: delivering scripted events to monitors and key taps.
+#include "platform/sim/SimInput.h"
+
+namespace halvorin::sim {
+
+using platform::EventType;
+using platform::MonitorToken;
+
+MonitorToken SimInput::addGlobalMonitor(platform::EventMask mask, Handler handler) {
+    MonitorToken token = m_next++;
+    m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler)}));
+    if (onMonitorChange) onMonitorChange(mask, true);
+    return token;
+}
+
+void SimInput::removeMonitor(MonitorToken token) {
+    auto it = m_monitors.find(token);
+    if (it == m_monitors.end()) return;
+    // A delivery in progress holds the monitor: mark it so it is skipped.
+    it->second->live = false;
+    platform::EventMask mask = it->second->mask;
+    m_monitors.erase(it);
+    if (onMonitorChange) onMonitorChange(mask, false);
+}
+
+std::optional<MonitorToken> SimInput::addKeyTap(TapHandler handler) {
+    if (m_refuseTaps) return std::nullopt;
+    MonitorToken token = m_next++;
+    m_taps.emplace(token, std::make_shared<Tap>(Tap{std::move(handler)}));
+    return token;
+}
+
+void SimInput::removeTap(MonitorToken token) {
+    auto it = m_taps.find(token);
+    if (it == m_taps.end()) return;
+    it->second->live = false;
+    m_taps.erase(it);
+}
+
+std::vector<platform::EventMask> SimInput::monitorMasks() const {
+    std::vector<platform::EventMask> out;
+    for (const auto& [token, monitor] : m_monitors) out.push_back(monitor->mask);
+    return out;
+}
+
+bool SimInput::post(const platform::InputEvent& event) {
+    if (event.type == EventType::keyDown || event.type == EventType::keyUp) {
+        // Tokens grow, so map order is the order the taps were added in.
+        std::vector<std::shared_ptr<Tap>> taps;
+        for (const auto& [token, tap] : m_taps) taps.push_back(tap);
+        for (const auto& tap : taps) {
+            if (!tap->live) continue;
+            // The handler is copied: it may remove its own tap while it runs.
+            TapHandler handler = tap->handler;
+            if (handler && handler(event)) return true;
+        }
+    }
+    std::vector<std::shared_ptr<Monitor>> monitors;
+    for (const auto& [token, monitor] : m_monitors)
+        if (monitor->mask & platform::maskOf(event.type)) monitors.push_back(monitor);
+    for (const auto& monitor : monitors) {
+        if (!monitor->live) continue;
+        Handler handler = monitor->handler;
+        if (handler) handler(event);
+    }
+    return false;
+}
+
+bool SimInput::postMouse(EventType type, Point location) {
+    m_mouse = location;
+    platform::InputEvent event;
+    event.type = type;
+    event.timestamp = m_queue.now();
+    event.location = location;
+    event.modifierFlags = m_flags;
+    return post(event);
+}
+
+bool SimInput::postKey(EventType type, std::uint16_t keyCode) {
+    platform::InputEvent event;
+    event.type = type;
+    event.timestamp = m_queue.now();
+    event.location = m_mouse;
+    event.modifierFlags = m_flags;
+    event.keyCode = keyCode;
+    return post(event);
+}
+
+} // namespace halvorin::sim

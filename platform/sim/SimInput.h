@@ -1,0 +1,78 @@
+// Simulated input: global monitors and key taps that scripted events reach, and a pointer and modifier keys that tests set.
+#pragma once
+
+#include "platform/Input.h"
+#include "platform/MainQueue.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace halvorin::sim {
+
+class SimInput final : public platform::Input {
+public:
+    explicit SimInput(platform::MainQueue& queue) : m_queue(queue) {}
+
+    platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    // Unknown tokens are ignored.
+    void removeMonitor(platform::MonitorToken token) override;
+    // Refused while refuseKeyTaps(true) is staged.
+    std::optional<platform::MonitorToken> addKeyTap(TapHandler handler) override;
+    void removeTap(platform::MonitorToken token) override;
+
+    Point mouseLocation() override { return m_mouse; }
+    std::uint64_t modifierFlags() override { return m_flags; }
+
+    // --- Staging.
+    void setMouseLocation(Point p) { m_mouse = p; }
+    void setModifierFlags(std::uint64_t flags) { m_flags = flags; }
+    // The keyboard is held elsewhere: new key taps are refused.
+    void refuseKeyTaps(bool refuse) { m_refuseTaps = refuse; }
+
+    // Delivers an event at once, on the calling (main) thread, as the
+    // desktop would. Key downs and ups reach the key taps first, oldest
+    // first; a tap that swallows the event ends its delivery. The event
+    // then reaches every global monitor whose mask has its type, oldest
+    // first. Monitors and taps added or removed by a handler take effect
+    // from the next event (a removed one is not called again). Returns
+    // whether a tap swallowed the event.
+    bool post(const platform::InputEvent& event);
+    // A mouse event at `location`: the pointer moves there first, and the
+    // event carries the modifier flags held and the main queue's time.
+    bool postMouse(platform::EventType type, Point location);
+    // A key event with the modifier flags held and the main queue's time.
+    bool postKey(platform::EventType type, std::uint16_t keyCode);
+
+    // --- Inspection.
+    std::size_t monitorCount() const { return m_monitors.size(); }
+    // The masks of the live monitors, oldest first.
+    std::vector<platform::EventMask> monitorMasks() const;
+    std::size_t tapCount() const { return m_taps.size(); }
+    // Called after a monitor is added (true) or removed (false), with its
+    // mask, so that a test can see when components take and release them.
+    std::function<void(platform::EventMask mask, bool added)> onMonitorChange;
+
+private:
+    struct Monitor {
+        platform::EventMask mask = 0;
+        Handler handler;
+        bool live = true;
+    };
+    struct Tap {
+        TapHandler handler;
+        bool live = true;
+    };
+
+    platform::MainQueue& m_queue;
+    std::map<platform::MonitorToken, std::shared_ptr<Monitor>> m_monitors;
+    std::map<platform::MonitorToken, std::shared_ptr<Tap>> m_taps;
+    platform::MonitorToken m_next = 1;
+    Point m_mouse;
+    std::uint64_t m_flags = 0;
+    bool m_refuseTaps = false;
+};
+
+} // namespace halvorin::sim

@@ -1,0 +1,70 @@
+// The running applications: the window manager's clients grouped by process.
+#include "platform/x11/Applications.h"
+
+#include "platform/x11/Frames.h"
+#include "platform/x11/Properties.h"
+
+#include <map>
+
+namespace halvorin::x11 {
+
+std::vector<platform::RunningApplication> Applications::running() {
+    auto clients = readValues32(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST, XCB_ATOM_WINDOW)
+                       .value_or(std::vector<std::uint32_t>{});
+    struct Pending {
+        PropertyRequest wmClass, gtkId;
+        KindRequest kind;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(clients.size());
+    for (xcb_window_t w : clients)
+        pending.push_back({requestProperty(m_conn, w, XCB_ATOM_WM_CLASS, 64),
+                           requestProperty(m_conn, w, m_atoms._GTK_APPLICATION_ID, 64), KindRequest(m_conn, m_atoms, w)});
+    auto pids = m_pids.of(std::vector<xcb_window_t>(clients.begin(), clients.end()));
+
+    std::vector<platform::RunningApplication> out;
+    std::map<std::int32_t, std::size_t> index;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto wmClass = pending[i].wmClass.reply();
+        auto gtkId = pending[i].gtkId.reply();
+        auto kind = pending[i].kind.read();
+        if (!pids[i] || !kind) continue;
+        const std::int32_t pid = *pids[i];
+        auto it = index.find(pid);
+        if (it == index.end()) {
+            platform::RunningApplication app;
+            app.pid = pid;
+            app.activationPolicy = platform::ActivationPolicy::accessory;
+            it = index.emplace(pid, out.size()).first;
+            out.push_back(app);
+        }
+        platform::RunningApplication& app = out[it->second];
+        if (kind->isNormal(m_atoms)) app.activationPolicy = platform::ActivationPolicy::regular;
+        if (!app.bundleIdentifier.empty()) continue;
+        auto names = strings(wmClass.get());
+        const std::string instance = names.size() > 0 ? names[0] : std::string();
+        const std::string cls = names.size() > 1 ? names[1] : instance;
+        if (auto entry = m_entries.find(text(gtkId.get()).value_or(std::string()), instance, cls)) {
+            app.bundleIdentifier = entry->id;
+            app.name = entry->name.empty() ? cls : entry->name;
+        } else {
+            app.bundleIdentifier = cls;
+            app.name = cls;
+        }
+    }
+    return out;
+}
+
+std::optional<platform::RunningApplication> Applications::find(std::int32_t pid) {
+    for (auto& app : running())
+        if (app.pid == pid) return app;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> Applications::activePid() {
+    auto active = readValue32(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+    return m_pids.of(*active);
+}
+
+} // namespace halvorin::x11

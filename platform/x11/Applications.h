@@ -1,0 +1,38 @@
+// The running applications: the window manager's clients grouped by
+// process, named after their desktop files.
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/DesktopEntries.h"
+#include "platform/x11/ProcessIds.h"
+
+#include <optional>
+#include <vector>
+
+namespace halvorin::x11 {
+
+class Applications {
+public:
+    Applications(const Connection& conn, const Atoms& atoms, ProcessIds& pids)
+        : m_conn(conn), m_atoms(atoms), m_pids(pids) {}
+
+    // One entry per process with a client in _NET_CLIENT_LIST, in the order
+    // of its first client there (the order windows were first managed).
+    // The bundle identifier is the desktop-file id, else the WM_CLASS class;
+    // the name the desktop file's, else the class. An application is regular
+    // when it has a normal window that is not kept off the taskbar.
+    std::vector<platform::RunningApplication> running();
+    std::optional<platform::RunningApplication> find(std::int32_t pid);
+    // The process of _NET_ACTIVE_WINDOW.
+    std::optional<std::int32_t> activePid();
+
+private:
+    const Connection& m_conn;
+    const Atoms& m_atoms;
+    ProcessIds& m_pids;
+    DesktopEntries m_entries;
+};
+
+} // namespace halvorin::x11

@@ -1,0 +1,60 @@
+// Follows the window manager's clients: which appear and go, which are
+// minimised, which process is active. It watches every client window for
+// property and structure changes and tells the Accessibility observers and
+// the workspace what changed.
+#pragma once
+
+#include "platform/x11/Atoms.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Events.h"
+#include "platform/x11/ProcessIds.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace halvorin::x11 {
+
+class ClientTracker {
+public:
+    ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids);
+
+    // Called from the event pump; receivers that reach the program's logic
+    // post to the main queue rather than calling it from inside the pump.
+    std::function<void(xcb_window_t window, std::int32_t pid, bool minimized)> onMinimizedChanged;
+    std::function<void(xcb_window_t window, std::int32_t pid)> onDestroyed;
+    std::function<void(std::int32_t pid)> onLaunched;
+    std::function<void(std::int32_t pid)> onTerminated;
+    std::function<void(std::int32_t pid)> onActivated;
+
+    // Selects the events we follow on a window (idempotent). Windows outside
+    // the client list can be watched too (an observer asks for one).
+    void watch(xcb_window_t window);
+    void onEvent(const Event& event);
+    // The processes that have client windows, as last seen.
+    const std::set<std::int32_t>& processes() const { return m_pids; }
+
+private:
+    struct Client {
+        std::int32_t pid = 0;
+        bool minimized = false;
+        bool listed = false;
+    };
+    void refreshList();
+    void refreshActive();
+    void stateChanged(xcb_window_t window);
+    void destroyed(xcb_window_t window);
+    // Announces processes that gained their first or lost their last client.
+    void reconcileProcesses();
+
+    const Connection& m_conn;
+    const Atoms& m_atoms;
+    ProcessIds& m_pidSource;
+    std::set<xcb_window_t> m_watched;
+    std::map<xcb_window_t, Client> m_clients;
+    std::set<std::int32_t> m_pids;
+    std::int32_t m_activePid = 0;
+};
+
+} // namespace halvorin::x11

@@ -1,0 +1,60 @@
+// The X events the backend's parts react to, as plain values.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+namespace halvorin::x11 {
+
+// A window's geometry changed (or, when synthetic, the window manager told
+// the client where its frame moved, ICCCM 4.1.5).
+struct ConfigureEvent {
+    std::uint32_t window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool synthetic = false;
+};
+struct PropertyEvent {
+    std::uint32_t window = 0;
+    std::uint32_t atom = 0;
+    std::uint32_t time = 0;
+    bool deleted = false;
+};
+struct DestroyEvent {
+    std::uint32_t window = 0;
+};
+// RandR: the screen's size or its outputs and monitors changed.
+struct ScreenChangeEvent {};
+
+// A key pressed or released while a grab of ours holds the keyboard: a hot
+// key's passive grab or a key tap's active grab, both on the root.
+struct KeyEvent {
+    bool press = true;
+    std::uint8_t keycode = 0;
+    std::uint16_t state = 0;  // core modifier and button masks
+    std::uint32_t time = 0;
+};
+// The keyboard mapping or the modifier mapping changed (core MappingNotify,
+// XKB new keyboard or map notify): key codes must be looked up again.
+struct KeyboardMappingEvent {};
+// XInput2 raw pointer events, which reach every client that selects them on
+// the root whatever grabs are active (XI 2.1).
+struct RawPointerEvent {
+    enum class Kind : std::uint8_t { press, release, motion };
+    Kind kind = Kind::motion;
+    std::uint32_t button = 0;
+    std::uint32_t time = 0;
+};
+// XKB: the effective modifiers of the core keyboard changed.
+struct ModifierStateEvent {
+    std::uint8_t mods = 0;
+};
+// XFixes: a selection changed owner.
+struct SelectionOwnerEvent {
+    std::uint32_t selection = 0;
+    std::uint32_t owner = 0;
+};
+
+using Event = std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent,
+                           KeyboardMappingEvent, RawPointerEvent, ModifierStateEvent, SelectionOwnerEvent>;
+
+} // namespace halvorin::x11

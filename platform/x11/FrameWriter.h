@@ -1,0 +1,41 @@
+// Moving and resizing another client's window through the window manager
+// (EWMH _NET_MOVERESIZE_WINDOW), so that its outer frame lands where asked,
+// and returning only once the window manager has applied the request.
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/EventPump.h"
+#include "platform/x11/HelperWindow.h"
+#include "platform/x11/MonitorLayout.h"
+#include "platform/x11/WmSupport.h"
+
+#include <chrono>
+
+namespace halvorin::x11 {
+
+class FrameWriter {
+public:
+    // How long a write waits for the window manager before it returns anyway.
+    static constexpr std::chrono::milliseconds kSettleTimeout{150};
+
+    FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm)
+        : m_conn(conn), m_atoms(atoms), m_pump(pump), m_helper(helper), m_wm(wm) {}
+
+    // Gives the window's outer frame the position and/or size of `target`
+    // (root coordinates). Returns invalidUIElement when the window is gone,
+    // apiDisabled without a window manager to ask.
+    platform::AXError apply(xcb_window_t window, const RootRect& target, bool position, bool size);
+    // Waits until the window manager has handled what we asked of it about
+    // `window`, at most kSettleTimeout.
+    void settle(xcb_window_t window);
+
+private:
+    Connection& m_conn;
+    const Atoms& m_atoms;
+    EventPump& m_pump;
+    HelperWindow& m_helper;
+    WmSupport& m_wm;
+};
+
+} // namespace halvorin::x11

@@ -1,0 +1,68 @@
+// A request whose reply is read later: sent on construction, read once with
+// reply(), discarded unread when dropped. Move-only.
+#pragma once
+
+#include "platform/x11/Connection.h"
+
+#include <utility>
+
+namespace halvorin::x11 {
+
+template <auto ReplyFn>
+class Request;
+
+template <class R, class Cookie, R* (*ReplyFn)(xcb_connection_t*, Cookie, xcb_generic_error_t**)>
+class Request<ReplyFn> {
+public:
+    Request() = default;
+    Request(const Connection& conn, Cookie cookie) : m_conn(&conn), m_cookie(cookie), m_pending(true) {}
+    Request(Request&& other) noexcept
+        : m_conn(other.m_conn), m_cookie(other.m_cookie), m_pending(std::exchange(other.m_pending, false)) {}
+    Request& operator=(Request&& other) noexcept {
+        if (this != &other) {
+            discard();
+            m_conn = other.m_conn;
+            m_cookie = other.m_cookie;
+            m_pending = std::exchange(other.m_pending, false);
+        }
+        return *this;
+    }
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+    ~Request() { discard(); }
+
+    // The reply; null when the request failed. A vanished window is quiet
+    // (gone() tells); any other error goes to Connection::reportError.
+    Owned<R> reply() { return take(true); }
+    // The same for requests whose failure is an expected answer (probing an
+    // extension the server may refuse): no error is reported.
+    Owned<R> replyQuietly() { return take(false); }
+    // Whether the last reply() failed because the window is gone.
+    bool gone() const { return m_gone; }
+
+private:
+    Owned<R> take(bool report) {
+        if (!m_pending) return nullptr;
+        m_pending = false;
+        xcb_generic_error_t* raw = nullptr;
+        Owned<R> result(ReplyFn(m_conn->get(), m_cookie, &raw));
+        Owned<xcb_generic_error_t> error(raw);
+        if (error) {
+            m_gone = Connection::isGone(*error);
+            if (report) m_conn->reportError(*error);
+        }
+        m_conn->noteReplyRead();
+        return result;
+    }
+    void discard() {
+        if (m_pending && m_conn) xcb_discard_reply(m_conn->get(), m_cookie.sequence);
+        m_pending = false;
+    }
+
+    const Connection* m_conn = nullptr;
+    Cookie m_cookie{};
+    bool m_pending = false;
+    bool m_gone = false;
+};
+
+} // namespace halvorin::x11

@@ -1,0 +1,451 @@
+// Accessibility over EWMH and ICCCM.
+#include "platform/x11/X11Accessibility.h"
+
+#include "platform/x11/Applications.h"
+#include "platform/x11/ClientMessages.h"
+#include "platform/x11/ClientTracker.h"
+#include "platform/x11/FrameWriter.h"
+#include "platform/x11/Frames.h"
+#include "platform/x11/HelperWindow.h"
+#include "platform/x11/Monitors.h"
+#include "platform/x11/ProcessIds.h"
+#include "platform/x11/WmSupport.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <signal.h>
+
+namespace halvorin::x11 {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXValue;
+using Kind = platform::AXElement::Kind;
+namespace ax = platform::ax;
+
+namespace {
+
+constexpr std::string_view kRoleApplication = "AXApplication";
+constexpr std::string_view kRoleSystemWide = "AXSystemWide";
+constexpr std::string_view kFocusedApplication = "AXFocusedApplication";
+constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.4, WM_CHANGE_STATE
+constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1;  // EWMH _NET_WM_STATE
+constexpr std::uint32_t kStackAbove = 0;                  // X11 stack mode Above
+// Root coordinates are 16-bit; anything beyond is not a frame.
+constexpr double kCoordinateLimit = 30000;
+
+bool usable(double v) { return std::isfinite(v) && std::abs(v) < kCoordinateLimit; }
+
+// A window element's id is an XID: 32 bits, never 0.
+std::optional<xcb_window_t> windowOf(const AXElement& e) {
+    if (e.kind != Kind::window || e.id == 0 || e.id > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<xcb_window_t>(e.id);
+}
+
+AXError give(AXValue& out, AXValue value) {
+    out = std::move(value);
+    return AXError::success;
+}
+
+} // namespace
+
+X11Accessibility::X11Accessibility(Context& context) : m_ctx(context) {}
+
+// ------------------------------------------------------------------ trust
+
+bool X11Accessibility::isProcessTrusted(bool prompt) {
+    const Atoms& a = m_ctx.atoms;
+    struct Need {
+        xcb_atom_t atom;
+        const char* name;
+    };
+    const Need needs[] = {{a._NET_CLIENT_LIST_STACKING, "_NET_CLIENT_LIST_STACKING"},
+                          {a._NET_ACTIVE_WINDOW, "_NET_ACTIVE_WINDOW"},
+                          {a._NET_MOVERESIZE_WINDOW, "_NET_MOVERESIZE_WINDOW"},
+                          {a._NET_FRAME_EXTENTS, "_NET_FRAME_EXTENTS"}};
+    const bool running = m_ctx.wm.running();
+    std::string missing;
+    for (const Need& need : needs) {
+        if (running && m_ctx.wm.supports(need.atom)) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += need.name;
+    }
+    if (missing.empty()) return true;
+    if (prompt && !m_prompted) {
+        m_prompted = true;
+        std::string why = running ? "the window manager (" + m_ctx.wm.name() + ") lacks " + missing
+                                  : std::string("no EWMH window manager is running");
+        std::fprintf(stderr,
+                     "Halvorin needs an EWMH window manager that supports _NET_CLIENT_LIST_STACKING, "
+                     "_NET_ACTIVE_WINDOW, _NET_MOVERESIZE_WINDOW and _NET_FRAME_EXTENTS; %s.\n",
+                     why.c_str());
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ elements
+
+AXElement X11Accessibility::systemWide() { return AXElement{Kind::systemWide, 0, 0, 0}; }
+
+AXElement X11Accessibility::application(std::int32_t pid) { return AXElement{Kind::application, pid, 0, 0}; }
+
+AXElement X11Accessibility::windowElement(xcb_window_t window) {
+    return AXElement{Kind::window, m_ctx.pids.of(window).value_or(0), window, 0};
+}
+
+RootRect X11Accessibility::primary() { return m_ctx.monitors.primary(); }
+
+std::vector<xcb_window_t> X11Accessibility::stacking() {
+    auto list = readValues32(m_ctx.conn, m_ctx.conn.root(), m_ctx.atoms._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW)
+                    .value_or(std::vector<std::uint32_t>{});
+    return std::vector<xcb_window_t>(list.rbegin(), list.rend());
+}
+
+std::vector<xcb_window_t> X11Accessibility::clientsOf(std::int32_t pid) {
+    auto windows = stacking();
+    auto pids = m_ctx.pids.of(windows);
+    std::vector<xcb_window_t> out;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (pids[i] == pid) out.push_back(windows[i]);
+    return out;
+}
+
+std::optional<xcb_window_t> X11Accessibility::activeWindow() {
+    auto active = readValue32(m_ctx.conn, m_ctx.conn.root(), m_ctx.atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+    return *active;
+}
+
+std::optional<xcb_window_t> X11Accessibility::frontWindowOf(std::int32_t pid) {
+    if (auto active = activeWindow(); active && m_ctx.pids.of(*active) == pid) return active;
+    auto clients = clientsOf(pid);
+    if (clients.empty()) return std::nullopt;
+    std::vector<Request<xcb_get_window_attributes_reply>> attributes;
+    for (xcb_window_t w : clients) attributes.emplace_back(m_ctx.conn, xcb_get_window_attributes(m_ctx.conn.get(), w));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto reply = attributes[i].reply();
+        if (reply && reply->map_state == XCB_MAP_STATE_VIEWABLE) return clients[i];
+    }
+    return clients.front();
+}
+
+bool X11Accessibility::exists(xcb_window_t window) {
+    Request<xcb_get_window_attributes_reply> request(m_ctx.conn, xcb_get_window_attributes(m_ctx.conn.get(), window));
+    return request.reply() != nullptr;
+}
+
+bool X11Accessibility::processRunning(std::int32_t pid) {
+    if (pid <= 0) return false;
+    if (m_ctx.tracker.processes().count(pid)) return true;
+    // Not (or no longer) a client owner: alive is enough, as an application
+    // without windows is still an application.
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// ------------------------------------------------------------------ reads
+
+AXError X11Accessibility::copyAttributeValue(const AXElement& element, std::string_view attribute, AXValue& out) {
+    switch (element.kind) {
+    case Kind::invalid:
+        return AXError::illegalArgument;
+    case Kind::other:
+        return AXError::invalidUIElement;
+    case Kind::systemWide:
+        if (attribute == ax::kRole) return give(out, std::string(kRoleSystemWide));
+        if (attribute == kFocusedApplication) {
+            auto pid = m_ctx.applications.activePid();
+            if (!pid) return AXError::noValue;
+            return give(out, application(*pid));
+        }
+        return AXError::attributeUnsupported;
+    case Kind::application:
+        return readApplication(element.pid, attribute, out);
+    case Kind::window:
+        if (auto window = windowOf(element)) return readWindow(*window, attribute, out);
+        return AXError::invalidUIElement;
+    }
+    return AXError::illegalArgument;
+}
+
+AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attribute, AXValue& out) {
+    const Connection& conn = m_ctx.conn;
+    const Atoms& atoms = m_ctx.atoms;
+    if (attribute == ax::kPosition || attribute == ax::kSize) {
+        auto frame = readFrame(conn, atoms, window);
+        if (!frame) return AXError::invalidUIElement;
+        Rect r = toAccessibility(frame->outer(), primary());
+        if (attribute == ax::kPosition) return give(out, r.origin);
+        return give(out, r.size);
+    }
+    if (attribute == ax::kSubrole || attribute == ax::kMinimized || attribute == ax::kFullScreen) {
+        auto kind = readKind(conn, atoms, window);
+        if (!kind) return AXError::invalidUIElement;
+        if (attribute == ax::kSubrole) return give(out, kind->subrole(atoms));
+        if (attribute == ax::kMinimized) return give(out, kind->minimized(atoms));
+        return give(out, kind->fullScreen(atoms));
+    }
+    if (attribute == ax::kTitle) {
+        auto netName = requestProperty(conn, window, atoms._NET_WM_NAME, 256);
+        auto wmName = requestProperty(conn, window, XCB_ATOM_WM_NAME, 256);
+        auto netReply = netName.reply();
+        auto wmReply = wmName.reply();
+        if (!netReply || !wmReply) return AXError::invalidUIElement;
+        if (auto title = text(netReply.get())) return give(out, *title);
+        return give(out, text(wmReply.get()).value_or(std::string()));
+    }
+    if (!exists(window)) return AXError::invalidUIElement;
+    if (attribute == ax::kRole) return give(out, std::string(ax::kRoleWindow));
+    if (attribute == ax::kMain) return give(out, activeWindow() == window);
+    if (attribute == ax::kParent) {
+        auto pid = m_ctx.pids.of(window);
+        if (!pid) return AXError::noValue;
+        return give(out, application(*pid));
+    }
+    return AXError::attributeUnsupported;
+}
+
+AXError X11Accessibility::readApplication(std::int32_t pid, std::string_view attribute, AXValue& out) {
+    if (!processRunning(pid)) return AXError::invalidUIElement;
+    if (attribute == ax::kRole) return give(out, std::string(kRoleApplication));
+    if (attribute == ax::kWindows) {
+        std::vector<AXElement> windows;
+        for (xcb_window_t w : clientsOf(pid)) windows.push_back(AXElement{Kind::window, pid, w, 0});
+        return give(out, std::move(windows));
+    }
+    if (attribute == ax::kFocusedWindow || attribute == ax::kMainWindow) {
+        auto window = frontWindowOf(pid);
+        if (!window) return AXError::noValue;
+        return give(out, AXElement{Kind::window, pid, *window, 0});
+    }
+    if (attribute == ax::kFrontmost) return give(out, m_ctx.applications.activePid() == pid);
+    if (attribute == ax::kTitle) {
+        auto app = m_ctx.applications.find(pid);
+        return give(out, app ? app->name : std::string());
+    }
+    // X11 applications have no such mode to switch off.
+    return AXError::attributeUnsupported;
+}
+
+// ------------------------------------------------------------------ writes
+
+AXError X11Accessibility::setAttributeValue(const AXElement& element, std::string_view attribute,
+                                            const AXValue& value) {
+    if (element.kind == Kind::window) {
+        if (auto window = windowOf(element)) return writeWindow(*window, attribute, value);
+        return AXError::invalidUIElement;
+    }
+    if (element.kind == Kind::application) {
+        if (!processRunning(element.pid)) return AXError::invalidUIElement;
+        if (attribute != ax::kFrontmost) return AXError::attributeUnsupported;
+        const bool* flag = std::get_if<bool>(&value);
+        if (!flag) return AXError::illegalArgument;
+        if (!*flag) return AXError::success;
+        if (!m_ctx.wm.running()) return AXError::apiDisabled;
+        auto window = frontWindowOf(element.pid);
+        if (!window) return AXError::cannotComplete;
+        activate(*window);
+        return AXError::success;
+    }
+    if (element.kind == Kind::invalid) return AXError::illegalArgument;
+    return AXError::attributeUnsupported;
+}
+
+AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attribute, const AXValue& value) {
+    const Atoms& atoms = m_ctx.atoms;
+    if (attribute == ax::kPosition) {
+        const Point* p = std::get_if<Point>(&value);
+        if (!p || !usable(p->x) || !usable(p->y)) return AXError::illegalArgument;
+        const RootRect origin = primary();
+        RootRect target{static_cast<int>(std::lround(p->x)) + origin.x, static_cast<int>(std::lround(p->y)) + origin.y,
+                        0, 0};
+        return m_ctx.writer.apply(window, target, true, false);
+    }
+    if (attribute == ax::kSize) {
+        const Size* s = std::get_if<Size>(&value);
+        if (!s || !usable(s->width) || !usable(s->height) || s->width < 0 || s->height < 0)
+            return AXError::illegalArgument;
+        RootRect target{0, 0, static_cast<int>(std::lround(s->width)), static_cast<int>(std::lround(s->height))};
+        return m_ctx.writer.apply(window, target, false, true);
+    }
+    const bool* flag = std::get_if<bool>(&value);
+    if (attribute != ax::kMinimized && attribute != ax::kFullScreen && attribute != ax::kMain) {
+        return exists(window) ? AXError::attributeUnsupported : AXError::invalidUIElement;
+    }
+    if (!flag) return AXError::illegalArgument;
+    auto kind = readKind(m_ctx.conn, atoms, window);
+    if (!kind) return AXError::invalidUIElement;
+    if (!m_ctx.wm.running()) return AXError::apiDisabled;
+    if (attribute == ax::kMinimized) {
+        if (*flag == kind->minimized(atoms)) return AXError::success;
+        if (*flag) {
+            // ICCCM 4.1.4: a client asks to be iconified with WM_CHANGE_STATE.
+            sendToWindowManager(m_ctx.conn, window, atoms.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
+            m_ctx.writer.settle(window);
+        } else {
+            // EWMH: activating an iconified window de-iconifies it.
+            activate(window);
+        }
+        return AXError::success;
+    }
+    if (attribute == ax::kFullScreen) {
+        if (*flag == kind->fullScreen(atoms)) return AXError::success;
+        sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_STATE,
+                            {*flag ? kStateAdd : kStateRemove, atoms._NET_WM_STATE_FULLSCREEN, 0, kSourcePager, 0});
+        m_ctx.writer.settle(window);
+        return AXError::success;
+    }
+    // "AXMain": only becoming main does anything.
+    if (*flag) activate(window);
+    return AXError::success;
+}
+
+void X11Accessibility::activate(xcb_window_t window) {
+    const xcb_timestamp_t time = m_ctx.helper.serverTime();
+    const xcb_window_t current = activeWindow().value_or(XCB_WINDOW_NONE);
+    sendToWindowManager(m_ctx.conn, window, m_ctx.atoms._NET_ACTIVE_WINDOW, {kSourcePager, time, current, 0, 0});
+    m_ctx.writer.settle(window);
+}
+
+AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) {
+    if (element.kind == Kind::application) {
+        if (!processRunning(element.pid)) return AXError::invalidUIElement;
+        if (attribute == ax::kEnhancedUserInterface) return AXError::attributeUnsupported;
+        settable = attribute == ax::kFrontmost;
+        return AXError::success;
+    }
+    if (element.kind != Kind::window) {
+        if (element.kind == Kind::invalid) return AXError::illegalArgument;
+        settable = false;
+        return AXError::success;
+    }
+    const auto valid = windowOf(element);
+    if (!valid) return AXError::invalidUIElement;
+    const xcb_window_t window = *valid;
+    if (attribute == ax::kSize) {
+        // ICCCM 4.1.2.3: equal minimum and maximum sizes fix the size.
+        Request<xcb_get_property_reply> request(
+            m_ctx.conn, xcb_icccm_get_wm_normal_hints(m_ctx.conn.get(), window));
+        auto reply = request.reply();
+        if (!reply) return AXError::invalidUIElement;
+        xcb_size_hints_t hints{};
+        bool fixed = false;
+        if (xcb_icccm_get_wm_size_hints_from_reply(&hints, reply.get())) {
+            const std::uint32_t both = XCB_ICCCM_SIZE_HINT_P_MIN_SIZE | XCB_ICCCM_SIZE_HINT_P_MAX_SIZE;
+            fixed = (hints.flags & both) == both && hints.max_width > 0 && hints.max_height > 0 &&
+                    hints.min_width == hints.max_width && hints.min_height == hints.max_height;
+        }
+        settable = !fixed;
+        return AXError::success;
+    }
+    if (!exists(window)) return AXError::invalidUIElement;
+    settable = attribute == ax::kPosition || attribute == ax::kMinimized || attribute == ax::kFullScreen ||
+               attribute == ax::kMain;
+    return AXError::success;
+}
+
+AXError X11Accessibility::performAction(const AXElement& element, std::string_view action) {
+    if (element.kind != Kind::window) return AXError::actionUnsupported;
+    const auto valid = windowOf(element);
+    if (!valid || !exists(*valid)) return AXError::invalidUIElement;
+    const xcb_window_t window = *valid;
+    if (action != ax::kRaise) return AXError::actionUnsupported;
+    if (!m_ctx.wm.running()) return AXError::apiDisabled;
+    if (m_ctx.wm.supports(m_ctx.atoms._NET_RESTACK_WINDOW)) {
+        sendToWindowManager(m_ctx.conn, window, m_ctx.atoms._NET_RESTACK_WINDOW,
+                            {kSourcePager, XCB_WINDOW_NONE, kStackAbove, 0, 0});
+        m_ctx.writer.settle(window);
+    } else {
+        // Window managers raise the window they activate.
+        activate(window);
+    }
+    return AXError::success;
+}
+
+// ------------------------------------------------------------------ hit test, pid, number
+
+AXError X11Accessibility::elementAtPosition(const AXElement& root, float x, float y, AXElement& out) {
+    if (root.kind != Kind::systemWide && root.kind != Kind::application) return AXError::illegalArgument;
+    if (!std::isfinite(x) || !std::isfinite(y)) return AXError::illegalArgument;
+    const RootRect origin = primary();
+    const int px = static_cast<int>(std::floor(x)) + origin.x;
+    const int py = static_cast<int>(std::floor(y)) + origin.y;
+    auto windows = stacking();
+    struct Pending {
+        Request<xcb_get_window_attributes_reply> attributes;
+        FrameRequest frame;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (xcb_window_t w : windows)
+        pending.push_back({Request<xcb_get_window_attributes_reply>(m_ctx.conn,
+                                                                   xcb_get_window_attributes(m_ctx.conn.get(), w)),
+                           FrameRequest(m_ctx.conn, m_ctx.atoms, w)});
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        auto attributes = pending[i].attributes.reply();
+        auto frame = pending[i].frame.read();
+        if (!attributes || !frame || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (!frame->outer().contains(px, py)) continue;
+        AXElement hit = windowElement(windows[i]);
+        // Asked of an application: only its own windows count.
+        if (root.kind == Kind::application && hit.pid != root.pid) continue;
+        out = hit;
+        return AXError::success;
+    }
+    return AXError::noValue;
+}
+
+AXError X11Accessibility::pid(const AXElement& element, std::int32_t& out) {
+    switch (element.kind) {
+    case Kind::application:
+        out = element.pid;
+        return AXError::success;
+    case Kind::window: {
+        const auto window = windowOf(element);
+        if (!window) return AXError::invalidUIElement;
+        if (auto pid = m_ctx.pids.of(*window)) {
+            out = *pid;
+            return AXError::success;
+        }
+        return exists(*window) ? AXError::failure : AXError::invalidUIElement;
+    }
+    default:
+        return AXError::illegalArgument;
+    }
+}
+
+AXError X11Accessibility::windowNumber(const AXElement& element, std::uint32_t& out) {
+    // The XID is the number; no round trip, as the number is asked for often.
+    const auto window = windowOf(element);
+    if (!window) return AXError::illegalArgument;
+    out = *window;
+    return AXError::success;
+}
+
+// ------------------------------------------------------------------ observers
+
+std::unique_ptr<platform::AXObserver> X11Accessibility::createObserver(std::int32_t pid,
+                                                                       platform::AXObserver::Callback callback) {
+    if (!processRunning(pid)) return nullptr;
+    auto watch = [this](const AXElement& element) {
+        const auto window = windowOf(element);
+        if (!window || !exists(*window)) return AXError::invalidUIElement;
+        m_ctx.tracker.watch(*window);
+        return AXError::success;
+    };
+    return std::make_unique<X11Observer>(m_hub, pid, std::move(callback), std::move(watch));
+}
+
+void X11Accessibility::windowMinimizedChanged(xcb_window_t window, std::int32_t pid, bool minimized) {
+    notifyObservers(m_hub, m_ctx.queue, window, pid,
+                    std::string(minimized ? ax::kWindowMiniaturized : ax::kWindowDeminiaturized));
+}
+
+void X11Accessibility::windowDestroyed(xcb_window_t window, std::int32_t pid) {
+    notifyObservers(m_hub, m_ctx.queue, window, pid, std::string(ax::kUIElementDestroyed));
+}
+
+} // namespace halvorin::x11

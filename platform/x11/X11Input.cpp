@@ -1,0 +1,306 @@
+// Global input: XInput2 raw pointer events, XKB modifier changes and key taps.
+#include "platform/x11/X11Input.h"
+
+#include "core/KeyCodes.h"
+#include "platform/x11/KeysymText.h"
+#include "platform/x11/Properties.h"
+#include "platform/x11/Request.h"
+
+#include <xcb/xinput.h>
+
+#include <unistd.h>
+
+namespace halvorin::x11 {
+
+namespace {
+
+using platform::EventType;
+using platform::maskOf;
+namespace flag = platform::modifierFlag;
+
+constexpr std::uint32_t kLeftButton = 1;
+constexpr std::uint32_t kRightButton = 3;
+
+constexpr platform::EventMask kPointerEvents =
+    maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) | maskOf(EventType::rightMouseDown) |
+    maskOf(EventType::rightMouseUp) | maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
+    maskOf(EventType::rightMouseDragged);
+
+// Our panels belong to the Qt connection of this process, which names the
+// process on every window it makes (EWMH _NET_WM_PID).
+const std::uint32_t kOwnPid = static_cast<std::uint32_t>(::getpid());
+
+} // namespace
+
+X11Input::X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
+                   platform::MainQueue& queue, InputExtensions extensions)
+    : m_conn(conn), m_atoms(atoms), m_monitors(monitors), m_keyboard(keyboard), m_queue(queue),
+      m_extensions(extensions), m_self(std::make_shared<X11Input*>(this)) {}
+
+X11Input::~X11Input() {
+    if (m_conn.broken()) return;
+    if (m_keyboardGrabbed) xcb_ungrab_keyboard(m_conn.get(), XCB_CURRENT_TIME);
+    if (m_rawSelected) selectRawEvents(false);
+    m_conn.flush();
+}
+
+std::uint64_t X11Input::flagsFor(std::uint16_t state) {
+    std::uint64_t out = 0;
+    if (state & XCB_MOD_MASK_LOCK) out |= flag::kCapsLock;
+    if (state & XCB_MOD_MASK_SHIFT) out |= flag::kShift;
+    if (state & XCB_MOD_MASK_CONTROL) out |= flag::kControl;
+    if (state & XCB_MOD_MASK_1) out |= flag::kOption;
+    if (state & XCB_MOD_MASK_4) out |= flag::kCommand;
+    return out;
+}
+
+// --- Monitors
+
+platform::EventMask X11Input::wanted() const {
+    platform::EventMask mask = 0;
+    for (const auto& [token, w] : m_watchers) mask |= w.mask;
+    return mask;
+}
+
+void X11Input::selectRawEvents(bool on) {
+    if (!m_extensions.xinput()) return;
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{};
+    // Master devices only: each physical event then comes once, whichever
+    // device (or XTest) produced it.
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    if (on)
+        mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+                    XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    xcb_input_xi_select_events(m_conn.get(), m_conn.root(), 1, &mask.head);
+    // A round trip when selecting: the monitor hears every event from its
+    // return on.
+    if (on) m_conn.sync();
+    else m_conn.flush();
+    m_rawSelected = on;
+}
+
+platform::MonitorToken X11Input::addGlobalMonitor(platform::EventMask mask, Handler handler) {
+    const platform::MonitorToken token = m_next++;
+    m_watchers.emplace(token, Monitor{mask, std::make_shared<Handler>(std::move(handler))});
+    // Raw motion comes with every pointer movement: selected only while
+    // some monitor wants pointer events.
+    if (!m_rawSelected && (wanted() & kPointerEvents)) {
+        // Buttons already down when the monitor starts count as down.
+        if (auto pointer = queryPointer()) {
+            m_buttons = 0;
+            if (pointer->mask & XCB_BUTTON_MASK_1) m_buttons |= 1u << kLeftButton;
+            if (pointer->mask & XCB_BUTTON_MASK_3) m_buttons |= 1u << kRightButton;
+        }
+        selectRawEvents(true);
+    }
+    return token;
+}
+
+void X11Input::removeMonitor(platform::MonitorToken token) {
+    m_watchers.erase(token);
+    if (m_rawSelected && !(wanted() & kPointerEvents)) selectRawEvents(false);
+}
+
+bool X11Input::isOwnWindow(xcb_window_t window) {
+    if (window == XCB_WINDOW_NONE) return false;
+    auto it = m_ownWindows.find(window);
+    if (it != m_ownWindows.end()) return it->second;
+    auto pid = readValue32(m_conn, window, m_atoms._NET_WM_PID, XCB_ATOM_CARDINAL);
+    const bool own = pid && *pid == kOwnPid;
+    // Forgotten when the window is destroyed; bounded in case those events
+    // do not reach us.
+    if (m_ownWindows.size() > 256) m_ownWindows.clear();
+    m_ownWindows.emplace(window, own);
+    return own;
+}
+
+std::optional<X11Input::Pointer> X11Input::queryPointer() {
+    Request<xcb_query_pointer_reply> request(m_conn, xcb_query_pointer(m_conn.get(), m_conn.root()));
+    auto reply = request.reply();
+    if (!reply) return std::nullopt;
+    Pointer p;
+    const Rect r = toAppKit(RootRect{reply->root_x, reply->root_y, 0, 0}, m_monitors.primary());
+    p.location = r.origin;
+    p.mask = reply->mask;
+    p.overOwnWindow = isOwnWindow(reply->child);
+    return p;
+}
+
+void X11Input::deliver(const platform::InputEvent& event) {
+    // A handler may add or remove monitors: walk a copy.
+    std::vector<std::shared_ptr<Handler>> handlers;
+    for (const auto& [token, w] : m_watchers)
+        if (w.mask & maskOf(event.type)) handlers.push_back(w.handler);
+    for (const auto& handler : handlers)
+        if (*handler) (*handler)(event);
+}
+
+void X11Input::deliverPointerEvent(EventType type) {
+    if (!(wanted() & maskOf(type))) return;
+    const bool motion = type == EventType::mouseMoved || type == EventType::leftMouseDragged ||
+                        type == EventType::rightMouseDragged;
+    // Motion comes faster than it is worth reading the pointer for: while
+    // one motion waits on the queue, later ones add nothing to it.
+    if (motion) {
+        if (m_motionQueued) return;
+        m_motionQueued = true;
+    }
+    std::weak_ptr<X11Input*> weak = m_self;
+    m_queue.post([weak, type, motion] {
+        auto self = weak.lock();
+        if (!self) return;
+        X11Input& in = **self;
+        if (motion) in.m_motionQueued = false;
+        auto pointer = in.queryPointer();
+        if (!pointer || pointer->overOwnWindow) return;
+        platform::InputEvent event;
+        event.type = type;
+        event.timestamp = in.m_queue.now();
+        event.location = pointer->location;
+        event.modifierFlags = in.flagsFor(pointer->mask);
+        in.deliver(event);
+    });
+}
+
+void X11Input::onEvent(const Event& event) {
+    if (const auto* raw = std::get_if<RawPointerEvent>(&event)) {
+        if (m_watchers.empty()) return;
+        using Kind = RawPointerEvent::Kind;
+        const bool tracked = raw->button == kLeftButton || raw->button == kRightButton;
+        switch (raw->kind) {
+        case Kind::press:
+            if (!tracked) return;
+            m_buttons |= 1u << raw->button;
+            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown);
+            return;
+        case Kind::release:
+            if (!tracked) return;
+            m_buttons &= ~(1u << raw->button);
+            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp);
+            return;
+        case Kind::motion:
+            if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged);
+            else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged);
+            else deliverPointerEvent(EventType::mouseMoved);
+            return;
+        }
+        return;
+    }
+    if (const auto* state = std::get_if<ModifierStateEvent>(&event)) {
+        if (state->mods == m_mods) return;
+        m_mods = state->mods;
+        if (!(wanted() & maskOf(EventType::flagsChanged))) return;
+        std::weak_ptr<X11Input*> weak = m_self;
+        const std::uint16_t mods = state->mods;
+        m_queue.post([weak, mods] {
+            auto self = weak.lock();
+            if (!self) return;
+            X11Input& in = **self;
+            auto pointer = in.queryPointer();
+            if (pointer && pointer->overOwnWindow) return;
+            platform::InputEvent e;
+            e.type = EventType::flagsChanged;
+            e.timestamp = in.m_queue.now();
+            if (pointer) e.location = pointer->location;
+            e.modifierFlags = in.flagsFor(mods);
+            in.deliver(e);
+        });
+        return;
+    }
+    if (const auto* destroyed = std::get_if<DestroyEvent>(&event)) m_ownWindows.erase(destroyed->window);
+}
+
+Point X11Input::mouseLocation() {
+    auto pointer = queryPointer();
+    return pointer ? pointer->location : Point{};
+}
+
+std::uint64_t X11Input::modifierFlags() {
+    auto pointer = queryPointer();
+    return pointer ? flagsFor(pointer->mask) : 0;
+}
+
+// --- Key taps
+
+std::optional<platform::MonitorToken> X11Input::addKeyTap(TapHandler handler) {
+    if (!m_keyboardGrabbed) {
+        // Asynchronous modes: the keyboard never freezes; events stream to
+        // us as they come.
+        Request<xcb_grab_keyboard_reply> request(
+            m_conn, xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                      XCB_GRAB_MODE_ASYNC));
+        auto reply = request.reply();
+        if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) return std::nullopt;
+        m_keyboardGrabbed = true;
+        m_keysDown.clear();
+    }
+    const platform::MonitorToken token = m_next++;
+    m_taps.emplace(token, std::make_shared<TapHandler>(std::move(handler)));
+    return token;
+}
+
+void X11Input::removeTap(platform::MonitorToken token) {
+    if (!m_taps.erase(token) || !m_taps.empty() || !m_keyboardGrabbed) return;
+    xcb_ungrab_keyboard(m_conn.get(), XCB_CURRENT_TIME);
+    m_conn.flush();
+    m_keyboardGrabbed = false;
+}
+
+platform::InputEvent X11Input::keyInputEvent(const KeyEvent& key) {
+    platform::InputEvent event;
+    event.type = key.press ? EventType::keyDown : EventType::keyUp;
+    event.modifierFlags = flagsFor(key.state);
+    const std::uint32_t plain = m_keyboard.keysymAt(key.keycode, 0);
+    if (auto code = keyCodeForKeysym(plain)) event.keyCode = static_cast<std::uint16_t>(*code);
+    // What the key types with Shift alone: the second column when the key
+    // has one (xcb-keysyms supplies the upper case of a lone letter).
+    const bool shift = key.state & XCB_MOD_MASK_SHIFT;
+    std::uint32_t shifted = shift ? m_keyboard.keysymAt(key.keycode, 1) : plain;
+    if (shifted == 0) shifted = plain;
+    event.charactersIgnoringModifiers = keysymText(shifted);
+    // Caps Lock changes letters only.
+    std::uint32_t typed = shifted;
+    if (key.state & XCB_MOD_MASK_LOCK) {
+        const std::uint32_t other = m_keyboard.keysymAt(key.keycode, shift ? 0 : 1);
+        const bool letter = (plain >= 0x61 && plain <= 0x7a);
+        if (letter && other) typed = other;
+    }
+    // With Control or Command held the key types no text of its own.
+    if (!(key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4))) event.characters = keysymText(typed);
+    return event;
+}
+
+bool X11Input::keyEvent(const KeyEvent& key, std::function<void()> unswallowed) {
+    if (m_taps.empty()) return false;
+    platform::InputEvent event = keyInputEvent(key);
+    // Detectable auto-repeat (XKB) makes a held key repeat as presses alone.
+    if (key.press) event.isRepeat = !m_keysDown.insert(key.keycode).second;
+    else m_keysDown.erase(key.keycode);
+    std::weak_ptr<X11Input*> weak = m_self;
+    m_queue.post([weak, event, unswallowed = std::move(unswallowed)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        event.timestamp = (*self)->m_queue.now();
+        (*self)->runTaps(event, unswallowed);
+    });
+    return true;
+}
+
+void X11Input::runTaps(const platform::InputEvent& event, const std::function<void()>& unswallowed) {
+    // A tap may remove itself or others: walk the tokens and skip the removed.
+    std::vector<platform::MonitorToken> tokens;
+    for (const auto& [token, tap] : m_taps) tokens.push_back(token);
+    for (platform::MonitorToken token : tokens) {
+        auto it = m_taps.find(token);
+        if (it == m_taps.end()) continue;
+        std::shared_ptr<TapHandler> tap = it->second;
+        if (*tap && (*tap)(event)) return;
+    }
+    if (unswallowed) unswallowed();
+}
+
+} // namespace halvorin::x11

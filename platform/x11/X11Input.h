@@ -1,0 +1,99 @@
+// Global input: pointer monitors from XInput2 raw events, modifier changes
+// from XKB, and key taps through an active keyboard grab.
+#pragma once
+
+#include "platform/Input.h"
+#include "platform/MainQueue.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Events.h"
+#include "platform/x11/InputExtensions.h"
+#include "platform/x11/KeyboardMap.h"
+#include "platform/x11/Monitors.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+namespace halvorin::x11 {
+
+class X11Input final : public platform::Input {
+public:
+    X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
+             platform::MainQueue& queue, InputExtensions extensions);
+    // Releases the keyboard when a tap still holds it.
+    ~X11Input() override;
+    X11Input(const X11Input&) = delete;
+    X11Input& operator=(const X11Input&) = delete;
+
+    // Mouse buttons and motion (from XInput2 raw events, which every client
+    // gets whatever grab is active) and modifier changes (XKB state
+    // notify). The pointer's position and modifiers come from a pointer
+    // query when the event is handled; events over our own panels are not
+    // global and are skipped. Handlers run on the main queue.
+    platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    void removeMonitor(platform::MonitorToken token) override;
+    // While a tap exists the keyboard is actively grabbed on the root, so
+    // every key press reaches the taps (and no other client) first. A
+    // handler's true swallows the key; with false a registered hot key of
+    // that combination still fires, but the key reaches no other window:
+    // an active grab cannot replay it (X Protocol, GrabKeyboard). Nothing
+    // when another client holds the keyboard.
+    std::optional<platform::MonitorToken> addKeyTap(TapHandler handler) override;
+    void removeTap(platform::MonitorToken token) override;
+    Point mouseLocation() override;
+    std::uint64_t modifierFlags() override;
+
+    // Raw pointer events, modifier changes and window destruction.
+    void onEvent(const Event& event);
+    // A key that reached us through a grab: queued for the taps, when any,
+    // on the main queue; `unswallowed` then runs when none swallowed it (a
+    // press of a hot key). False, and nothing queued, without taps.
+    bool keyEvent(const KeyEvent& event, std::function<void()> unswallowed);
+
+    // Program flags for a core modifier mask.
+    std::uint64_t flagsFor(std::uint16_t state);
+
+private:
+    struct Pointer {
+        Point location;
+        std::uint16_t mask = 0;
+        bool overOwnWindow = false;
+    };
+    std::optional<Pointer> queryPointer();
+    bool isOwnWindow(xcb_window_t window);
+    platform::EventMask wanted() const;
+    void selectRawEvents(bool on);
+    // Queues the event of `type` for the monitors that want it; the pointer
+    // is read when it is delivered.
+    void deliverPointerEvent(platform::EventType type);
+    void deliver(const platform::InputEvent& event);
+    void runTaps(const platform::InputEvent& event, const std::function<void()>& unswallowed);
+    platform::InputEvent keyInputEvent(const KeyEvent& event);
+
+    Connection& m_conn;
+    const Atoms& m_atoms;
+    Monitors& m_monitors;
+    KeyboardMap& m_keyboard;
+    platform::MainQueue& m_queue;
+    InputExtensions m_extensions;
+    struct Monitor {
+        platform::EventMask mask;
+        std::shared_ptr<Handler> handler;
+    };
+    std::map<platform::MonitorToken, Monitor> m_watchers;
+    std::map<platform::MonitorToken, std::shared_ptr<TapHandler>> m_taps;
+    platform::MonitorToken m_next = 1;
+    bool m_rawSelected = false;
+    bool m_keyboardGrabbed = false;
+    std::uint32_t m_buttons = 0;  // bit n: button n is down, by the raw events
+    bool m_motionQueued = false;
+    std::uint8_t m_mods = 0;
+    std::set<xcb_keycode_t> m_keysDown;
+    std::unordered_map<xcb_window_t, bool> m_ownWindows;
+    std::shared_ptr<X11Input*> m_self;
+};
+
+} // namespace halvorin::x11

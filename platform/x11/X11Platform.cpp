@@ -1,0 +1,244 @@
+// The X11 desktop as the program's platform.
+#include "platform/x11/X11Platform.h"
+
+#include "platform/x11/Applications.h"
+#include "platform/x11/Atoms.h"
+#include "platform/x11/ClientTracker.h"
+#include "platform/x11/Compositing.h"
+#include "platform/x11/Connection.h"
+#include "platform/x11/Context.h"
+#include "platform/x11/EventPump.h"
+#include "platform/x11/FrameWriter.h"
+#include "platform/x11/HelperWindow.h"
+#include "platform/x11/InputExtensions.h"
+#include "platform/x11/KeyboardMap.h"
+#include "platform/x11/Monitors.h"
+#include "platform/x11/ProcessIds.h"
+#include "platform/x11/Request.h"
+#include "platform/x11/WmSupport.h"
+#include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11Input.h"
+#include "platform/x11/X11MainQueue.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/qt/QtPanel.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtStatusItem.h"
+
+#include <xcb/randr.h>
+#include <xcb/res.h>
+#include <xcb/xinerama.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace halvorin::x11 {
+
+namespace {
+
+struct ServerExtensions {
+    Monitors::Extensions monitors;
+    bool xres = false;
+    std::uint8_t randrEventBase = 0;
+};
+
+// Asks for every extension's presence at once, then for the versions we need.
+ServerExtensions probeExtensions(Connection& conn) {
+    xcb_connection_t* c = conn.get();
+    xcb_prefetch_extension_data(c, &xcb_randr_id);
+    xcb_prefetch_extension_data(c, &xcb_xinerama_id);
+    xcb_prefetch_extension_data(c, &xcb_res_id);
+    ServerExtensions out;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    const xcb_query_extension_reply_t* xinerama = xcb_get_extension_data(c, &xcb_xinerama_id);
+    const xcb_query_extension_reply_t* res = xcb_get_extension_data(c, &xcb_res_id);
+    Request<xcb_randr_query_version_reply> randrVersion;
+    Request<xcb_res_query_version_reply> resVersion;
+    if (randr && randr->present) randrVersion = {conn, xcb_randr_query_version(c, 1, 5)};
+    if (res && res->present) resVersion = {conn, xcb_res_query_version(c, 1, 2)};
+    if (auto v = randrVersion.replyQuietly()) {
+        out.monitors.randr15 = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5);
+        out.randrEventBase = randr->first_event;
+        xcb_randr_select_input(c, conn.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    if (auto v = resVersion.replyQuietly())
+        out.xres = v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2);
+    out.monitors.xinerama = xinerama && xinerama->present;
+    return out;
+}
+
+std::unique_ptr<Connection> connect() {
+    if (!QCoreApplication::instance())
+        throw std::runtime_error("the X11 platform needs a QCoreApplication on the main thread");
+    auto conn = Connection::open();
+    if (!conn) throw std::runtime_error("cannot connect to the X server (is DISPLAY set?)");
+    return conn;
+}
+
+} // namespace
+
+// Declared in the order they are built; destroyed in reverse.
+struct X11Platform::Parts {
+    explicit Parts(std::unique_ptr<platform::DefaultsStorage> storage, X11Platform& platform)
+        : conn(connect()),
+          extensions(probeExtensions(*conn)),
+          atoms(Atoms::intern(*conn)),
+          pump(*conn),
+          defaults(std::move(storage)),
+          wm(*conn, atoms),
+          helper(*conn, atoms, pump),
+          monitors(*conn, atoms, extensions.monitors),
+          pids(*conn, atoms, extensions.xres),
+          tracker(*conn, atoms, pids),
+          writer(*conn, atoms, pump, helper, wm),
+          applications(*conn, atoms, pids),
+          context{*conn, atoms, pump, queue, wm, helper, monitors, pids, tracker, writer, applications},
+          accessibility(context),
+          windowServer(context),
+          screens(context, platform.defaultCenter()),
+          workspace(context, platform.workspaceCenter()),
+          inputExtensions(enableInputExtensions(*conn)),
+          keyboard(*conn),
+          hotKeys(*conn, keyboard, queue),
+          input(*conn, atoms, monitors, keyboard, queue, inputExtensions),
+          compositing(*conn, inputExtensions),
+          pasteboard(qt::makePasteboard()) {}
+
+    std::unique_ptr<Connection> conn;
+    ServerExtensions extensions;
+    Atoms atoms;
+    EventPump pump;
+    X11MainQueue queue;
+    platform::Defaults defaults;
+    WmSupport wm;
+    HelperWindow helper;
+    Monitors monitors;
+    ProcessIds pids;
+    ClientTracker tracker;
+    FrameWriter writer;
+    Applications applications;
+    Context context;
+    X11Accessibility accessibility;
+    X11WindowServer windowServer;
+    X11Screens screens;
+    X11Workspace workspace;
+    InputExtensions inputExtensions;
+    KeyboardMap keyboard;
+    X11HotKeys hotKeys;
+    X11Input input;
+    Compositing compositing;
+    std::unique_ptr<platform::Pasteboard> pasteboard;
+    std::unique_ptr<QSocketNotifier> notifier;
+    bool drainPending = false;
+    std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
+
+    // xcb reads events that arrive before a reply into its own queue, where
+    // the socket notifier no longer sees them: drain once the current work
+    // on the main queue is done.
+    void scheduleDrain() {
+        if (drainPending) return;
+        drainPending = true;
+        std::weak_ptr<Parts*> weak = self;
+        queue.post([weak] {
+            auto live = weak.lock();
+            if (!live) return;
+            (*live)->drainPending = false;
+            (*live)->pump.drain();
+        });
+    }
+};
+
+X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
+    : m_parts(std::make_unique<Parts>(std::move(storage), *this)) {
+    Parts& p = *m_parts;
+    // The root's properties carry the client list, the active window, the
+    // desktops and the window manager's presence.
+    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(p.conn->get(), p.conn->root(), XCB_CW_EVENT_MASK, &rootMask);
+    p.pump.setRandrEventBase(p.extensions.randrEventBase);
+
+    p.pump.addListener([&p](const Event& e) { p.pids.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.wm.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.monitors.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.tracker.onEvent(e); });
+
+    // Keys and pointer: the keyboard map first, so that the others see the new mapping.
+    p.pump.setInputExtensions(p.inputExtensions.xinputOpcode, p.inputExtensions.xkbEventBase,
+                              p.inputExtensions.xfixesEventBase);
+    p.pump.addListener([&p](const Event& e) { p.keyboard.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.hotKeys.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.input.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) {
+        const auto* key = std::get_if<KeyEvent>(&e);
+        if (!key) return;
+        // Key taps see every key first; a hot key fires when none swallowed it.
+        const KeyEvent copy = *key;
+        if (!p.input.keyEvent(copy, [&p, copy] { p.hotKeys.keyPressed(copy); })) p.hotKeys.keyPressed(copy);
+    });
+    // The panels draw opaque where no compositing manager blends them.
+    p.compositing.onChange = [](bool composited) { qt::setPanelsOpaqueFallback(!composited); };
+    p.pump.addListener([&p](const Event& e) { p.compositing.onEvent(e); });
+    qt::setPanelsOpaqueFallback(!p.compositing.composited());
+
+    p.tracker.onMinimizedChanged = [&p](xcb_window_t w, std::int32_t pid, bool minimized) {
+        p.accessibility.windowMinimizedChanged(w, pid, minimized);
+    };
+    p.tracker.onDestroyed = [&p](xcb_window_t w, std::int32_t pid) { p.accessibility.windowDestroyed(w, pid); };
+    p.tracker.onLaunched = [&p](std::int32_t pid) { p.workspace.launched(pid); };
+    p.tracker.onActivated = [&p](std::int32_t pid) { p.workspace.activated(pid); };
+    p.tracker.onTerminated = [&p](std::int32_t pid) { p.workspace.terminated(pid); };
+    p.monitors.onChange = [&p] { p.screens.monitorsMayHaveChanged(); };
+
+    p.conn->setReplyHook([&p] { p.scheduleDrain(); });
+    p.notifier = std::make_unique<QSocketNotifier>(p.conn->fd(), QSocketNotifier::Read);
+    QObject::connect(p.notifier.get(), &QSocketNotifier::activated, [&p] {
+        p.pump.drain();
+        // A closed connection keeps the socket readable: stop listening
+        // rather than spin. Every request fails quietly from here on.
+        if (p.conn->broken()) {
+            std::fputs("halvorin: lost the connection to the X server\n", stderr);
+            p.notifier->setEnabled(false);
+        }
+    });
+    sync();
+}
+
+X11Platform::~X11Platform() {
+    // No drain may be scheduled from here on.
+    m_parts->conn->setReplyHook({});
+    m_parts->notifier.reset();
+}
+
+platform::Accessibility& X11Platform::accessibility() { return m_parts->accessibility; }
+platform::WindowServer& X11Platform::windowServer() { return m_parts->windowServer; }
+platform::Screens& X11Platform::screens() { return m_parts->screens; }
+platform::Workspace& X11Platform::workspace() { return m_parts->workspace; }
+platform::Defaults& X11Platform::defaults() { return m_parts->defaults; }
+platform::MainQueue& X11Platform::mainQueue() { return m_parts->queue; }
+
+std::unique_ptr<platform::Panel> X11Platform::makePanel() { return qt::makePanel(m_parts->queue); }
+
+std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() { return qt::makeStatusItem(); }
+
+platform::HotKeys& X11Platform::hotKeys() { return m_parts->hotKeys; }
+platform::Input& X11Platform::input() { return m_parts->input; }
+platform::Pasteboard& X11Platform::pasteboard() {
+    return m_parts->pasteboard ? *m_parts->pasteboard : Platform::pasteboard();
+}
+
+void X11Platform::terminate() { QCoreApplication::quit(); }
+
+void X11Platform::sync() {
+    m_parts->conn->sync();
+    m_parts->pump.drain();
+}
+
+} // namespace halvorin::x11

@@ -1,0 +1,63 @@
+// The workspace: running applications, the active one, motion, the bell.
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/MainQueue.h"
+#include "platform/x11/Applications.h"
+#include "platform/x11/Connection.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+namespace halvorin::x11 {
+
+namespace {
+constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
+constexpr const char* kAnimationsKey = "enable-animations";
+} // namespace
+
+X11Workspace::X11Workspace(Context& context, platform::NotificationCenter& center)
+    : m_ctx(context), m_center(center), m_self(std::make_shared<X11Workspace*>(this)) {
+    // Only an installed schema may be opened: GSettings aborts otherwise.
+    if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
+        if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE)) {
+            if (g_settings_schema_has_key(schema, kAnimationsKey)) m_interface = g_settings_new(kInterfaceSchema);
+            g_settings_schema_unref(schema);
+        }
+    }
+}
+
+X11Workspace::~X11Workspace() {
+    if (m_interface) g_object_unref(m_interface);
+}
+
+std::vector<platform::RunningApplication> X11Workspace::runningApplications() {
+    return m_ctx.applications.running();
+}
+
+std::optional<platform::RunningApplication> X11Workspace::frontmostApplication() {
+    auto pid = m_ctx.applications.activePid();
+    if (!pid) return std::nullopt;
+    return m_ctx.applications.find(*pid);
+}
+
+std::int32_t X11Workspace::ownPid() { return static_cast<std::int32_t>(::getpid()); }
+
+bool X11Workspace::reduceMotion() { return m_interface && !g_settings_get_boolean(m_interface, kAnimationsKey); }
+
+void X11Workspace::beep() {
+    xcb_bell(m_ctx.conn.get(), 0);
+    m_ctx.conn.flush();
+}
+
+void X11Workspace::launched(std::int32_t pid) { post(platform::notification::kDidLaunchApplication, pid); }
+void X11Workspace::activated(std::int32_t pid) { post(platform::notification::kDidActivateApplication, pid); }
+void X11Workspace::terminated(std::int32_t pid) { post(platform::notification::kDidTerminateApplication, pid); }
+
+void X11Workspace::post(std::string_view name, std::int32_t pid) {
+    std::weak_ptr<X11Workspace*> weak = m_self;
+    m_ctx.queue.post([weak, name = std::string(name), pid] {
+        if (auto self = weak.lock()) (*self)->m_center.post(name, {{"pid", std::to_string(pid)}});
+    });
+}
+
+} // namespace halvorin::x11

@@ -1,0 +1,48 @@
+// The workspace: running applications from the window manager's clients,
+// the active one, the desktop's animation setting, the bell, and the
+// launch, activation and termination notifications.
+#pragma once
+
+#include "platform/Notifications.h"
+#include "platform/Workspace.h"
+#include "platform/x11/Context.h"
+
+#include <memory>
+
+#include <cstdint>
+
+typedef struct _GSettings GSettings;
+
+namespace halvorin::x11 {
+
+class X11Workspace final : public platform::Workspace {
+public:
+    // Posts kDidLaunchApplication, kDidActivateApplication and
+    // kDidTerminateApplication (UserInfo {"pid": …}) on `center`.
+    X11Workspace(Context& context, platform::NotificationCenter& center);
+    ~X11Workspace() override;
+
+    std::vector<platform::RunningApplication> runningApplications() override;
+    // The owner of _NET_ACTIVE_WINDOW.
+    std::optional<platform::RunningApplication> frontmostApplication() override;
+    std::int32_t ownPid() override;
+    // GNOME's org.gnome.desktop.interface enable-animations, when that
+    // schema is installed (false asks for less motion); else false.
+    bool reduceMotion() override;
+    void beep() override;
+
+    // From the client tracker, inside the event pump; posted to the main queue.
+    void launched(std::int32_t pid);
+    void activated(std::int32_t pid);
+    void terminated(std::int32_t pid);
+
+private:
+    void post(std::string_view name, std::int32_t pid);
+
+    Context& m_ctx;
+    platform::NotificationCenter& m_center;
+    GSettings* m_interface = nullptr;
+    std::shared_ptr<X11Workspace*> m_self;
+};
+
+} // namespace halvorin::x11

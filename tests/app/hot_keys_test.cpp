@@ -1,0 +1,223 @@
+// Global hot keys: the registrations a pass makes, refusals by name, fresh
+// ids, key codes that cannot be registered, and what each hot key does.
+#include "app/AppDelegate.h"
+#include "app/HotKeyCenter.h"
+#include "app/LayoutStore.h"
+#include "app/ShortcutStore.h"
+#include "engine/WindowManager.h"
+#include "support/EngineFixture.h"
+#include "support/PickerProbe.h"
+
+#include <gmock/gmock.h>
+
+#include <set>
+#include <tuple>
+
+namespace halvorin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+using Combo = std::tuple<std::uint32_t, std::uint32_t>;  // key code, hot-key mask
+
+constexpr std::uint32_t kCtrlOpt = 0x1800;
+constexpr std::uint32_t kCtrlOptCmd = 0x1900;
+
+class HotKeysTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        addStandardScreen();
+        addApp(10, "Editor");
+        window = &desktop.addWindow(10, Rect(100, 100, 500, 400));
+        desktop.workspace().setFrontmost(10);
+        set("animate", false);
+    }
+    std::shared_ptr<AppDelegate> launch() {
+        auto delegate = std::make_shared<AppDelegate>();
+        delegate->applicationDidFinishLaunching();
+        standInTrace().clear();
+        return delegate;
+    }
+    sim::SimHotKeys& keys() { return desktop.hotKeys(); }
+    std::set<Combo> combos() {
+        std::set<Combo> out;
+        for (const auto& r : keys().registrations()) out.insert({r.keyCode, r.modifiers});
+        return out;
+    }
+    std::vector<std::uint32_t> ids() {
+        std::vector<std::uint32_t> out;
+        for (const auto& r : keys().registrations()) out.push_back(r.id);
+        return out;
+    }
+    int beeps() { return desktop.workspace().beepCount(); }
+
+    sim::Window* window = nullptr;
+};
+
+TEST_F(HotKeysTest, FreshDefaultsRegisterTwentyNineHotKeys) {
+    auto delegate = launch();
+    const std::set<Combo> expected = {
+        // The eighteen actions; almostMaximize has none.
+        {123, kCtrlOpt}, {124, kCtrlOpt}, {126, kCtrlOpt}, {125, kCtrlOpt}, {32, kCtrlOpt}, {34, kCtrlOpt},
+        {38, kCtrlOpt}, {40, kCtrlOpt}, {2, kCtrlOpt}, {3, kCtrlOpt}, {5, kCtrlOpt}, {14, kCtrlOpt},
+        {17, kCtrlOpt}, {36, kCtrlOpt}, {8, kCtrlOpt}, {51, kCtrlOpt}, {124, kCtrlOptCmd}, {123, kCtrlOptCmd},
+        // The nine layout keys, Control+Option+Command+1…9.
+        {18, kCtrlOptCmd}, {19, kCtrlOptCmd}, {20, kCtrlOptCmd}, {21, kCtrlOptCmd}, {23, kCtrlOptCmd},
+        {22, kCtrlOptCmd}, {26, kCtrlOptCmd}, {28, kCtrlOptCmd}, {25, kCtrlOptCmd},
+        // The picker and undo.
+        {49, kCtrlOpt}, {6, kCtrlOpt}};
+    EXPECT_EQ(keys().registrations().size(), 29u);
+    EXPECT_EQ(combos(), expected);
+    EXPECT_TRUE(HotKeyCenter::shared().failures().empty());
+    EXPECT_EQ(HotKeyCenter::shared().registeredCount(), 29u);
+}
+
+TEST_F(HotKeysTest, RefusedCombinationsAreCountedByNameAndTheRestRegister) {
+    keys().holdElsewhere(123, kCtrlOpt);     // leftHalf
+    keys().holdElsewhere(20, kCtrlOptCmd);   // Layout 3
+    keys().holdElsewhere(49, kCtrlOpt);      // the picker
+    auto delegate = launch();
+    EXPECT_THAT(HotKeyCenter::shared().failures(), UnorderedElementsAre("Left Half", "Layout 3", "Window Picker"));
+    EXPECT_EQ(keys().registrations().size(), 26u);
+    EXPECT_TRUE(keys().registration(124, kCtrlOpt)) << "the others are registered";
+    EXPECT_EQ(HotKeyCenter::shared().nextID(), 30u) << "a refused registration uses up its id";
+
+    // The next pass describes only itself.
+    keys().releaseElsewhere(123, kCtrlOpt);
+    delegate->registerHotKeys();
+    EXPECT_THAT(HotKeyCenter::shared().failures(), UnorderedElementsAre("Layout 3", "Window Picker"));
+    EXPECT_EQ(keys().registrations().size(), 27u);
+}
+
+TEST_F(HotKeysTest, EveryPassGivesFreshIds) {
+    auto delegate = launch();
+    std::vector<std::uint32_t> first = ids();
+    delegate->registerHotKeys();
+    std::vector<std::uint32_t> second = ids();
+    ASSERT_EQ(first.size(), 29u);
+    ASSERT_EQ(second.size(), 29u);
+    std::set<std::uint32_t> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(all.size(), 58u) << "no id given twice";
+    EXPECT_EQ(*all.begin(), 1u);
+    EXPECT_EQ(*all.rbegin(), 58u);
+
+    HotKeyCenter::shared().unregisterAll();
+    EXPECT_TRUE(keys().registrations().empty());
+    EXPECT_EQ(HotKeyCenter::shared().nextID(), 59u) << "unregistering does not reset the ids";
+}
+
+TEST_F(HotKeysTest, KeyCodesThatCannotNameAKeyAreRefused) {
+    auto& center = HotKeyCenter::shared();
+    int ran = 0;
+    const std::int64_t codes[] = {std::int64_t{1} << 32, -1, std::numeric_limits<std::int64_t>::max(),
+                                  std::numeric_limits<std::int64_t>::min()};
+    for (std::int64_t code : codes) center.registerHotKey(Shortcut{code, modifier::kControl, "x"}, "Wide", [&] { ++ran; });
+    EXPECT_EQ(center.failures().size(), 4u);
+    EXPECT_EQ(keys().attemptCount(), 0) << "never handed to the desktop, so never truncated";
+    EXPECT_EQ(center.nextID(), 5u);
+
+    center.registerHotKey(Shortcut{0xFFFFFFFF, modifier::kControl, "x"}, "Widest", [&] { ++ran; });
+    EXPECT_TRUE(keys().registration(0xFFFFFFFF, 0x1000)) << "the largest 32-bit code is passed on";
+    EXPECT_TRUE(keys().press(0xFFFFFFFF, 0x1000));
+    EXPECT_EQ(ran, 1);
+
+    // A stored override of that kind fails like any refused hot key.
+    center.unregisterAll();
+    ShortcutStore::set(Shortcut{std::int64_t{1} << 32 | 123, modifier::kControl | modifier::kOption, "x"}, "leftHalf");
+    auto delegate = launch();
+    EXPECT_THAT(center.failures(), ElementsAre("Left Half"));
+    EXPECT_FALSE(keys().registration(123, kCtrlOpt)) << "not truncated onto the left arrow";
+    EXPECT_EQ(keys().registrations().size(), 28u);
+}
+
+TEST_F(HotKeysTest, ChangedShortcutsAreRegisteredAgainAtOnce) {
+    auto delegate = launch();
+    ShortcutStore::set(Shortcut{0, modifier::kControl | modifier::kOption, "a"}, "leftHalf");
+    EXPECT_FALSE(keys().registration(123, kCtrlOpt));
+    EXPECT_TRUE(keys().registration(0, kCtrlOpt));
+    ShortcutStore::set(std::nullopt, "picker");
+    EXPECT_FALSE(keys().registration(49, kCtrlOpt));
+    EXPECT_EQ(keys().registrations().size(), 28u);
+    ShortcutStore::set(Shortcut{0, 0, "a"}, "almostMaximize");
+    EXPECT_EQ(keys().registrations().size(), 29u);
+    ShortcutStore::reset();
+    EXPECT_EQ(keys().registrations().size(), 29u);
+    EXPECT_TRUE(keys().registration(123, kCtrlOpt));
+    EXPECT_TRUE(keys().registration(49, kCtrlOpt));
+    EXPECT_FALSE(keys().registration(0, 0));
+}
+
+TEST_F(HotKeysTest, PressesRunTheirCommands) {
+    auto delegate = launch();
+    ASSERT_TRUE(keys().press(123, kCtrlOpt));
+    EXPECT_EQ(window->frame, Rect(0, 25, 720, 875)) << "Control+Option+Left: the left half";
+    ASSERT_TRUE(keys().press(6, kCtrlOpt));
+    EXPECT_EQ(window->frame, Rect(100, 100, 500, 400)) << "Control+Option+Z: undo";
+    addApp(20, "Notes");
+    desktop.addWindow(20, Rect(720, 25, 720, 875));  // the right half is taken; the hot key opens anyway
+    desktop.raise(*window);
+    ASSERT_TRUE(keys().press(49, kCtrlOpt));
+    EXPECT_EQ(test::openPicker(), "fill rightHalf") << "Control+Option+Space: the picker for the other half";
+    EXPECT_FALSE(keys().press(123, kCtrlOptCmd | 0x200)) << "a combination nobody registered";
+}
+
+TEST_F(HotKeysTest, LayoutKeysRestoreByPositionAndBeepPastTheEnd) {
+    for (const char* name : {"L1", "L2", "L3", "L4", "L5"}) LayoutStore::shared().saveCurrent(name);
+    desktop.accessibility().setTrusted(false);  // layout keys need no trust
+    auto delegate = launch();
+    const int digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
+    for (int code : digitKeys) ASSERT_TRUE(keys().press(code, kCtrlOptCmd)) << code;
+    EXPECT_EQ(standInTrace(), (std::vector<std::string>{"LayoutStore.restore L1", "LayoutStore.restore L2",
+                                                        "LayoutStore.restore L3", "LayoutStore.restore L4",
+                                                        "LayoutStore.restore L5"}));
+    EXPECT_EQ(beeps(), 4) << "6 to 9 have no layout";
+    EXPECT_EQ(desktop.accessibility().promptCount(), 1) << "only the launch's own prompt";
+}
+
+TEST_F(HotKeysTest, WithoutTrustUndoStillWorksAndActionsOnlyPrompt) {
+    auto delegate = launch();
+    ASSERT_TRUE(keys().press(124, kCtrlOpt));
+    ASSERT_EQ(window->frame, Rect(720, 25, 720, 875));
+    desktop.accessibility().setTrusted(false);
+    standInTrace().clear();
+    const int prompts = desktop.accessibility().promptCount();
+    ASSERT_TRUE(keys().press(123, kCtrlOpt));
+    EXPECT_EQ(desktop.accessibility().promptCount(), prompts + 1);
+    EXPECT_TRUE(standInTrace().empty()) << "not even the picker is touched";
+    EXPECT_EQ(window->frame, Rect(720, 25, 720, 875));
+    ASSERT_TRUE(keys().press(6, kCtrlOpt));
+    EXPECT_EQ(desktop.accessibility().promptCount(), prompts + 1) << "undo asks for nothing";
+    EXPECT_TRUE(WindowManager::shared().history().empty()) << "undo ran: the batch is used up";
+}
+
+TEST_F(HotKeysTest, StaleAndReentrantPressesAreSafe) {
+    auto& center = HotKeyCenter::shared();
+    int first = 0;
+    int second = 0;
+    center.registerHotKey(Shortcut{7, modifier::kControl, "x"}, "X", [&] {
+        ++first;
+        // A handler that replaces every registration while it runs.
+        center.unregisterAll();
+        center.registerHotKey(Shortcut{7, modifier::kControl, "x"}, "X again", [&] { ++second; });
+    });
+    const std::uint32_t staleId = keys().registrations().front().id;
+    EXPECT_TRUE(keys().press(7, 0x1000));
+    EXPECT_TRUE(keys().press(7, 0x1000));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    keys().deliver(staleId);  // queued before its registration went away
+    keys().deliver(9999);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+
+    // A centre that goes away gives its registrations back; later presses do nothing.
+    resetSharedInstances();
+    EXPECT_TRUE(keys().registrations().empty());
+    keys().deliver(staleId + 1);
+    EXPECT_EQ(second, 1);
+}
+
+} // namespace
+} // namespace halvorin

@@ -1,0 +1,296 @@
+// The single-instance socket: URLs handed from a later launch to the first,
+// malformed and oversized requests dropped, stale sockets taken over, unsafe
+// folders and foreign peers refused.
+#include "app/SingleInstance.h"
+
+#include "support/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace halvorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sends raw bytes as a peer would and reads until the server closes the
+// connection; what the server answered. Runs on its own thread while the
+// test's thread runs the server's event loop.
+std::string rawExchange(const fs::path& socket, const std::string& bytes) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return "<no connection>";
+    }
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[256];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        // Bounded so a broken server fails the test instead of hanging it.
+        if (::poll(&p, 1, 10000) <= 0) {
+            reply += "<still open>";
+            break;
+        }
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        reply.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return reply;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::qtApp();
+        std::string pattern = (fs::temp_directory_path() / "halvorin-instance-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        dir = root / "halvorin";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(root, fs::perms::owner_all, ec);
+        fs::remove_all(root, ec);
+    }
+
+    // Runs `work` on another thread while this thread serves events.
+    template <class F>
+    auto offThread(F work) {
+        auto future = std::async(std::launch::async, std::move(work));
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15000));
+        return future.get();
+    }
+
+    std::unique_ptr<SingleInstance> primary() {
+        auto instance = std::make_unique<SingleInstance>(dir);
+        EXPECT_TRUE(instance->tryBecomePrimary()) << instance->error();
+        instance->onUrl = [this](std::string url) { received.push_back(std::move(url)); };
+        return instance;
+    }
+
+    fs::path root, dir;
+    std::vector<std::string> received;
+};
+
+TEST_F(SingleInstanceTest, ALaterLaunchHandsItsUrlToTheFirst) {
+    auto first = primary();
+    EXPECT_TRUE(first->isPrimary());
+
+    SingleInstance second(dir);
+    EXPECT_FALSE(second.tryBecomePrimary());
+    EXPECT_EQ(second.error(), "") << "another instance running is no error";
+
+    for (std::string url : {"halvorin://maximize", "halvorin://restore-layout/Über%20Work", "halvorin://x?a=1&b=ä"}) {
+        auto reply = offThread([&] { return SingleInstance::sendToPrimary(url, 5000, dir); });
+        EXPECT_EQ(reply, "ok");
+        ASSERT_TRUE(test::waitUntil([&] { return !received.empty() && received.back() == url; })) << url;
+    }
+    EXPECT_EQ(received.size(), 3u);
+}
+
+TEST_F(SingleInstanceTest, FolderAndSocketArePrivate) {
+    auto first = primary();
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(first->socketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(SingleInstanceTest, NoInstanceMeansNoAnswer) {
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt) << "no folder";
+    {
+        auto first = primary();
+    }
+    EXPECT_FALSE(fs::exists(dir / "instance.sock")) << "a closed instance removes its socket";
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt);
+
+    auto next = primary();
+    EXPECT_TRUE(next->isPrimary()) << "the next launch takes over";
+}
+
+TEST_F(SingleInstanceTest, MalformedAndOversizedRequestsAreDropped) {
+    auto first = primary();
+    const std::string prefix = "url ";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"no prefix", "halvorin://maximize\n"},
+        {"other command", "open halvorin://maximize\n"},
+        {"empty url", "url \n"},
+        {"NUL inside", std::string("url halvorin://a\0b\n", 19)},
+        {"invalid UTF-8", "url halvorin://\xff\n"},
+        {"overlong UTF-8", "url halvorin://\xc0\xaf\n"},
+        {"truncated UTF-8", "url halvorin://\xe2\x82\n"},
+        {"UTF-16 surrogate", "url halvorin://\xed\xa0\x80\n"},
+        {"terminal escape", "url halvorin://\x1b[31mred\n"},
+        {"C1 control", "url halvorin://\xc2\x9b" "31m\n"},
+        {"carriage return", "url halvorin://maximize\r\n"},
+        {"oversized, no newline", prefix + std::string(5000, 'a')},
+        {"oversized line", prefix + std::string(SingleInstance::kMaxLineBytes, 'a') + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reply = offThread([&] { return rawExchange(first->socketPath(), c.bytes); });
+        EXPECT_EQ(reply, "") << "closed without an answer";
+    }
+    // Still serving after all of that, and nothing was handed on.
+    EXPECT_EQ(offThread([&] { return SingleInstance::sendToPrimary("halvorin://left-half", 5000, dir); }), "ok");
+    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received, std::vector<std::string>{"halvorin://left-half"});
+}
+
+TEST_F(SingleInstanceTest, ALineAtTheSizeLimitIsAccepted) {
+    auto first = primary();
+    std::string url = "halvorin://" + std::string(SingleInstance::kMaxLineBytes - 4 - 1 - 11, 'a');
+    std::string line = "url " + url + "\n";
+    ASSERT_EQ(line.size(), SingleInstance::kMaxLineBytes);
+    EXPECT_EQ(offThread([&] { return rawExchange(first->socketPath(), line); }), "ok\n");
+    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received.front(), url);
+
+    // The sending side refuses what the server would drop.
+    EXPECT_EQ(SingleInstance::sendToPrimary(url + "a", 500, dir), std::nullopt);
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://a\nurl halvorin://b", 500, dir), std::nullopt);
+}
+
+TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver) {
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    // A socket file whose owner died: bound once, never listened on again.
+    fs::path path = dir / "instance.sock";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt);
+
+    auto first = primary();
+    ASSERT_TRUE(first->isPrimary());
+    EXPECT_EQ(offThread([&] { return SingleInstance::sendToPrimary("halvorin://maximize", 5000, dir); }), "ok");
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
+}
+
+TEST_F(SingleInstanceTest, UnsafeFoldersAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    fs::path elsewhere = root / "elsewhere";
+    const std::vector<Case> cases = {
+        {"group may enter", [](const fs::path& d) { ::mkdir(d.c_str(), 0700), ::chmod(d.c_str(), 0750); }},
+        {"world may enter", [](const fs::path& d) { ::mkdir(d.c_str(), 0700), ::chmod(d.c_str(), 0755); }},
+        {"world may write", [](const fs::path& d) { ::mkdir(d.c_str(), 0700), ::chmod(d.c_str(), 01777); }},
+        {"only search for others", [](const fs::path& d) { ::mkdir(d.c_str(), 0700), ::chmod(d.c_str(), 0701); }},
+        {"a link to a private folder",
+         [&](const fs::path& d) { ::mkdir(elsewhere.c_str(), 0700), ::symlink(elsewhere.c_str(), d.c_str()); }},
+        {"a plain file", [](const fs::path& d) { ::close(::open(d.c_str(), O_CREAT | O_WRONLY, 0600)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::remove_all(elsewhere);
+        c.make(dir);
+        SingleInstance instance(dir);
+        EXPECT_FALSE(instance.tryBecomePrimary());
+        EXPECT_NE(instance.error().find("refusing"), std::string::npos) << instance.error();
+        EXPECT_FALSE(fs::exists(dir / "instance.lock")) << "nothing is made in a refused folder";
+        EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 200, dir), std::nullopt);
+    }
+}
+
+TEST_F(SingleInstanceTest, AFolderOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder away needs root";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    SingleInstance instance(dir);
+    EXPECT_FALSE(instance.tryBecomePrimary());
+    EXPECT_NE(instance.error().find("belongs to uid 65534"), std::string::npos) << instance.error();
+}
+
+TEST(PeerCredentials, OnlyOurOwnUserIsTrusted) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(SingleInstance::peerIsUs(pair[0]));
+    ::close(pair[0]);
+    ::close(pair[1]);
+
+    int notASocket = ::open("/dev/null", O_RDONLY);
+    EXPECT_FALSE(SingleInstance::peerIsUs(notASocket));
+    ::close(notASocket);
+}
+
+// A child that runs as another user makes a socket pair and passes one end
+// back: its peer is that other user, and it must not be trusted.
+TEST(PeerCredentials, APeerOfAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running a peer as another user needs root";
+    int control[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, control), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only async-signal-safe calls here.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        int pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) ::_exit(3);
+        char byte = 0;
+        iovec iov{&byte, 1};
+        alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = space;
+        msg.msg_controllen = sizeof space;
+        cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+        cmsg->cmsg_level = SOL_SOCKET;
+        cmsg->cmsg_type = SCM_RIGHTS;
+        cmsg->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(cmsg), &pair[0], sizeof(int));
+        ::_exit(::sendmsg(control[1], &msg, 0) == 1 ? 0 : 4);
+    }
+    char byte = 0;
+    iovec iov{&byte, 1};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = space;
+    msg.msg_controllen = sizeof space;
+    ASSERT_EQ(::recvmsg(control[0], &msg, 0), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+    ASSERT_NE(cmsg, nullptr);
+    int foreign = -1;
+    std::memcpy(&foreign, CMSG_DATA(cmsg), sizeof(int));
+    EXPECT_FALSE(SingleInstance::peerIsUs(foreign));
+    ::close(foreign);
+    ::close(control[0]);
+    ::close(control[1]);
+}
+
+} // namespace
+} // namespace halvorin

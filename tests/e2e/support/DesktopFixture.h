@@ -1,0 +1,89 @@
+// The end-to-end fixture: a private desktop per test with the X11 platform
+// installed, the setting defaults registered and animation off, and the
+// engine's shared state fresh.
+#pragma once
+
+#include "e2e/support/TestDesktop.h"
+#include "engine/AXWindow.h"
+#include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
+#include "engine/WindowList.h"
+#include "platform/Platform.h"
+#include "support/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+namespace halvorin::e2e {
+
+using namespace std::chrono_literals;
+
+// How long a test waits for the X server to show what it expects.
+inline constexpr auto kXTimeout = 5s;
+
+class DesktopFixture {
+protected:
+    void start(const DesktopSetup& setup) {
+        test::qtApp();
+        resetSharedInstances();
+        WindowList::reset();
+        try {
+            desktop = std::make_unique<TestDesktop>(setup);
+        } catch (const std::exception& e) {
+            FAIL() << "the test desktop did not start: " << e.what();
+        }
+        platform::install(&desktop->platform());
+        Prefs::registerDefaults();
+        platform::defaults().set(Prefs::key::kAnimate, false);
+    }
+
+    void stop(bool failed) {
+        if (!desktop) return;
+        // The program is still in one piece and its connection works.
+        desktop->platform().sync();
+        EXPECT_FALSE(platform::screens().screens().empty());
+        if (failed) std::cerr << desktop->diagnostics();
+        // Shared instances may hold timers on this platform's queue.
+        resetSharedInstances();
+        WindowList::reset();
+        platform::install(nullptr);
+        desktop.reset();
+    }
+
+    XProbe& probe() { return desktop->probe(); }
+
+    // The program's window handle for a client window.
+    AXWindowRef windowFor(xcb_window_t window) {
+        platform::AXElement element{platform::AXElement::Kind::window, desktop->pidOf(window), window, 0};
+        return AXWindow::make(element, desktop->pidOf(window));
+    }
+
+    // Waits until the X server shows `window`'s outer frame at `expected`
+    // (root pixels); the failure says where it is instead.
+    ::testing::AssertionResult frameBecomes(xcb_window_t window, const Rect& expected) {
+        std::optional<Rect> seen;
+        bool ok = probe().waitFor([&] { return (seen = probe().outerFrame(window)) == expected; }, kXTimeout);
+        if (ok) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "expected the frame " << expected << ", the X server shows ";
+        if (seen) return failure << *seen;
+        return failure << "no window";
+    }
+
+    std::unique_ptr<TestDesktop> desktop;
+};
+
+// Each test runs once with each window manager.
+class WithEachWindowManager : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override { start({GetParam(), false}); }
+    void TearDown() override { stop(HasFailure()); }
+};
+
+inline std::string windowManagerName(const ::testing::TestParamInfo<WindowManagerKind>& info) {
+    return nameOf(info.param);
+}
+
+} // namespace halvorin::e2e

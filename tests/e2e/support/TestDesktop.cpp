@@ -1,0 +1,281 @@
+// A private X desktop for one end-to-end test.
+#include "e2e/support/TestDesktop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <poll.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace halvorin::e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kServerTimeout = 15s;
+constexpr auto kWindowManagerTimeout = 15s;
+constexpr auto kClientTimeout = 15s;
+
+// Reads one line that a just-started process writes on a pipe (the display
+// number of -displayfd, the bus address of --print-address). Empty when it
+// closes the pipe or says nothing in time.
+std::string readLine(int fd, std::chrono::milliseconds timeout) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return {};
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char c = 0;
+        ssize_t n = ::read(fd, &c, 1);
+        if (n <= 0) return {};
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+struct Pipe {
+    int read = -1, write = -1;
+    Pipe() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        read = fds[0];
+        write = fds[1];
+    }
+    ~Pipe() {
+        closeWrite();
+        if (read >= 0) ::close(read);
+    }
+    void closeWrite() {
+        if (write >= 0) ::close(write);
+        write = -1;
+    }
+};
+
+// Whether process `pid` holds the listening sockets of display `number`
+// (/tmp/.X11-unix/X<number>, also in the abstract namespace).
+bool servedBy(pid_t pid, const std::string& number) {
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    std::set<std::string> inodes;
+    std::ifstream unixSockets("/proc/net/unix");
+    std::string line;
+    std::getline(unixSockets, line);  // the header
+    while (std::getline(unixSockets, line)) {
+        std::istringstream fields(line);
+        std::string slot, refs, protocol, flags, type, state, inode, name;
+        if (!(fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> name)) continue;
+        if (name == path || name == "@" + path) inodes.insert("socket:[" + inode + "]");
+    }
+    if (inodes.empty()) return false;
+    std::size_t held = 0;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code linkError;
+        auto target = std::filesystem::read_symlink(fd.path(), linkError);
+        if (!linkError && inodes.count(target.string())) ++held;
+    }
+    return held == inodes.size();
+}
+
+std::string makeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "halvorin-e2e.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+} // namespace
+
+std::string nameOf(WindowManagerKind wm) { return wm == WindowManagerKind::openbox ? "openbox" : "xfwm4"; }
+
+TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(makeTempDir()) {
+    // Nothing here may reach the developer's own session: no display and
+    // no bus is inherited, and each display is checked to be ours.
+    ::unsetenv("DISPLAY");
+    std::filesystem::create_directories(m_dir + "/config");
+    std::filesystem::create_directories(m_dir + "/cache");
+
+    std::string outer = startServer({"Xvfb", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}, "", "xvfb.log");
+    m_display = outer;
+    if (m_setup.twoMonitors) {
+        std::vector<std::string> xephyr = {"Xephyr", "-nolisten", "tcp", "+xinerama", "-screen", "1000x700",
+                                           "-screen", "800x600"};
+        // The nested server's RandR reports one monitor for both heads.
+        // xfwm4 learns monitors only from RandR (through GDK) and would keep
+        // windows on that one; without RandR it takes the whole root, and
+        // the program finds the heads through Xinerama either way.
+        if (m_setup.wm == WindowManagerKind::xfwm4) xephyr.insert(xephyr.end(), {"-extension", "RANDR"});
+        m_display = startServer(xephyr, outer, "xephyr.log");
+    }
+
+    if (m_setup.wm == WindowManagerKind::xfwm4) {
+        // xfwm4 reads its settings over a session bus: a private one.
+        Pipe address;
+        ChildProcess::Options options;
+        options.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                        "--print-address=" + std::to_string(address.write)};
+        options.env = clientEnvironment();
+        options.logPath = m_dir + "/dbus.log";
+        options.inheritFd = address.write;
+        m_services.push_back(std::make_unique<ChildProcess>(options));
+        address.closeWrite();
+        m_busAddress = readLine(address.read, kServerTimeout);
+        if (m_busAddress.empty()) throw std::runtime_error("dbus-daemon did not start:\n" + diagnostics());
+    }
+
+    m_probe = std::make_unique<XProbe>(m_display);
+    launchWindowManager();
+    waitForWindowManager();
+
+    // The program under test talks to the display this fixture made, and
+    // fails hard on any X error that is not an ordinary vanished window.
+    ::setenv("DISPLAY", m_display.c_str(), 1);
+    ::setenv("HALVORIN_X11_STRICT", "1", 1);
+    ::setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    m_platform = std::make_unique<x11::X11Platform>();
+}
+
+TestDesktop::~TestDesktop() {
+    m_platform.reset();
+    m_probe.reset();
+    m_clients.clear();
+    m_wm.reset();
+    // Newest first: the nested server before the one it draws on.
+    while (!m_services.empty()) m_services.pop_back();
+    ::unsetenv("DISPLAY");
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+std::string TestDesktop::startServer(std::vector<std::string> argv, const std::string& parentDisplay,
+                                     const std::string& log) {
+    Pipe displayfd;
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(displayfd.write)});
+    ChildProcess::Options options;
+    options.argv = argv;
+    options.env = {{"DISPLAY", parentDisplay.empty() ? std::nullopt : std::optional<std::string>(parentDisplay)}};
+    options.logPath = m_dir + "/" + log;
+    options.inheritFd = displayfd.write;
+    m_services.push_back(std::make_unique<ChildProcess>(options));
+    ChildProcess& server = *m_services.back();
+    displayfd.closeWrite();
+    std::string number = readLine(displayfd.read, kServerTimeout);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+        throw std::runtime_error(argv[0] + " did not report a display:\n" + server.logTail());
+
+    // Display N must be served by the server just started, never by a
+    // session that happens to be there: its listening sockets must be
+    // among that process's open files.
+    if (!servedBy(server.pid(), number))
+        throw std::runtime_error("refusing to run: display :" + number + " is not served by the " + argv[0] +
+                                 " this test started (pid " + std::to_string(server.pid()) + ")");
+    return ":" + number;
+}
+
+std::map<std::string, std::optional<std::string>> TestDesktop::clientEnvironment() const {
+    return {{"DISPLAY", m_display},
+            {"DBUS_SESSION_BUS_ADDRESS",
+             m_busAddress.empty() ? std::nullopt : std::optional<std::string>(m_busAddress)},
+            {"DBUS_SESSION_BUS_PID", std::nullopt},
+            {"SESSION_MANAGER", std::nullopt},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            // No accessibility bus for the window manager's toolkit to start.
+            {"NO_AT_BRIDGE", "1"},
+            {"XDG_CONFIG_HOME", m_dir + "/config"},
+            {"XDG_CACHE_HOME", m_dir + "/cache"}};
+}
+
+void TestDesktop::launchWindowManager() {
+    ChildProcess::Options options;
+    if (m_setup.wm == WindowManagerKind::openbox) options.argv = {"openbox", "--sm-disable"};
+    else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    options.env = clientEnvironment();
+    options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
+    m_wm = std::make_unique<ChildProcess>(options);
+}
+
+void TestDesktop::waitForWindowManager() {
+    const bool up = m_probe->waitFor([&] { return m_probe->windowManagerRunning(); }, kWindowManagerTimeout) &&
+                    m_probe->windowManagerAnswers(kWindowManagerTimeout);
+    if (!up) throw std::runtime_error(nameOf(m_setup.wm) + " did not take over " + m_display + ":\n" + diagnostics());
+}
+
+xcb_window_t TestDesktop::launch(const std::vector<std::string>& argv) {
+    ChildProcess::Options options;
+    options.argv = argv;
+    options.env = clientEnvironment();
+    options.logPath = m_dir + "/" + argv.at(0) + "-" + std::to_string(m_clients.size()) + ".log";
+    auto process = std::make_unique<ChildProcess>(options);
+    const auto pid = static_cast<std::uint32_t>(process->pid());
+    std::optional<xcb_window_t> window;
+    m_probe->waitFor([&] { return (window = m_probe->managedWindowOf(pid)).has_value(); }, kClientTimeout);
+    if (!window)
+        throw std::runtime_error(argv[0] + " (pid " + std::to_string(pid) + ") was not managed in time:\n" +
+                                 m_probe->describe() + process->logTail() + diagnostics());
+    m_probe->watch(*window);
+    m_clients.emplace(*window, std::move(process));
+    return *window;
+}
+
+pid_t TestDesktop::pidOf(xcb_window_t window) const {
+    auto it = m_clients.find(window);
+    return it == m_clients.end() ? -1 : it->second->pid();
+}
+
+void TestDesktop::kill(xcb_window_t window, bool wait) {
+    auto it = m_clients.find(window);
+    if (it == m_clients.end()) return;
+    m_probe->watch(window);
+    it->second->stop(SIGKILL, std::chrono::milliseconds(0));
+    m_clients.erase(it);
+    if (wait && !m_probe->waitFor([&] { return !m_probe->exists(window); }, kClientTimeout))
+        throw std::runtime_error("the killed client's window was not destroyed");
+}
+
+void TestDesktop::stopWindowManager() {
+    m_wm->stop(SIGTERM, std::chrono::milliseconds(5000));
+    m_wm.reset();
+    if (!m_probe->waitFor([&] { return !m_probe->windowManagerRunning(); }, kWindowManagerTimeout))
+        throw std::runtime_error("the window manager's check window outlived it");
+}
+
+void TestDesktop::startWindowManager(const std::vector<xcb_window_t>& clients) {
+    launchWindowManager();
+    waitForWindowManager();
+    auto managed = [&] {
+        auto list = m_probe->clientList();
+        for (xcb_window_t w : clients)
+            if (std::find(list.begin(), list.end(), w) == list.end() || m_probe->wmState(w) != 1u ||
+                !m_probe->viewable(w))
+                return false;
+        return true;
+    };
+    if (!m_probe->waitFor(managed, kWindowManagerTimeout))
+        throw std::runtime_error("the restarted window manager did not manage the clients again:\n" + diagnostics());
+}
+
+std::string TestDesktop::diagnostics() const {
+    std::string out;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.empty()) continue;
+        if (text.size() > 2000) text = "…" + text.substr(text.size() - 2000);
+        out += "--- " + entry.path().filename().string() + "\n" + text + "\n";
+    }
+    return out;
+}
+
+} // namespace halvorin::e2e

@@ -1,0 +1,77 @@
+// A private X desktop for one end-to-end test: its own Xvfb (and, for two
+// monitors, a nested Xephyr with Xinerama), a window manager, client
+// programs, and the X11 platform installed on it. Everything it starts is
+// ended when it goes.
+#pragma once
+
+#include "e2e/support/ChildProcess.h"
+#include "e2e/support/XProbe.h"
+#include "platform/x11/X11Platform.h"
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace halvorin::e2e {
+
+enum class WindowManagerKind { openbox, xfwm4 };
+std::string nameOf(WindowManagerKind wm);
+// How tests and ctest show the parameter.
+inline void PrintTo(WindowManagerKind wm, std::ostream* os) { *os << nameOf(wm); }
+
+struct DesktopSetup {
+    WindowManagerKind wm = WindowManagerKind::openbox;
+    // Two monitors of different sizes side by side: a nested Xephyr with
+    // Xinerama (1000x700 and 800x600) inside the Xvfb.
+    bool twoMonitors = false;
+};
+
+class TestDesktop {
+public:
+    // Starts the servers and the window manager and installs nothing yet;
+    // throws std::runtime_error with what went wrong.
+    explicit TestDesktop(const DesktopSetup& setup);
+    ~TestDesktop();
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+    XProbe& probe() { return *m_probe; }
+    x11::X11Platform& platform() { return *m_platform; }
+    const std::string& display() const { return m_display; }
+
+    // Starts a client and waits until the window manager manages its
+    // window; returns that window. Throws when it does not appear in time.
+    xcb_window_t launch(const std::vector<std::string>& argv);
+    pid_t pidOf(xcb_window_t window) const;
+    // Kills the client that owns `window`; with `wait`, returns once the
+    // server has destroyed its window.
+    void kill(xcb_window_t window, bool wait = true);
+    // Ends the window manager and waits until its check window is gone.
+    void stopWindowManager();
+    // Starts the window manager again and waits until it manages `clients`.
+    void startWindowManager(const std::vector<xcb_window_t>& clients = {});
+
+    // The logs of the servers, the window manager and the clients.
+    std::string diagnostics() const;
+
+private:
+    // Starts an X server that reports its display number on -displayfd and
+    // checks that the display it reported is the one it runs.
+    std::string startServer(std::vector<std::string> argv, const std::string& parentDisplay, const std::string& log);
+    std::map<std::string, std::optional<std::string>> clientEnvironment() const;
+    void launchWindowManager();
+    void waitForWindowManager();
+
+    DesktopSetup m_setup;
+    std::string m_dir;
+    std::string m_display;
+    std::string m_busAddress;
+    std::vector<std::unique_ptr<ChildProcess>> m_services;  // servers and the bus, in start order
+    std::unique_ptr<ChildProcess> m_wm;
+    std::map<xcb_window_t, std::unique_ptr<ChildProcess>> m_clients;
+    std::unique_ptr<XProbe> m_probe;
+    std::unique_ptr<x11::X11Platform> m_platform;
+};
+
+} // namespace halvorin::e2e

@@ -1,0 +1,220 @@
+// The X11 platform's services on a real X server: trust, applications and
+// their names, window states written through Accessibility, observers and
+// the workspace's notifications.
+#include "e2e/support/DesktopFixture.h"
+#include "engine/WindowManager.h"
+
+#include <unistd.h>
+
+namespace halvorin::e2e {
+namespace {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXValue;
+namespace ax = platform::ax;
+
+class PlatformOnX : public WithEachWindowManager {
+protected:
+    // Lets the program see everything the server did so far and deliver
+    // what it posted about it.
+    void settleProgram() {
+        desktop->platform().sync();
+        QCoreApplication::processEvents();
+    }
+    AXError write(xcb_window_t window, std::string_view attribute, AXValue value) {
+        return platform::accessibility().setAttributeValue(windowFor(window)->element(), attribute, value);
+    }
+};
+
+TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) {
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "150x150+700+200"});
+    EXPECT_TRUE(platform::accessibility().isProcessTrusted(false));
+
+    auto apps = platform::workspace().runningApplications();
+    auto find = [&](pid_t pid) { return std::find_if(apps.begin(), apps.end(), [&](auto& a) { return a.pid == pid; }); };
+    auto termApp = find(desktop->pidOf(term));
+    auto clockApp = find(desktop->pidOf(clock));
+    ASSERT_NE(termApp, apps.end());
+    ASSERT_NE(clockApp, apps.end());
+    // xterm has a desktop file that names its WM_CLASS; xclock has none.
+    EXPECT_EQ(termApp->bundleIdentifier, "debian-xterm");
+    EXPECT_EQ(termApp->name, "XTerm");
+    EXPECT_EQ(clockApp->bundleIdentifier, "XClock");
+    EXPECT_EQ(clockApp->name, "XClock");
+    EXPECT_EQ(termApp->activationPolicy, platform::ActivationPolicy::regular);
+    EXPECT_EQ(platform::workspace().ownPid(), ::getpid());
+
+    // xclock takes no keyboard focus (ICCCM WM_HINTS input false): the
+    // xterm is what can be active.
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    auto front = platform::workspace().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, desktop->pidOf(term));
+
+    // The application elements list their windows and read the focus.
+    AXValue value;
+    AXElement clockAppElement = platform::accessibility().application(desktop->pidOf(clock));
+    ASSERT_EQ(platform::accessibility().copyAttributeValue(clockAppElement, ax::kWindows, value), AXError::success);
+    EXPECT_EQ(std::get<std::vector<AXElement>>(value), std::vector<AXElement>{windowFor(clock)->element()});
+    ASSERT_EQ(platform::accessibility().copyAttributeValue(clockAppElement, ax::kFrontmost, value), AXError::success);
+    EXPECT_EQ(std::get<bool>(value), false);
+    AXElement app = platform::accessibility().application(desktop->pidOf(term));
+    ASSERT_EQ(platform::accessibility().copyAttributeValue(app, ax::kFrontmost, value), AXError::success);
+    EXPECT_EQ(std::get<bool>(value), true);
+    ASSERT_EQ(platform::accessibility().copyAttributeValue(app, ax::kFocusedWindow, value), AXError::success);
+    EXPECT_EQ(std::get<AXElement>(value), windowFor(term)->element());
+    EXPECT_EQ(platform::accessibility().copyAttributeValue(app, ax::kEnhancedUserInterface, value),
+              AXError::attributeUnsupported);
+}
+
+TEST_P(PlatformOnX, TheWindowListHasLayersOwnersAndFramesFrontToBack) {
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "150x150+700+200"});
+    xcb_window_t above = desktop->launch({"xclock", "-geometry", "120x120+400+600"});
+    xcb_window_t dock = probe().createDock(Rect(0, 0, 1600, 30), {0, 0, 30, 0, 0, 0, 0, 0, 0, 1599, 0, 0}, 0);
+    xcb_window_t overlay = probe().createOverlay(Rect(50, 60, 70, 80));
+    probe().addState(above, "_NET_WM_STATE_ABOVE");
+    ASSERT_TRUE(probe().waitFor(
+        [&] {
+            auto list = probe().clientList();
+            return probe().hasState(above, "_NET_WM_STATE_ABOVE") && probe().viewable(overlay) &&
+                   std::find(list.begin(), list.end(), dock) != list.end();
+        },
+        kXTimeout));
+
+    auto windows = platform::windowServer().onScreenWindows();
+    ASSERT_TRUE(windows);
+    auto entry = [&](xcb_window_t w) -> const platform::WindowInfo* {
+        for (const auto& info : *windows)
+            if (info.number == static_cast<std::int64_t>(w)) return &info;
+        return nullptr;
+    };
+    struct Case {
+        xcb_window_t window;
+        std::int64_t layer;
+        std::optional<std::int64_t> owner;
+    };
+    for (const Case& c : {Case{term, platform::layer::kNormal, desktop->pidOf(term)},
+                          Case{clock, platform::layer::kNormal, desktop->pidOf(clock)},
+                          Case{above, platform::layer::kFloating, desktop->pidOf(above)},
+                          Case{dock, platform::layer::kDock, ::getpid()},
+                          Case{overlay, platform::layer::kOverlay, ::getpid()}}) {
+        SCOPED_TRACE(::testing::Message() << "window " << c.window);
+        const platform::WindowInfo* info = entry(c.window);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->layer, c.layer);
+        EXPECT_EQ(info->ownerPid, c.owner);
+        EXPECT_EQ(info->bounds, probe().outerFrame(c.window));
+    }
+    EXPECT_EQ(entry(term)->ownerName, "XTerm");
+    // Override-redirect windows lie above all others; the clients follow in
+    // the window manager's stacking order, front first.
+    EXPECT_EQ(windows->front().number, static_cast<std::int64_t>(overlay));
+    std::vector<std::int64_t> clients;
+    for (const auto& info : *windows)
+        if (info.layer != platform::layer::kOverlay) clients.push_back(*info.number);
+    std::vector<std::int64_t> stacking;
+    for (xcb_window_t w : probe().stackingFrontToBack()) stacking.push_back(w);
+    EXPECT_EQ(clients, stacking);
+}
+
+TEST_P(PlatformOnX, BringToFrontActivatesAndRaises) {
+    xcb_window_t back = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
+    xcb_window_t front = desktop->launch({"xterm", "-geometry", "40x10+150+150"});
+    probe().activate(front);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().stackingFrontToBack().front() == front; }, kXTimeout));
+
+    windowFor(back)->bringToFront();
+    EXPECT_TRUE(probe().waitFor(
+        [&] { return probe().activeWindow() == back && probe().stackingFrontToBack().front() == back; }, kXTimeout));
+}
+
+TEST_P(PlatformOnX, MinimiseFullScreenAndFixedSizesGoThroughTheWindowManager) {
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+300+200"});
+    auto window = windowFor(clock);
+
+    EXPECT_EQ(write(clock, ax::kMinimized, true), AXError::success);
+    EXPECT_TRUE(probe().waitFor([&] { return probe().wmState(clock) == 3u; }, kXTimeout));
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(write(clock, ax::kMinimized, false), AXError::success);
+    EXPECT_TRUE(probe().waitFor([&] { return probe().wmState(clock) == 1u && probe().viewable(clock); }, kXTimeout));
+    EXPECT_FALSE(window->isMinimized());
+
+    EXPECT_EQ(write(clock, ax::kFullScreen, true), AXError::success);
+    EXPECT_TRUE(probe().waitFor([&] { return probe().hasState(clock, "_NET_WM_STATE_FULLSCREEN"); }, kXTimeout));
+    EXPECT_TRUE(window->isFullScreen());
+    // The engine leaves full-screen windows alone.
+    EXPECT_FALSE(WindowManager::shared().perform(WindowAction::leftHalf, window));
+    EXPECT_EQ(write(clock, ax::kFullScreen, false), AXError::success);
+    EXPECT_TRUE(probe().waitFor([&] { return !probe().hasState(clock, "_NET_WM_STATE_FULLSCREEN"); }, kXTimeout));
+
+    bool settable = false;
+    ASSERT_EQ(platform::accessibility().isAttributeSettable(window->element(), ax::kSize, settable), AXError::success);
+    EXPECT_TRUE(settable);
+    xcb_window_t fixed = probe().createWindow(Rect(500, 500, 180, 120), static_cast<std::uint32_t>(::getpid()),
+                                              Size{180, 120}, Size{180, 120});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(fixed) == 1u && probe().viewable(fixed); }, kXTimeout));
+    AXElement fixedElement{AXElement::Kind::window, ::getpid(), fixed, 0};
+    ASSERT_EQ(platform::accessibility().isAttributeSettable(fixedElement, ax::kSize, settable), AXError::success);
+    EXPECT_FALSE(settable);
+    ASSERT_EQ(platform::accessibility().isAttributeSettable(fixedElement, ax::kPosition, settable), AXError::success);
+    EXPECT_TRUE(settable);
+}
+
+TEST_P(PlatformOnX, ObserversAndTheWorkspaceHearOfChanges) {
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+300+200"});
+    const pid_t clockPid = desktop->pidOf(clock);
+    // From here on the program follows the clock's changes.
+    settleProgram();
+    auto heard = std::make_shared<std::vector<std::pair<AXElement, std::string>>>();
+    auto observer = platform::accessibility().createObserver(
+        clockPid, [heard](const AXElement& e, const std::string& n) { heard->emplace_back(e, n); });
+    ASSERT_NE(observer, nullptr);
+    const AXElement element = windowFor(clock)->element();
+    for (auto n : {ax::kWindowMiniaturized, ax::kWindowDeminiaturized, ax::kUIElementDestroyed})
+        EXPECT_EQ(observer->addNotification(element, n), AXError::success);
+
+    auto events = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    auto& center = desktop->platform().workspaceCenter();
+    namespace n = platform::notification;
+    for (auto name : {n::kDidLaunchApplication, n::kDidActivateApplication, n::kDidTerminateApplication})
+        center.addObserver(name, [events, name = std::string(name)](const platform::UserInfo& info) {
+            events->emplace_back(name, info.count("pid") ? info.at("pid") : "");
+        });
+
+    probe().iconify(clock);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(clock) == 3u; }, kXTimeout));
+    settleProgram();
+    probe().activate(clock);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(clock) == 1u && probe().viewable(clock); }, kXTimeout));
+    settleProgram();
+
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+700+500"});
+    const std::string termPid = std::to_string(desktop->pidOf(term));
+    settleProgram();
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    settleProgram();
+    desktop->kill(clock);
+    settleProgram();
+
+    using Heard = std::vector<std::pair<AXElement, std::string>>;
+    EXPECT_EQ(*heard, (Heard{{element, "AXWindowMiniaturized"},
+                             {element, "AXWindowDeminiaturized"},
+                             {element, "AXUIElementDestroyed"}}));
+    auto has = [&](std::string_view name, const std::string& pid) {
+        return std::count(events->begin(), events->end(), std::make_pair(std::string(name), pid)) == 1;
+    };
+    EXPECT_TRUE(has(n::kDidLaunchApplication, termPid));
+    EXPECT_TRUE(has(n::kDidActivateApplication, termPid));
+    EXPECT_TRUE(has(n::kDidTerminateApplication, std::to_string(clockPid)));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PlatformOnX,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+} // namespace
+} // namespace halvorin::e2e

@@ -1,0 +1,318 @@
+// Drag snapping driven by scripted pointer events: which gestures are
+// followed, the zone under the pointer, the drop and its callback, the size
+// restore on drag-out, and the monitor's lifecycle.
+#include "engine/WindowManager.h"
+#include "DragFixture.h"
+
+#include <optional>
+#include <string>
+
+namespace halvorin {
+namespace {
+
+using platform::EventType;
+using WA = WindowAction;
+
+class DragSnapperTest : public test::DragFixture {
+protected:
+    // A new gesture with the window back at (x, y, 600, 400) and the
+    // half-width cycle of the last drop forgotten.
+    void placeWindow(double x, double y) {
+        advance(2);
+        window->frame = Rect(x, y, 600, 400);
+        snaps.clear();
+    }
+    AXWindowRef axWindow() { return AXWindow::make(window->element(), window->pid); }
+};
+
+TEST_F(DragSnapperTest, AWindowMovesOnlyWhenItsOriginChangesByMoreThanOnePoint) {
+    struct Case {
+        double dx, dy;
+        bool moves;
+    };
+    const Case cases[] = {{1, 1, false},  {-1, 1, false}, {1, -1, false},
+                          {1.5, 0, true}, {0, 1.5, true}, {-1.5, -1, true}};
+    for (const auto& c : cases) {
+        // The pointer stays inside the left-edge zone all along.
+        placeWindow(0, 200);
+        press({3, 210});
+        ASSERT_TRUE(sameWindow(snapper->window()));
+        EXPECT_EQ(snapper->startFrame(), Rect(0, 200, 600, 400));
+        dragBy(c.dx, c.dy);
+        dragBy(0, 0);  // a further event while not moving decides nothing new
+        std::string label = std::to_string(c.dx) + ", " + std::to_string(c.dy);
+        EXPECT_EQ(snapper->moving(), c.moves) << label;
+        EXPECT_EQ(snapper->zone(), c.moves ? std::optional(WA::leftHalf) : std::nullopt) << label;
+        EXPECT_EQ(zonePanel().isVisible(), c.moves) << label;
+        release();
+        advance(1);
+        EXPECT_EQ(snaps.size(), c.moves ? 1u : 0u) << label;
+    }
+}
+
+TEST_F(DragSnapperTest, ASizeChangeBeforeAnyMoveAbandonsTheGesture) {
+    window->frame = Rect(0, 200, 600, 400);
+    press({300, 210});
+    // The window manager resizes from the left edge: origin and width change.
+    window->frame = Rect(-0.5, 200, 600.5, 400);
+    dragBy(0, 0);
+    EXPECT_EQ(snapper->window(), nullptr);
+    dragToAppKit({2, 450});
+    EXPECT_FALSE(snapper->moving());
+    EXPECT_EQ(snapper->zone(), std::nullopt);
+    EXPECT_FALSE(zonePanel().isVisible());
+    release();
+    advance(1);
+    EXPECT_TRUE(snaps.empty());
+    EXPECT_TRUE(WindowManager::shared().history().empty());
+}
+
+TEST_F(DragSnapperTest, TheZoneFollowsTheDisplaysEdgesAndCornersAndTheWindowLandsThere) {
+    // Display 1440×900, visible frame below a 25-point menu bar. Zones come
+    // from the full frame: 6 points at the left and bottom, 7 at the right
+    // and top; corners are 15 % of the height along the sides, the outer
+    // tenths along the top and bottom.
+    struct Case {
+        Point pointer;  // AppKit
+        std::optional<WA> zone;
+        Rect landed;  // Accessibility coordinates
+    };
+    const Case cases[] = {
+        {{2, 450}, WA::leftHalf, Rect(0, 25, 720, 875)},
+        {{6, 450}, WA::leftHalf, Rect(0, 25, 720, 875)},
+        {{6.5, 450}, std::nullopt, {}},
+        {{1436, 450}, WA::rightHalf, Rect(720, 25, 720, 875)},
+        {{1433, 450}, WA::rightHalf, Rect(720, 25, 720, 875)},
+        {{1432.5, 450}, std::nullopt, {}},
+        {{720, 897}, WA::maximize, Rect(0, 25, 1440, 875)},
+        {{720, 893}, WA::maximize, Rect(0, 25, 1440, 875)},
+        {{720, 892.5}, std::nullopt, {}},
+        {{2, 890}, WA::topLeft, Rect(0, 25, 720, 438)},
+        {{100, 897}, WA::topLeft, Rect(0, 25, 720, 438)},
+        {{1340, 897}, WA::topRight, Rect(720, 25, 720, 438)},
+        {{1436, 890}, WA::topRight, Rect(720, 25, 720, 438)},
+        {{2, 10}, WA::bottomLeft, Rect(0, 462, 720, 438)},
+        {{100, 2}, WA::bottomLeft, Rect(0, 462, 720, 438)},
+        {{1436, 10}, WA::bottomRight, Rect(720, 462, 720, 438)},
+        {{1400, 2}, WA::bottomRight, Rect(720, 462, 720, 438)},
+        {{720, 2}, std::nullopt, {}},  // the middle of the bottom edge
+        {{720, 450}, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        placeWindow(200, 200);
+        grabAndMove();
+        dragToAppKit(c.pointer);
+        std::string label = "pointer " + std::to_string(c.pointer.x) + ", " + std::to_string(c.pointer.y);
+        EXPECT_EQ(snapper->zone(), c.zone) << label;
+        release();
+        advance(1);
+        if (!c.zone) {
+            EXPECT_TRUE(snaps.empty()) << label;
+            continue;
+        }
+        ASSERT_EQ(snaps.size(), 1u) << label;
+        EXPECT_EQ(snaps[0].action, *c.zone) << label;
+        EXPECT_EQ(window->frame, c.landed) << label;
+    }
+}
+
+TEST_F(DragSnapperTest, TheWindowMovesFiftyMillisecondsAfterTheReleaseAndThenTheCallbackRuns) {
+    grabAndMove();
+    dragToAppKit({2, 450});
+    Rect dropped = window->frame;
+    release();
+    const double releasedAt = now();
+    EXPECT_FALSE(snapper->overlay().isVisible) << "the previews fade at once";
+    EXPECT_EQ(snapper->window(), nullptr) << "the gesture is over";
+    advanceTo(releasedAt + 0.049);
+    EXPECT_TRUE(snaps.empty());
+    EXPECT_TRUE(WindowManager::shared().history().empty());
+    EXPECT_EQ(window->frame, dropped);
+    advanceTo(releasedAt + 0.05);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(WindowManager::shared().history().size(), 1u) << "the action went through the window manager";
+    advance(1);
+    EXPECT_EQ(snaps.size(), 1u) << "once per gesture";
+    EXPECT_EQ(window->frame, Rect(0, 25, 720, 875));
+}
+
+TEST_F(DragSnapperTest, TheCallbackGetsTheDisplayUnderThePointerEvenWhenTheWindowManagerRefuses) {
+    // A second display to the right; the window stays on the first while the
+    // pointer runs ahead onto the second display's left edge.
+    platform::Screen right = desktop.screens().addWithMenuBar(Rect(1440, 0, 1920, 1080), 0);
+    struct Case {
+        const char* name;
+        bool fullScreen;
+        std::optional<Rect> landed;
+    };
+    const Case cases[] = {
+        {"applied: the window manager picks the window's own display", false, Rect(0, 25, 720, 875)},
+        {"refused: a full-screen window does not move", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        placeWindow(200, 200);
+        window->fullScreen = false;
+        int beeps = desktop.workspace().beepCount();
+        grabAndMove();
+        input().postMouse(EventType::leftMouseDragged, {1442, 540});
+        EXPECT_EQ(snapper->zone(), WA::leftHalf) << c.name;
+        Rect before = window->frame;
+        window->fullScreen = c.fullScreen;
+        release();
+        advance(1);
+        ASSERT_EQ(snaps.size(), 1u) << c.name;
+        EXPECT_TRUE(sameWindow(snaps[0].window)) << c.name;
+        EXPECT_EQ(snaps[0].action, WA::leftHalf) << c.name;
+        EXPECT_EQ(snaps[0].display, right) << c.name;
+        EXPECT_EQ(snaps[0].display.frame, right.frame) << c.name;
+        EXPECT_EQ(window->frame, c.landed.value_or(before)) << c.name;
+        EXPECT_EQ(desktop.workspace().beepCount(), beeps + (c.fullScreen ? 1 : 0)) << c.name;
+    }
+}
+
+TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoint) {
+    struct Case {
+        const char* name;
+        bool setting;
+        double nudgeAfterSnap;  // moves the window off its snapped frame before the drag
+        Rect afterFirstMove;
+    };
+    const Case cases[] = {
+        // Grabbed a quarter of the way across; after a drag of (20, 10) the
+        // window is back at 600×400 with the pointer (x = 200) a quarter of
+        // the way across it, and its top edge where the drag put it.
+        {"restored", true, 0, Rect(50, 35, 600, 400)},
+        {"setting off", false, 0, Rect(20, 35, 720, 875)},
+        {"not at its snapped frame", true, 10, Rect(30, 35, 720, 875)},
+    };
+    for (const auto& c : cases) {
+        resetSharedInstances();
+        set("restoreSizeOnDragOut", c.setting);
+        placeWindow(200, 200);
+        WindowManager::shared().perform(WA::leftHalf, axWindow());
+        advance(1);
+        ASSERT_EQ(window->frame, Rect(0, 25, 720, 875)) << c.name;
+        window->frame.origin.x += c.nudgeAfterSnap;
+        const std::uint32_t number = window->number;
+        ASSERT_TRUE(WindowManager::shared().originalFrames().count(number)) << c.name;
+
+        press({window->frame.minX() + 180, 35});
+        dragBy(20, 10);
+        EXPECT_TRUE(snapper->moving()) << c.name;
+        EXPECT_EQ(window->frame, c.afterFirstMove) << c.name;
+        bool restored = c.afterFirstMove.size != Size{720, 875};
+        EXPECT_EQ(WindowManager::shared().originalFrames().count(number), restored ? 0u : 1u)
+            << c.name << ": a restored window no longer counts as snapped";
+        dragBy(30, 0);
+        EXPECT_EQ(window->frame.size, c.afterFirstMove.size) << c.name << ": only the first move restores";
+        release();
+    }
+}
+
+TEST_F(DragSnapperTest, OnlyStandardWindowsWithAReadableFrameAreFollowed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> subrole;  // none: the read fails
+        bool positionReadable;
+        bool followed;  // stored at mouse-down
+    };
+    const Case cases[] = {
+        {"dialog", "AXDialog", true, false},
+        {"floating panel", "AXFloatingWindow", true, false},
+        {"system dialog", "AXSystemDialog", true, false},
+        {"no subrole", std::nullopt, true, false},
+        {"unreadable frame", "AXStandardWindow", false, true},
+    };
+    for (const auto& c : cases) {
+        placeWindow(200, 200);
+        window->overrides.clear();
+        window->subrole = c.subrole.value_or("AXStandardWindow");
+        if (!c.subrole) desktop.failRead(window->element(), "AXSubrole", platform::AXError::noValue);
+        if (!c.positionReadable) desktop.failRead(window->element(), "AXPosition", platform::AXError::cannotComplete);
+        press({300, 210});
+        EXPECT_EQ(snapper->window() != nullptr, c.followed) << c.name;
+        EXPECT_EQ(snapper->startFrame(), std::nullopt) << c.name;
+        dragBy(5, 5);
+        dragToAppKit({2, 450});
+        EXPECT_FALSE(snapper->moving()) << c.name;
+        EXPECT_FALSE(zonePanel().isVisible()) << c.name;
+        release();
+        advance(1);
+        EXPECT_TRUE(snaps.empty()) << c.name;
+        EXPECT_TRUE(WindowManager::shared().history().empty()) << c.name;
+    }
+}
+
+TEST_F(DragSnapperTest, ReleasingOutsideEveryZoneOrOffEveryDisplayOnlyFadesThePreviews) {
+    struct Case {
+        const char* name;
+        Point releasedAt;  // AppKit; the pointer gets there without a drag event
+    };
+    // The pointer left the zone with a drag event in the first case; in the
+    // second it leaves every display between the last drag and the release.
+    const Case cases[] = {{"outside every zone", {720, 450}}, {"on no display", {-50, 450}}};
+    for (const auto& c : cases) {
+        placeWindow(200, 200);
+        grabAndMove();
+        dragToAppKit({2, 450});
+        ASSERT_TRUE(snapper->overlay().isVisible) << c.name;
+        if (c.releasedAt.x >= 0) dragToAppKit(c.releasedAt);
+        input().setMouseLocation(c.releasedAt);
+        release();
+        EXPECT_FALSE(snapper->overlay().isVisible) << c.name;
+        advance(0.12);
+        EXPECT_FALSE(zonePanel().isVisible()) << c.name;
+        EXPECT_FALSE(ghostPanel().isVisible()) << c.name;
+        advance(1);
+        EXPECT_TRUE(snaps.empty()) << c.name;
+        EXPECT_TRUE(WindowManager::shared().history().empty()) << c.name;
+    }
+}
+
+TEST_F(DragSnapperTest, StartingTwiceKeepsOneMonitorAndStoppingReleasesIt) {
+    snapper->start();
+    EXPECT_EQ(input().monitorMasks(), std::vector<platform::EventMask>{0x46});
+    EXPECT_TRUE(snapper->isRunning());
+    snapper->stop();
+    EXPECT_EQ(input().monitorCount(), 0u);
+    EXPECT_FALSE(snapper->isRunning());
+    grabAndMove();
+    EXPECT_EQ(snapper->window(), nullptr) << "no monitor, no gesture";
+    snapper->stop();  // stopping twice is harmless
+    snapper->start();
+    EXPECT_EQ(input().monitorCount(), 1u);
+    grabAndMove();
+    EXPECT_TRUE(snapper->moving());
+}
+
+TEST_F(DragSnapperTest, StoppingDuringADragHidesThePreviewsAndForgetsTheGesture) {
+    grabAndMove();
+    dragToAppKit({2, 450});
+    ASSERT_TRUE(zonePanel().isVisible());
+    ASSERT_TRUE(ghostPanel().isVisible());
+    snapper->stop();
+    EXPECT_FALSE(snapper->overlay().isVisible);
+    EXPECT_EQ(snapper->window(), nullptr);
+    EXPECT_FALSE(snapper->moving());
+    EXPECT_EQ(snapper->zone(), std::nullopt);
+    advance(0.12);
+    EXPECT_FALSE(zonePanel().isVisible());
+    EXPECT_FALSE(ghostPanel().isVisible());
+    release();
+    advance(1);
+    EXPECT_TRUE(snaps.empty());
+}
+
+TEST_F(DragSnapperTest, ADropOutlivesTheSnapperButItsCallbackDoesNot) {
+    grabAndMove();
+    dragToAppKit({1436, 450});
+    release();
+    snapper.reset();
+    EXPECT_EQ(input().monitorCount(), 0u) << "a snapper that goes gives its monitor back";
+    advance(1);
+    EXPECT_EQ(window->frame, Rect(720, 25, 720, 875)) << "the drop holds the window itself";
+    EXPECT_TRUE(snaps.empty());
+}
+
+} // namespace
+} // namespace halvorin

@@ -1,0 +1,217 @@
+// The JSON settings file: round trips, atomic replacement, corrupt files kept
+// aside, folders created privately, and where the XDG folders are.
+#include "platform/JsonFileStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace halvorin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class JsonFileStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "halvorin-storage-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        file = dir / "settings.json";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void write(const fs::path& p, const std::string& text) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    fs::path file;
+};
+
+TEST_F(JsonFileStorageTest, SavedValuesLoadBackPrettyPrintedWithSortedKeys) {
+    DefaultsValue values = {{"zeta", true},
+                            {"alpha", 2.5},
+                            {"customShortcuts", {{"leftHalf", {{"keyCode", 123}, {"modifiers", 6144}}}}},
+                            {"appUsage", {{"org.example.Term", {3.0, 1700000000.0}}}},
+                            {"name", "Ünïcödé ⌃⌥←"}};
+    makeJsonFileStorage(file)->save(values);
+
+    EXPECT_EQ(makeJsonFileStorage(file)->load(), values);
+    std::string text = read(file);
+    EXPECT_LT(text.find("\"alpha\""), text.find("\"zeta\""));
+    EXPECT_LT(text.find("\"appUsage\""), text.find("\"customShortcuts\""));
+    EXPECT_NE(text.find("\n  \"alpha\": 2.5"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST_F(JsonFileStorageTest, SaveReplacesTheFileAndLeavesNoTemporaryFiles) {
+    auto storage = makeJsonFileStorage(file);
+    storage->save({{"gap", 4}});
+    storage->save({{"gap", 8}, {"animate", false}});
+    storage->save({{"gap", 12}});
+
+    EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 12}}));
+    EXPECT_EQ(entries(), std::vector<std::string>{"settings.json"});
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "settings are private to the user";
+}
+
+TEST_F(JsonFileStorageTest, MissingFileLoadsEmptyAndCreatesNothing) {
+    EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue::object());
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(JsonFileStorageTest, MissingFoldersAreCreatedPrivately) {
+    fs::path nested = dir / "config" / "halvorin" / "settings.json";
+    makeJsonFileStorage(nested)->save({{"welcomed", true}});
+
+    EXPECT_EQ(makeJsonFileStorage(nested)->load(), DefaultsValue({{"welcomed", true}}));
+    for (const fs::path& folder : {dir / "config", dir / "config" / "halvorin"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+// Anything that is not a readable JSON object: the values start empty, the
+// file stays untouched until the first save, which keeps it aside.
+TEST_F(JsonFileStorageTest, UnusableFilesAreKeptAsideBeforeTheFirstSave) {
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {"syntax error", "{\"gap\": 4,"},
+        {"empty file", ""},
+        {"array", "[1, 2, 3]"},
+        {"string", "\"gap\""},
+        {"binary", std::string("\x00\xff\xfe{", 4)},
+        {"invalid UTF-8 in a string", "{\"a\": \"\xc3\x28\"}"},
+        {"nested too deeply", std::string(100000, '[') + std::string(100000, ']')},
+        {"too large", "{\"pad\": \"" + std::string(kMaxSettingsFileSize, 'x') + "\"}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        write(file, c.content);
+
+        auto storage = makeJsonFileStorage(file);
+        EXPECT_EQ(storage->load(), DefaultsValue::object());
+        EXPECT_EQ(read(file), c.content) << "loading must not touch the file";
+
+        storage->save({{"gap", 6}});
+        storage->save({{"gap", 7}});
+        auto names = entries();
+        ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+        EXPECT_EQ(names[0], "settings.json");
+        EXPECT_TRUE(names[1].starts_with("settings.json.corrupt-")) << names[1];
+        EXPECT_EQ(read(dir / names[1]), c.content);
+        EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 7}}));
+    }
+}
+
+TEST_F(JsonFileStorageTest, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
+    fs::create_directory(file);
+    auto storage = makeJsonFileStorage(file);
+    EXPECT_EQ(storage->load(), DefaultsValue::object());
+    storage->save({{"gap", 1}});
+    // The folder was moved aside, not deleted.
+    auto names = entries();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(names[1].starts_with("settings.json.corrupt-")) << names[1];
+    EXPECT_TRUE(fs::is_directory(dir / names[1]));
+    EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 1}}));
+}
+
+TEST_F(JsonFileStorageTest, DefaultsPersistThroughTheStorage) {
+    {
+        Defaults defaults(makeJsonFileStorage(file));
+        defaults.registerDefaults({{"gap", 0}, {"animate", true}});
+        defaults.set("gap", 10);
+        defaults.set("animate", false);
+        defaults.remove("animate");
+    }
+    Defaults reopened(makeJsonFileStorage(file));
+    reopened.registerDefaults({{"gap", 0}, {"animate", true}});
+    EXPECT_EQ(reopened.doubleForKey("gap"), 10);
+    EXPECT_TRUE(reopened.boolForKey("animate"));
+    EXPECT_EQ(reopened.userValues(), DefaultsValue({{"gap", 10}}));
+}
+
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(std::vector<std::string> names) : m_names(std::move(names)) {
+        for (const auto& n : m_names) {
+            const char* v = std::getenv(n.c_str());
+            m_saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    ~EnvironmentGuard() {
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            if (m_saved[i]) ::setenv(m_names[i].c_str(), m_saved[i]->c_str(), 1);
+            else ::unsetenv(m_names[i].c_str());
+        }
+    }
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<std::optional<std::string>> m_saved;
+};
+
+void setOrUnset(const char* name, const char* value) {
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+}
+
+TEST(XdgFolders, FollowTheVariablesAndFallBackToHome) {
+    EnvironmentGuard guard({"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"});
+    struct Case {
+        const char* home;
+        const char* config;
+        const char* data;
+        const char* expectedConfig;
+        const char* expectedData;
+    };
+    const Case cases[] = {
+        {"/home/ann", "/cfg", "/dat", "/cfg/halvorin", "/dat/halvorin"},
+        {"/home/ann", nullptr, nullptr, "/home/ann/.config/halvorin", "/home/ann/.local/share/halvorin"},
+        {"/home/ann", "", "", "/home/ann/.config/halvorin", "/home/ann/.local/share/halvorin"},
+        // Relative values are invalid under the XDG rules and ignored.
+        {"/home/ann", "relative/cfg", "relative/dat", "/home/ann/.config/halvorin",
+         "/home/ann/.local/share/halvorin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)"));
+        setOrUnset("HOME", c.home);
+        setOrUnset("XDG_CONFIG_HOME", c.config);
+        setOrUnset("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(configDir(), fs::path(c.expectedConfig));
+        EXPECT_EQ(dataDir(), fs::path(c.expectedData));
+    }
+}
+
+} // namespace
+} // namespace halvorin::platform

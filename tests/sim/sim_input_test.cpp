@@ -1,0 +1,115 @@
+// The simulated input: which monitors and taps a scripted event reaches, and in what order.
+#include <gtest/gtest.h>
+
+#include "support/SimDesktopFixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace halvorin::sim {
+namespace {
+
+using platform::EventType;
+using platform::maskOf;
+
+class SimInputTest : public test::SimDesktopFixture {
+protected:
+    SimInput& input() { return desktop.input(); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(SimInputTest, TheDesktopOffersItsInputAndEventsReachMonitorsByMask) {
+    EXPECT_EQ(&platform::current().input(), &desktop.input());
+    const auto drags = maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) |
+                       maskOf(EventType::leftMouseDragged);
+    EXPECT_EQ(drags, 0x46u);
+    input().addGlobalMonitor(drags, [this](const platform::InputEvent& e) {
+        heard.push_back("drag " + std::to_string(static_cast<int>(e.type)));
+    });
+    input().addGlobalMonitor(maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDown),
+                             [this](const platform::InputEvent& e) {
+                                 heard.push_back("move " + std::to_string(static_cast<int>(e.type)));
+                             });
+    input().setModifierFlags(platform::modifierFlag::kControl);
+    advance(2.5);
+
+    platform::InputEvent seen;
+    input().addGlobalMonitor(maskOf(EventType::leftMouseDragged), [&](const platform::InputEvent& e) { seen = e; });
+    input().postMouse(EventType::leftMouseDown, {10, 20});
+    input().postMouse(EventType::mouseMoved, {11, 21});
+    input().postMouse(EventType::rightMouseDown, {12, 22});
+    input().postMouse(EventType::leftMouseDragged, {13, 23});
+    EXPECT_EQ(heard, (std::vector<std::string>{"drag 1", "move 1", "move 5", "drag 6"})) << "oldest monitor first";
+    EXPECT_EQ(input().mouseLocation(), (Point{13, 23})) << "a scripted mouse event moves the pointer";
+    EXPECT_EQ(seen.location, (Point{13, 23}));
+    EXPECT_EQ(seen.timestamp, 2.5);
+    EXPECT_EQ(seen.modifierFlags, platform::modifierFlag::kControl);
+
+    // A raw event is delivered as given; the pointer stays where it was put.
+    input().setMouseLocation({500, 500});
+    platform::InputEvent up;
+    up.type = EventType::leftMouseUp;
+    up.location = {1, 1};
+    input().post(up);
+    EXPECT_EQ(heard.back(), "drag 2");
+    EXPECT_EQ(input().mouseLocation(), (Point{500, 500}));
+}
+
+TEST_F(SimInputTest, MonitorsRemovedOrAddedDuringADeliveryTakeEffectFromTheNextEvent) {
+    platform::MonitorToken second = 0;
+    int secondCalls = 0, lateCalls = 0;
+    std::vector<std::pair<platform::EventMask, bool>> changes;
+    input().onMonitorChange = [&](platform::EventMask mask, bool added) { changes.emplace_back(mask, added); };
+    platform::MonitorToken first = input().addGlobalMonitor(maskOf(EventType::leftMouseDown), [&](const auto&) {
+        // The first handler removes itself and the second one, and adds another.
+        input().removeMonitor(first);
+        input().removeMonitor(second);
+        input().addGlobalMonitor(maskOf(EventType::leftMouseDown), [&](const auto&) { ++lateCalls; });
+    });
+    second = input().addGlobalMonitor(maskOf(EventType::leftMouseDown), [&](const auto&) { ++secondCalls; });
+    EXPECT_EQ(input().monitorCount(), 2u);
+    input().postMouse(EventType::leftMouseDown, {});
+    EXPECT_EQ(secondCalls, 0) << "removed before its turn";
+    EXPECT_EQ(lateCalls, 0) << "added during the delivery";
+    input().postMouse(EventType::leftMouseDown, {});
+    EXPECT_EQ(lateCalls, 1);
+    EXPECT_EQ(input().monitorMasks(), std::vector<platform::EventMask>{maskOf(EventType::leftMouseDown)});
+    const auto down = maskOf(EventType::leftMouseDown);
+    using Change = std::pair<platform::EventMask, bool>;
+    EXPECT_EQ(changes, (std::vector<Change>{{down, true}, {down, true}, {down, false}, {down, false}, {down, true}}));
+    input().removeMonitor(12345);  // unknown: ignored
+    EXPECT_EQ(changes.size(), 5u);
+}
+
+TEST_F(SimInputTest, KeyTapsSeeKeysFirstAndMaySwallowThem) {
+    std::vector<std::string> order;
+    auto swallowA = input().addKeyTap([&](const platform::InputEvent& e) {
+        order.push_back("tap1");
+        return e.keyCode == 0;  // swallows the A key
+    });
+    ASSERT_TRUE(swallowA);
+    input().addKeyTap([&](const platform::InputEvent&) {
+        order.push_back("tap2");
+        return false;
+    });
+    input().addGlobalMonitor(maskOf(EventType::keyDown), [&](const auto&) { order.push_back("monitor"); });
+
+    EXPECT_TRUE(input().postKey(EventType::keyDown, 0));
+    EXPECT_EQ(order, (std::vector<std::string>{"tap1"}));
+    order.clear();
+    EXPECT_FALSE(input().postKey(EventType::keyDown, 1));
+    EXPECT_EQ(order, (std::vector<std::string>{"tap1", "tap2", "monitor"}));
+
+    input().removeTap(*swallowA);
+    order.clear();
+    EXPECT_FALSE(input().postKey(EventType::keyDown, 0));
+    EXPECT_EQ(order, (std::vector<std::string>{"tap2", "monitor"}));
+
+    input().refuseKeyTaps(true);
+    EXPECT_FALSE(input().addKeyTap([](const auto&) { return true; })) << "the keyboard is held elsewhere";
+    EXPECT_EQ(input().tapCount(), 1u);
+}
+
+} // namespace
+} // namespace halvorin::sim

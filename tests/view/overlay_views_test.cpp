@@ -1,0 +1,244 @@
+// The drag-snap overlays as painted: the zone card's accent gradient, border
+// and rounded corners, and the ghost's dashed outline, symbol and label,
+// rendered off screen; the renders are kept as PNGs in the build folder.
+#include "views/QtOverlayViews.h"
+
+#include "support/QtTestApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+// Qt's font database keeps a fontconfig pattern for the life of the
+// process, which LeakSanitizer reports at exit; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace halvorin::views {
+namespace {
+
+const QColor kAccent(0, 120, 215);
+const QColor kText(20, 20, 20);
+
+QPalette testPalette(QColor accent = kAccent) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::WindowText, kText);
+    return palette;
+}
+
+QWidget* widgetOf(const std::shared_ptr<platform::View>& view) {
+    auto* qtView = dynamic_cast<qt::QtView*>(view.get());
+    return qtView ? qtView->widget() : nullptr;
+}
+
+// What the widget paints over a transparent background, unpremultiplied.
+QImage render(QWidget& widget, QSize size, const QPalette& palette) {
+    widget.setPalette(palette);
+    widget.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void keep(const QImage& image, const QString& name) {
+    QDir().mkpath(HALVORIN_RENDER_DIR);
+    image.save(QString(HALVORIN_RENDER_DIR) + "/" + name);
+}
+
+int alphaAt(const QImage& image, int x, int y) { return image.pixelColor(x, y).alpha(); }
+
+void expectRgbNear(const QColor& actual, const QColor& expected, int tolerance, const char* where) {
+    EXPECT_NEAR(actual.red(), expected.red(), tolerance) << where;
+    EXPECT_NEAR(actual.green(), expected.green(), tolerance) << where;
+    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance) << where;
+}
+
+class OverlayViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::qtApp<QApplication>(); }
+    QtOverlayViews factory;
+};
+
+TEST_F(OverlayViewsTest, TheZoneCardIsAnAccentGradientWithABorderAndRoundedCorners) {
+    auto view = factory.makeZoneView(std::make_shared<const ZoneLook>());
+    QWidget* widget = widgetOf(view);
+    ASSERT_NE(widget, nullptr);
+    const QSize size(400, 300);
+    QImage image = render(*widget, size, testPalette());
+    keep(image, "zone_preview.png");
+
+    // The border, 2 pixels inside the edge, accent at 0.9 over the fill.
+    for (QPoint p : {QPoint(200, 0), QPoint(200, 1), QPoint(0, 150), QPoint(399, 150), QPoint(200, 299)}) {
+        EXPECT_GE(alphaAt(image, p.x(), p.y()), 215) << p.x() << "," << p.y();
+        expectRgbNear(image.pixelColor(p), kAccent, 3, "border in the accent colour");
+    }
+    // Rounded corners: the very corners stay clear.
+    for (QPoint p : {QPoint(0, 0), QPoint(399, 0), QPoint(0, 299), QPoint(399, 299), QPoint(2, 2)})
+        EXPECT_LT(alphaAt(image, p.x(), p.y()), 10) << p.x() << "," << p.y();
+    // Inside: from 0.34 at the top-left corner to 0.14 at the bottom-right.
+    int topLeft = alphaAt(image, 12, 12), middle = alphaAt(image, 200, 150), bottomRight = alphaAt(image, 387, 287);
+    EXPECT_NEAR(topLeft, 0.34 * 255, 8);
+    EXPECT_NEAR(middle, 0.24 * 255, 6);
+    EXPECT_NEAR(bottomRight, 0.14 * 255, 8);
+    EXPECT_NEAR(alphaAt(image, 387, 12), middle, 4) << "the other diagonal is the middle of the gradient";
+    expectRgbNear(image.pixelColor(200, 150), kAccent, 4, "fill in the accent colour");
+
+    // The accent colour is the palette's highlight.
+    QImage red = render(*widget, size, testPalette(QColor(200, 30, 30)));
+    expectRgbNear(red.pixelColor(200, 1), QColor(200, 30, 30), 3, "follows the palette");
+}
+
+// Rows of painted pixels grouped into blocks (clear runs of up to `joinGap`
+// rows stay inside a block), and each block's painted columns.
+struct Block {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+std::vector<Block> paintedBlocks(const QImage& image, QRect area, int threshold, int joinGap) {
+    std::vector<Block> blocks;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int left = -1, right = -1;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (alphaAt(image, x, y) > threshold) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        if (left < 0) continue;
+        bool open = !blocks.empty() && y - blocks.back().bottom <= joinGap + 1;
+        if (!open) blocks.push_back({y, y, left, right});
+        Block& b = blocks.back();
+        b.bottom = y;
+        b.left = std::min(b.left, left);
+        b.right = std::max(b.right, right);
+    }
+    return blocks;
+}
+
+// The lengths of the painted and clear runs along row y between x0 and x1,
+// without the first and last runs, which the span may cut.
+void dashRuns(const QImage& image, int y, int x0, int x1, int threshold, std::vector<int>& painted,
+              std::vector<int>& clear) {
+    std::vector<std::pair<bool, int>> runs;
+    for (int x = x0; x <= x1; ++x) {
+        bool on = alphaAt(image, x, y) > threshold;
+        if (runs.empty() || runs.back().first != on) runs.emplace_back(on, 0);
+        ++runs.back().second;
+    }
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) (runs[i].first ? painted : clear).push_back(runs[i].second);
+}
+
+TEST_F(OverlayViewsTest, TheGhostIsADashedOutlineWithTheSymbolAboveTheInvitation) {
+    auto look = std::make_shared<GhostLook>();
+    const QSize size(500, 360);
+    look->outline.frame = Rect(0, 0, size.width(), size.height());
+    look->outline.path = look->outline.frame.insetBy(1, 1);
+    look->outline.cornerRadius = 16;
+    auto view = factory.makeGhostView(look);
+    QWidget* widget = widgetOf(view);
+    ASSERT_NE(widget, nullptr);
+    QImage image = render(*widget, size, testPalette());
+    keep(image, "ghost.png");
+
+    // Dashes of 10 points and gaps of 7 along the straight top edge; the
+    // 2-point line is centred on the path, one point in.
+    std::vector<int> dashes, gaps;
+    dashRuns(image, 1, 30, size.width() - 30, 40, dashes, gaps);
+    ASSERT_GE(dashes.size(), 20u);
+    for (int d : dashes) EXPECT_NEAR(d, 10, 1);
+    for (int g : gaps) EXPECT_NEAR(g, 7, 1);
+    // The stroke is the label colour at 0.45; the inside is tinted at 0.04.
+    int strongest = 0;
+    for (int x = 30; x < 60; ++x) strongest = std::max(strongest, alphaAt(image, x, 1));
+    EXPECT_NEAR(strongest, 0.45 * 255, 8);
+    EXPECT_NEAR(alphaAt(image, 60, 60), 0.04 * 255, 2);
+    expectRgbNear(image.pixelColor(60, 60), kText, 12, "inside tint");
+
+    // Two blocks of caption, centred: the symbol (its two rows of squares
+    // joined), 10 points of space, the label.
+    auto blocks = paintedBlocks(image, QRect(8, 8, size.width() - 16, size.height() - 16), 60, 4);
+    ASSERT_EQ(blocks.size(), 2u);
+    const Block& symbol = blocks[0];
+    const Block& label = blocks[1];
+    EXPECT_NEAR(symbol.bottom - symbol.top + 1, 28, 3) << "the 30-point symbol";
+    EXPECT_NEAR(symbol.right - symbol.left + 1, 28, 3);
+    EXPECT_NEAR((symbol.left + symbol.right) / 2.0, size.width() / 2.0, 1.5);
+    EXPECT_GT(label.right - label.left, 160) << "\"Choose a window for this side\" in 15-point type";
+    EXPECT_LT(label.right - label.left, 320);
+    EXPECT_LT(label.bottom - label.top, 20);
+    EXPECT_NEAR((label.left + label.right) / 2.0, size.width() / 2.0, 4);
+    // 10 points of spacing, plus the room inside the symbol's box and above the letters.
+    EXPECT_GE(label.top - symbol.bottom, 10);
+    EXPECT_LE(label.top - symbol.bottom, 20);
+    double middle = (symbol.top + label.bottom) / 2.0;
+    EXPECT_NEAR(middle, size.height() / 2.0, 4) << "centred vertically";
+
+    // The symbol is four outlined squares: their centres and the gutter between them are clear.
+    int cx = (symbol.left + symbol.right) / 2, cy = (symbol.top + symbol.bottom) / 2;
+    int quarter = (symbol.right - symbol.left) / 4;
+    EXPECT_LT(alphaAt(image, cx, cy), 40) << "gutter";
+    for (QPoint p : {QPoint(cx - quarter, cy - quarter), QPoint(cx + quarter, cy - quarter),
+                     QPoint(cx - quarter, cy + quarter), QPoint(cx + quarter, cy + quarter)})
+        EXPECT_LT(alphaAt(image, p.x(), p.y()), 40) << "inside a square";
+    EXPECT_GT(alphaAt(image, symbol.left + 1, cy - quarter), 60) << "a square's left side";
+
+    // The view draws the look as it is when it paints: a smaller outline moves the dashes.
+    look->outline.path = Rect(40, 40, size.width() - 80, size.height() - 80);
+    view->setNeedsDisplay();
+    QImage moved = render(*widget, size, testPalette());
+    std::vector<int> before, after;
+    dashRuns(moved, 1, 30, size.width() - 30, 40, before, after);
+    EXPECT_TRUE(before.empty()) << "nothing left on the old line";
+    dashes.clear();
+    dashRuns(moved, size.height() - 40, 80, size.width() - 80, 40, dashes, gaps);
+    EXPECT_GE(dashes.size(), 15u) << "the new outline's top edge (the path's y grows upwards)";
+}
+
+TEST_F(OverlayViewsTest, BothOverADesktopAsTheyShowDuringADrag) {
+    // A 1440×900 desktop with a 25-point bar: the zone over the left half, the
+    // ghost over the right, 6 points inside each, for a look at the whole.
+    QImage desktop(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&desktop);
+    QLinearGradient wallpaper(0, 0, 1440, 900);
+    wallpaper.setColorAt(0, QColor(70, 90, 120));
+    wallpaper.setColorAt(1, QColor(150, 120, 160));
+    painter.fillRect(desktop.rect(), wallpaper);
+    painter.fillRect(QRect(0, 0, 1440, 25), QColor(240, 240, 240));
+    painter.fillRect(QRect(40, 120, 600, 400), QColor(250, 250, 250));
+    painter.end();
+    const QImage before = desktop.copy();
+
+    auto zone = factory.makeZoneView(std::make_shared<const ZoneLook>());
+    auto look = std::make_shared<GhostLook>();
+    look->outline.frame = Rect(0, 0, 708, 863);
+    look->outline.path = look->outline.frame.insetBy(1, 1);
+    look->outline.cornerRadius = 16;
+    auto ghost = factory.makeGhostView(look);
+    QPalette palette = testPalette();
+    palette.setColor(QPalette::WindowText, QColor(250, 250, 250));
+    for (auto [view, x] : {std::pair{zone, 6}, std::pair{ghost, 726}}) {
+        QWidget* widget = widgetOf(view);
+        widget->setPalette(palette);
+        widget->resize(708, 863);
+        widget->render(&desktop, QPoint(x, 31), QRegion(), QWidget::DrawChildren);
+    }
+    keep(desktop, "drag_overlay.png");
+    // Both are translucent: the zone tints the desktop towards the accent,
+    // the ghost barely touches it away from its outline and caption, and
+    // the seam between them is untouched.
+    QColor wall = before.pixelColor(300, 700), tinted = desktop.pixelColor(300, 700);
+    EXPECT_GT(tinted.blue() - wall.blue(), 10);
+    EXPECT_LT(tinted.red(), wall.red());
+    QColor underGhost = desktop.pixelColor(1000, 200), wallThere = before.pixelColor(1000, 200);
+    EXPECT_NEAR(underGhost.red(), wallThere.red(), 12);
+    EXPECT_NEAR(underGhost.green(), wallThere.green(), 12);
+    EXPECT_NEAR(underGhost.blue(), wallThere.blue(), 12);
+    EXPECT_EQ(desktop.pixelColor(720, 500), before.pixelColor(720, 500));
+}
+
+} // namespace
+} // namespace halvorin::views

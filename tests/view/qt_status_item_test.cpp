@@ -1,0 +1,127 @@
+// The tray menu: rebuilt from the model each time it opens, with titles,
+// separators, enabled state, check marks, shortcut text, tool tips,
+// submenus and actions.
+#include "platform/qt/QtStatusItem.h"
+
+#include "support/QtTestApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace halvorin::qt {
+namespace {
+
+using platform::MenuItem;
+
+MenuItem item(std::string title, std::function<void()> action = {}) {
+    MenuItem m;
+    m.title = std::move(title);
+    m.action = std::move(action);
+    return m;
+}
+
+class QtStatusItemTest : public ::testing::Test {
+protected:
+
+    // What happens when the user opens the menu.
+    void open() { emit status.menu().aboutToShow(); }
+    QList<QAction*> actions() { return status.menu().actions(); }
+
+    // The application object comes before the first widget.
+    QApplication& app = test::qtApp<QApplication>();
+    QtStatusItem status;
+};
+
+TEST_F(QtStatusItemTest, MenuShowsTheModelsItems) {
+    int leftHalf = 0, quit = 0, grantClicks = 0;
+    status.setMenuBuilder([&] {
+        MenuItem left = item("Left Half", [&] { ++leftHalf; });
+        left.keyEquivalent = "⌃⌥←";
+        left.toolTip = "Move the window to the left half";
+        MenuItem grant = item("Grant Access…", [&] { ++grantClicks; });
+        grant.enabled = false;
+        MenuItem snap = item("Snap Groups & Pairs");
+        snap.checked = true;
+        MenuItem layouts = item("Layouts");
+        layouts.submenu = {item("Work"), MenuItem::separatorItem(), item("Home")};
+        return std::vector<MenuItem>{left, grant, MenuItem::separatorItem(), snap, layouts,
+                                     MenuItem::separatorItem(), item("Quit Halvorin", [&] { ++quit; })};
+    });
+    open();
+
+    auto a = actions();
+    ASSERT_EQ(a.size(), 7);
+    EXPECT_EQ(a[0]->text(), QString::fromUtf8("Left Half\t⌃⌥←"));
+    EXPECT_EQ(a[0]->toolTip(), "Move the window to the left half");
+    EXPECT_TRUE(a[0]->isEnabled());
+    EXPECT_FALSE(a[0]->isChecked());
+    EXPECT_TRUE(status.menu().toolTipsVisible());
+
+    EXPECT_EQ(a[1]->text(), QString::fromUtf8("Grant Access…"));
+    EXPECT_FALSE(a[1]->isEnabled());
+    EXPECT_TRUE(a[2]->isSeparator());
+
+    // An ampersand in a title is shown, not taken as a mnemonic.
+    EXPECT_EQ(a[3]->text(), "Snap Groups && Pairs");
+    EXPECT_TRUE(a[3]->isCheckable());
+    EXPECT_TRUE(a[3]->isChecked());
+
+    ASSERT_NE(a[4]->menu(), nullptr);
+    EXPECT_EQ(a[4]->text(), "Layouts");
+    auto sub = a[4]->menu()->actions();
+    ASSERT_EQ(sub.size(), 3);
+    EXPECT_EQ(sub[0]->text(), "Work");
+    EXPECT_TRUE(sub[1]->isSeparator());
+    EXPECT_EQ(sub[2]->text(), "Home");
+
+    EXPECT_TRUE(a[5]->isSeparator());
+    a[0]->trigger();
+    a[6]->trigger();
+    a[6]->trigger();
+    EXPECT_EQ(leftHalf, 1);
+    EXPECT_EQ(quit, 2);
+    // Disabled items do not act.
+    a[1]->trigger();
+    EXPECT_EQ(grantClicks, 0);
+}
+
+TEST_F(QtStatusItemTest, MenuIsBuiltAfreshEachTimeItOpens) {
+    int builds = 0;
+    status.setMenuBuilder([&] {
+        ++builds;
+        MenuItem sub = item("Layouts");
+        sub.submenu = {item("Layout " + std::to_string(builds))};
+        return std::vector<MenuItem>{item("Build " + std::to_string(builds)), sub};
+    });
+    EXPECT_EQ(builds, 0) << "nothing is built before the menu opens";
+    for (int i = 1; i <= 3; ++i) {
+        open();
+        EXPECT_EQ(builds, i);
+        auto a = actions();
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0]->text(), QString("Build %1").arg(i));
+        EXPECT_EQ(a[1]->menu()->actions().at(0)->text(), QString("Layout %1").arg(i));
+        // Submenus of earlier builds do not pile up.
+        EXPECT_EQ(status.menu().findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
+    }
+}
+
+TEST_F(QtStatusItemTest, WithoutABuilderTheMenuIsEmpty) {
+    open();
+    EXPECT_TRUE(actions().isEmpty());
+}
+
+TEST_F(QtStatusItemTest, SymbolSetsTheIconAndItsDescription) {
+    EXPECT_FALSE(status.trayIcon().icon().isNull()) << "an icon from the start, for a tray that appears later";
+    status.setSymbol("rectangle.split.2x1", "Halvorin");
+    EXPECT_EQ(status.symbolName(), "rectangle.split.2x1");
+    EXPECT_EQ(status.trayIcon().toolTip(), "Halvorin");
+    EXPECT_FALSE(status.trayIcon().icon().pixmap(22).isNull());
+    EXPECT_EQ(status.trayIcon().contextMenu(), &status.menu());
+    // The off-screen platform has no tray.
+    EXPECT_FALSE(status.hasButton());
+}
+
+} // namespace
+} // namespace halvorin::qt

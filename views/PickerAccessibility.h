@@ -1,0 +1,12 @@
+// Makes the picker's painted cards and search field known to assistive technologies.
+#pragma once
+
+namespace halvorin::views {
+
+// Installs, once per process, the accessibility of every picker view: the
+// search field ("Search windows or apps", its query or "empty") and one
+// button per visible card with its label, its "Press n to choose" hint, its
+// selected state and a press that acts as a click.
+void installPickerAccessibility();
+
+} // namespace halvorin::views

@@ -1,0 +1,174 @@
+// The window picker's sheet: header with the title and the search field, the
+// cards in titled sections of an adaptive grid, and the footer, painted from
+// the picker's model and animated on the main queue's clock.
+#pragma once
+
+#include "picker/PickerModel.h"
+#include "picker/PickerPresentation.h"
+#include "platform/MainQueue.h"
+#include "views/Motion.h"
+
+#include <QHash>
+#include <QString>
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvorin::views {
+
+// A pure rendering of one open picker's model: it keeps no state of the
+// picker's own, only what its animations need. It writes the selection when
+// the pointer enters a card and otherwise calls the model's actions.
+class PickerView final : public QWidget {
+public:
+    // Sizes, in points.
+    static constexpr double kSheetRadius = 18;
+    static constexpr double kSheetInset = 22;
+    static constexpr double kRowSpacing = 16;
+    static constexpr double kSectionSpacing = 14;
+    static constexpr double kBodyInset = 6;
+    static constexpr double kMinColumn = 210;
+    static constexpr double kMaxColumn = 340;
+    static constexpr double kGridSpacing = 16;
+    static constexpr double kCardInset = 10;
+    static constexpr double kCardRadius = 14;
+    static constexpr double kPreviewHeight = 150;
+    static constexpr double kPreviewRadius = 9;
+    static constexpr double kLabelRowHeight = 18;
+    static constexpr double kCardHeight = kCardInset + kPreviewHeight + 9 + kLabelRowHeight + kCardInset;
+
+    explicit PickerView(std::shared_ptr<PickerModel> model);
+    ~PickerView() override;
+
+    const std::shared_ptr<PickerModel>& model() const { return m_model; }
+
+    // --- Where things are, in the widget's coordinates, as laid out now.
+    // The card under a point, as its index in the model's visible list.
+    std::optional<int> cardIndexAt(QPointF point) const;
+    // The card's whole rectangle (inset included); nothing when it is not
+    // laid out or scrolled out of the body.
+    std::optional<QRectF> cardFrame(int index) const;
+    // The "Show live previews" button; empty when it is not shown.
+    QRectF previewsButtonFrame() const { return m_layout.button; }
+    QRectF bodyFrame() const { return m_layout.body; }
+    QRectF filterFieldFrame() const { return m_layout.field; }
+    // How far the body is scrolled, and how far it can be.
+    double scrollOffset() const { return m_scroll; }
+    double maxScrollOffset() const;
+    void scrollTo(double offset);
+    // The section titles shown, in order (empty for the grid without a header).
+    std::vector<std::string> sectionTitles() const;
+
+    // Whether any animation still moves.
+    bool isAnimating() const;
+
+    // Accessibility of the cards and the field.
+    int accessibleCardCount() const;
+    std::string accessibleCardLabel(int index) const;
+    std::string accessibleCardHint(int index) const;
+    void accessibleActivate(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct PlacedCard {
+        int index = 0;
+        const PickerItem* item = nullptr;
+        QRectF frame;  // in the scrolled content's coordinates
+    };
+    struct SectionHeader {
+        std::string title;
+        std::string symbol;
+        QRectF frame;  // in the scrolled content's coordinates
+    };
+    struct Layout {
+        QRectF title;
+        QRectF field;
+        QRectF body;
+        QRectF hint;
+        QRectF button;  // empty without the button
+        double contentHeight = 0;
+        std::vector<SectionHeader> headers;
+        std::map<int, PlacedCard> cards;  // by item id
+    };
+    // What a card is drawn with, beyond its place in the layout.
+    struct CardMotion {
+        Tween x, y, width, height;
+        Tween selection;  // 0 plain, 1 selected
+        Tween presence;   // 0 gone, 1 shown: cards that come and go fade and scale
+        Tween entrance;   // 0 before the picker appeared, rising in after
+        Tween preview;    // the live preview fading in over the icon
+        bool leaving = false;
+        int index = 0;
+        const PickerItem* item = nullptr;
+    };
+
+    Layout computeLayout() const;
+    // Lays out again; with a curve the cards move to their new places along it.
+    void relayout(std::optional<Curve> curve);
+    void modelChanged(PickerModel::Field field, std::optional<PickerModel::Spring> animation);
+    void syncSelection(double now);
+    void startTicking();
+    void tick();
+    void tickCaret();
+
+    QRectF drawnFrame(const CardMotion& motion, double now) const;
+    void paintSheet(QPainter& painter) const;
+    void paintHeader(QPainter& painter) const;
+    void paintBody(QPainter& painter, double now);
+    void paintFooter(QPainter& painter) const;
+    void paintCard(QPainter& painter, const CardMotion& motion, const QRectF& frame, double now);
+    void paintPreview(QPainter& painter, const CardMotion& motion, const QRectF& area, double now);
+    // The icon at the centre of a preview, over its soft shadow.
+    void paintIcon(QPainter& painter, const QImage* icon, const QRectF& area);
+    void paintLabelRow(QPainter& painter, const PickerItem& item, const QRectF& row, bool selected);
+    // The star's place in a card's label row, when the card shows one.
+    std::optional<QRectF> partnerStarFrame(int index) const;
+    const QImage& shadowOf(const QImage& icon);
+    // A selected card's glow, made once per card size.
+    const QImage& cardShadow(QSizeF size, const QColor& color);
+    // An icon centred in `target`, from a copy scaled once to that size.
+    void drawIcon(QPainter& painter, const QImage& icon, const QRectF& target);
+    std::optional<std::string> tooltipAt(QPointF point) const;
+
+    std::shared_ptr<PickerModel> m_model;
+    PickerModel::ObserverToken m_observer = 0;
+    platform::MainQueue* m_queue;
+
+    Layout m_layout;
+    std::map<int, CardMotion> m_cards;  // by item id, leaving cards included
+    Tween m_sheetScale{0.97};
+    Tween m_sheetOpacity{1};
+    double m_scroll = 0;
+    double m_caretTick = 0;
+
+    std::string m_lastQuery;
+    bool m_lastBrowsing = false;
+    std::optional<int> m_hovered;
+    std::optional<int> m_pressedCard;
+    bool m_pressedButton = false;
+
+    platform::TimerId m_frameTimer = 0;
+    platform::TimerId m_caretTimer = 0;
+    QHash<qint64, QImage> m_shadows;
+    QHash<QString, QImage> m_cardShadows;
+    QHash<QString, QImage> m_icons;
+    // Timers hold this weakly: the view may go while one is due.
+    std::shared_ptr<PickerView*> m_self;
+};
+
+} // namespace halvorin::views

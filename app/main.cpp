@@ -9,6 +9,7 @@
 #if defined(HALVORIN_HAVE_X11) && __has_include("platform/x11/X11Platform.h")
 #include "platform/x11/X11Platform.h"
 #include "views/QtOverlayViews.h"
+#include "views/QtPickerViews.h"
 #define HALVORIN_X11_BACKEND 1
 #endif
 
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
     // Views are painted by Qt; the gesture components make theirs when the
     // delegate is constructed, so the factory comes first.
     OverlayViews::install(std::make_shared<views::QtOverlayViews>());
+    PickerViews::install(std::make_shared<views::QtPickerViews>());
     auto delegate = std::make_shared<AppDelegate>();
     // URLs handed over by later launches run as URL commands, in order.
     instance.onUrl = [weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {

@@ -91,11 +91,19 @@ std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRe
                  platform::mainQueue().now() - it->second.at < kCycleWindow;
     }
     if (!repeat && (action == WindowAction::leftHalf || action == WindowAction::rightHalf)) cycleFrom = Rect::zero();
+    if (repeat) {
+        // A window that sizes in steps (a terminal) lands a few points short
+        // of its tile and would never match a cycle step. While it still
+        // sits where it landed, cycle from the frame the action asked for.
+        auto snapped = m_snappedFrames.find(*number);
+        if (snapped != m_snappedFrames.end() && Geometry::approxEqual(*current, snapped->second, kCycleTolerance))
+            cycleFrom = m_lastActions.at(*number).target;
+    }
 
     Rect area = Display::visibleFrameAX(*display);
     auto target = Geometry::rect(action, area, cycleFrom, gap());
     if (!target || !isPlaceable(*target)) return std::nullopt;
-    if (number) m_lastActions[*number] = {action, platform::mainQueue().now()};
+    if (number) m_lastActions[*number] = {action, platform::mainQueue().now(), *target};
     move({{window, *target}}, true, SnapshotAnimator::Style::normal);
     return target;
 }

@@ -21,6 +21,7 @@ public:
     struct LastAction {
         WindowAction action;
         double at;  // main-queue clock, seconds
+        Rect target;  // the frame the action asked for
     };
     struct UndoEntry {
         AXWindowRef window;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -70,7 +71,10 @@ double usage(const std::optional<std::string>& bundleID, double now) {
     if (!bundleID) return 0;
     const auto& scores = UsageTracker::shared().scores();
     auto it = scores.find(*bundleID);
-    return it == scores.end() ? 0 : it->second.value(now);
+    if (it == scores.end()) return 0;
+    // A score that is no number would leave the applications' sort without an order.
+    const double value = it->second.value(now);
+    return std::isnan(value) ? 0 : value;
 }
 
 std::optional<std::string> titleOf(const AXWindow& window) {
@@ -193,9 +197,19 @@ void SnapPicker::showArea(const Rect& area, std::string title, const std::vector
     const auto& apps = AppIndex::shared().apps;
     if (candidates.empty() && apps.empty()) return;
 
+    // The running applications, asked for once for all the windows.
+    std::map<std::int32_t, platform::RunningApplication> running;
+    for (auto& app : platform::workspace().runningApplications()) running.emplace(app.pid, std::move(app));
+    auto ownerOf = [&running](const AXWindowRef& window) -> std::optional<platform::RunningApplication> {
+        if (!window) return std::nullopt;
+        auto it = running.find(window->pid());
+        if (it == running.end()) return std::nullopt;
+        return it->second;
+    };
+
     std::vector<std::string> excludedIDs;
     for (const auto& window : excluding)
-        if (auto id = bundleIdentifier(window)) excludedIDs.push_back(*id);
+        if (auto id = bundleIdentifier(ownerOf(window))) excludedIDs.push_back(*id);
 
     const double now = m_queue.wallClock();
     std::vector<std::optional<platform::RunningApplication>> owners;
@@ -203,7 +217,7 @@ void SnapPicker::showArea(const Rect& area, std::string title, const std::vector
     owners.reserve(candidates.size());
     ranking.reserve(candidates.size());
     for (const auto& window : candidates) {
-        owners.push_back(runningApplication(window->pid()));
+        owners.push_back(ownerOf(window));
         PickerRanking::Candidate c;
         c.bundleID = bundleIdentifier(owners.back());
         if (c.bundleID)

@@ -41,7 +41,7 @@ private:
     QPalette m_palette;
 };
 
-// The desktop's font family at a size in pixels (the specification's points)
+// The desktop's font family at a size in pixels (one pixel per point of the layout)
 // and a weight.
 inline QFont pickerFont(const QFont& base, double pixels, QFont::Weight weight) {
     QFont f = base;

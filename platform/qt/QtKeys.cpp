@@ -1,6 +1,8 @@
 // Qt key presses in the program's key-code table.
 #include "platform/qt/QtKeys.h"
 
+#include "core/KeyCodes.h"
+
 #include <QKeyEvent>
 
 #include <utility>
@@ -9,29 +11,28 @@ namespace halvorin::qt {
 
 namespace {
 
-// Qt's keys and the codes of the program's table; letters and digits by the
-// position their keys have on a US keyboard.
-std::optional<std::uint16_t> codeFor(int key) {
-    static const std::pair<int, std::uint16_t> table[] = {
-        {Qt::Key_A, 0},          {Qt::Key_S, 1},          {Qt::Key_D, 2},         {Qt::Key_F, 3},
-        {Qt::Key_H, 4},          {Qt::Key_G, 5},          {Qt::Key_Z, 6},         {Qt::Key_X, 7},
-        {Qt::Key_C, 8},          {Qt::Key_V, 9},          {Qt::Key_B, 11},        {Qt::Key_Q, 12},
-        {Qt::Key_W, 13},         {Qt::Key_E, 14},         {Qt::Key_R, 15},        {Qt::Key_Y, 16},
-        {Qt::Key_T, 17},         {Qt::Key_1, 18},         {Qt::Key_2, 19},        {Qt::Key_3, 20},
-        {Qt::Key_4, 21},         {Qt::Key_6, 22},         {Qt::Key_5, 23},        {Qt::Key_Equal, 24},
-        {Qt::Key_9, 25},         {Qt::Key_7, 26},         {Qt::Key_Minus, 27},    {Qt::Key_8, 28},
-        {Qt::Key_0, 29},         {Qt::Key_BracketRight, 30}, {Qt::Key_O, 31},     {Qt::Key_U, 32},
-        {Qt::Key_BracketLeft, 33}, {Qt::Key_I, 34},       {Qt::Key_P, 35},        {Qt::Key_Return, 36},
-        {Qt::Key_L, 37},         {Qt::Key_J, 38},         {Qt::Key_Apostrophe, 39}, {Qt::Key_K, 40},
-        {Qt::Key_Semicolon, 41}, {Qt::Key_Backslash, 42}, {Qt::Key_Comma, 43},    {Qt::Key_Slash, 44},
-        {Qt::Key_N, 45},         {Qt::Key_M, 46},         {Qt::Key_Period, 47},   {Qt::Key_Tab, 48},
-        {Qt::Key_Backtab, 48},   {Qt::Key_Space, 49},     {Qt::Key_QuoteLeft, 50}, {Qt::Key_Backspace, 51},
-        {Qt::Key_Escape, 53},    {Qt::Key_Enter, 76},     {Qt::Key_Left, 123},    {Qt::Key_Right, 124},
-        {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+// The X keysym a Qt key stands for: printable Latin-1 keys share their
+// codes, the others are listed. The program's table then names the key.
+std::optional<std::uint32_t> keysymFor(int key) {
+    if (key >= 0x20 && key <= 0x7e) return static_cast<std::uint32_t>(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 0xffbe + static_cast<std::uint32_t>(key - Qt::Key_F1);
+    static const std::pair<int, std::uint32_t> named[] = {
+        {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d}, {Qt::Key_Tab, 0xff09},    {Qt::Key_Backtab, 0xfe20},
+        {Qt::Key_Backspace, 0xff08}, {Qt::Key_Escape, 0xff1b}, {Qt::Key_Delete, 0xffff}, {Qt::Key_Home, 0xff50},
+        {Qt::Key_End, 0xff57},    {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}, {Qt::Key_Left, 0xff51},
+        {Qt::Key_Right, 0xff53},  {Qt::Key_Down, 0xff54},  {Qt::Key_Up, 0xff52},
     };
-    for (const auto& [qtKey, code] : table)
-        if (qtKey == key) return code;
+    for (const auto& [qtKey, keysym] : named)
+        if (qtKey == key) return keysym;
     return std::nullopt;
+}
+
+std::optional<std::uint16_t> codeFor(int key) {
+    auto keysym = keysymFor(key);
+    if (!keysym) return std::nullopt;
+    auto code = keyCodeForKeysym(*keysym);
+    if (!code) return std::nullopt;
+    return static_cast<std::uint16_t>(*code);
 }
 
 bool printable(const QString& text) {

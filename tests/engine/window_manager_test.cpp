@@ -51,6 +51,20 @@ TEST_F(WindowManagerTest, HalvesCycleWithinOnePointFiveSeconds) {
     }
 }
 
+TEST_F(WindowManagerTest, AWindowThatSizesInStepsStillCycles) {
+    // Like a terminal: 6×13 character cells, so it lands short of each tile.
+    auto [w, ax] = window(Rect(100, 100, 500, 400));
+    w->minSize = {10, 10};
+    w->resizeIncrements = {6, 13};
+    wm().perform(W::leftHalf, ax);
+    ASSERT_NE(w->frame, Rect(0, 25, 720, 875)) << "the window refused the exact half";
+    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 960, 875));
+    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 480, 875));
+    // Moved away by hand since: the repeat starts from the half again.
+    w->frame = Rect(300, 200, 400, 300);
+    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));
+}
+
 TEST_F(WindowManagerTest, AHalfOnAWindowDraggedToTwoThirdsGivesTheHalf) {
     auto [w, ax] = window(Rect(0, 25, 960, 875));
     EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));

@@ -17,7 +17,9 @@
 #include <QPainter>
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 // Qt's font database keeps a fontconfig pattern for the life of the
 // process; it is not ours to free.
@@ -82,14 +84,14 @@ protected:
         }
     }
 
-    struct Spec {
+    struct Deck {
         int windows = 0;
         int suggested = 0;
         std::vector<std::string> apps;
         bool browseTile = false;
     };
     // Window cards with varied titles and icons, then application cards and the tile.
-    std::shared_ptr<PickerModel> makeModel(const Spec& spec) {
+    std::shared_ptr<PickerModel> makeModel(const Deck& deck) {
         static const char* names[][2] = {
             {"Mail", "Inbox — 3 unread"}, {"Terminal", "~/src/halvorin"}, {"Notes", "Notes"},
             {"Editor", "PickerView.cpp — halvorin"}, {"Browser", "Release notes"}, {"Files", ""},
@@ -98,17 +100,17 @@ protected:
         static const QColor colors[] = {QColor(52, 120, 246), QColor(40, 40, 44), QColor(255, 196, 0),
                                         QColor(88, 86, 214), QColor(255, 59, 48), QColor(90, 200, 250)};
         std::vector<PickerItem> items;
-        for (int i = 0; i < spec.windows; ++i) {
+        for (int i = 0; i < deck.windows; ++i) {
             PickerImageRef icon = i % 4 == 3 ? QtPickerViews::placeholderIcon() : tileIcon(colors[i % 6]);
             items.push_back(PickerItem::windowItem(static_cast<int>(items.size()), windows[static_cast<std::size_t>(i)],
                                                    names[i][1], names[i][0], icon, i == 1,
                                                    "org.example." + std::string(names[i][0])));
         }
-        for (const auto& app : spec.apps)
+        for (const auto& app : deck.apps)
             items.push_back(PickerItem::applicationItem(static_cast<int>(items.size()), app, "org.example.app." + app,
                                                         "/apps/" + app + ".desktop"));
-        if (spec.browseTile) items.push_back(PickerItem::browseTile(static_cast<int>(items.size())));
-        auto model = std::make_shared<PickerModel>(std::move(items), spec.suggested);
+        if (deck.browseTile) items.push_back(PickerItem::browseTile(static_cast<int>(items.size())));
+        auto model = std::make_shared<PickerModel>(std::move(items), deck.suggested);
         model->onPick = [this](const PickerItem& item) { picks.push_back(item.id); };
         model->onEnablePreviews = [this] { ++previewRequests; };
         return model;
@@ -159,7 +161,7 @@ protected:
 TEST_F(PickerViewTest, EachSectionRuleShowsItsSectionsWithBadgesAcrossThem) {
     struct Case {
         const char* name;
-        Spec spec;
+        Deck deck;
         std::string query;
         bool browse;
         std::vector<std::string> sections;
@@ -176,7 +178,7 @@ TEST_F(PickerViewTest, EachSectionRuleShowsItsSectionsWithBadgesAcrossThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto model = makeModel(c.spec);
+        auto model = makeModel(c.deck);
         if (c.browse) model->startBrowsing();
         type(*model, c.query);
         auto view = makeView(model);

@@ -198,7 +198,11 @@ std::map<std::string, std::optional<std::string>> TestDesktop::clientEnvironment
 
 void TestDesktop::launchWindowManager() {
     ChildProcess::Options options;
-    if (m_setup.wm == WindowManagerKind::openbox) options.argv = {"openbox", "--sm-disable"};
+    if (m_setup.wm == WindowManagerKind::openbox) {
+        options.argv = {"openbox", "--sm-disable"};
+        if (!m_setup.windowManagerConfig.empty())
+            options.argv.insert(options.argv.end(), {"--config-file", m_setup.windowManagerConfig});
+    }
     else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
     options.env = clientEnvironment();
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";

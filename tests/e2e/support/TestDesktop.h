@@ -25,6 +25,8 @@ struct DesktopSetup {
     // Two monitors of different sizes side by side: a nested Xephyr with
     // Xinerama (1000x700 and 800x600) inside the Xvfb.
     bool twoMonitors = false;
+    // openbox only: a configuration file used instead of the default one.
+    std::string windowManagerConfig = {};
 };
 
 class TestDesktop {

@@ -1,0 +1,386 @@
+// The halvorin program itself on a private desktop: hot keys pressed through
+// XTest move the focused xterm, URL commands handed over by a second launch
+// reach the running instance, and a combination another client holds stays
+// with that client.
+#include "e2e/support/DesktopFixture.h"
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace halvorin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLeft = 0xff51, kRight = 0xff53;
+// The Xvfb screen; openbox here has no panel, so all of it is visible.
+const Rect kScreen(0, 0, 1600, 1000);
+
+// openbox without any key binding (its defaults take Control+Alt+arrows).
+constexpr const char* kOpenboxRc = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A program started by the test with its output in a log; its exit status
+// is kept. Killed (with its group) when dropped while still running.
+class Program {
+public:
+    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& overrides,
+            const fs::path& log)
+        : m_log(log) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            auto eq = entry.find('=');
+            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        for (const auto& [k, v] : overrides) env[k] = v;
+        std::vector<std::string> envs;
+        for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+        std::vector<std::string> args = argv;
+        std::vector<char*> argp, envp;
+        for (auto& a : args) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (auto& e : envs) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        if (::posix_spawn(&m_pid, argp[0], &actions, &attr, argp.data(), envp.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    ~Program() {
+        if (m_pid > 0 && !m_status) {
+            ::kill(-m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running() {
+        if (m_status) return false;
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+        return info.si_pid == 0;
+    }
+    // Waits (on a pidfd) up to `timeout` for the exit; its wait status.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout) {
+        if (m_status || m_pid <= 0) return m_status;
+        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (pidfd < 0) return std::nullopt;
+        pollfd pfd{pidfd, POLLIN, 0};
+        ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+        ::close(pidfd);
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+        return m_status;
+    }
+    std::string log() const { return readFile(m_log); }
+
+    // Waits until the log holds `text`, woken by inotify on the log file.
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout) {
+        int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd < 0) return false;
+        ::inotify_add_watch(fd, m_log.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        bool found = false;
+        for (;;) {
+            if (log().find(text) != std::string::npos) {
+                found = true;
+                break;
+            }
+            if (!running()) break;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd pfd{fd, POLLIN, 0};
+            if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
+                char buf[4096];
+                while (::read(fd, buf, sizeof buf) > 0) {
+                }
+            }
+        }
+        ::close(fd);
+        return found;
+    }
+
+private:
+    pid_t m_pid = -1;
+    fs::path m_log;
+    std::optional<int> m_status;
+};
+
+// Another client on its own connection: holds key grabs and is told of the
+// keys they catch.
+class OtherClient {
+public:
+    explicit OtherClient(const std::string& display) {
+        m_conn = xcb_connect(display.c_str(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        m_symbols = xcb_key_symbols_alloc(m_conn);
+    }
+    ~OtherClient() {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_conn);
+    }
+    bool grabKey(std::uint32_t keysym, std::uint16_t mods) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        if (!code) return false;
+        auto cookie = xcb_grab_key_checked(m_conn, 0, m_root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(m_conn, cookie);
+        std::free(error);
+        return error == nullptr;
+    }
+    // Waits up to `timeout` for a key press on this connection.
+    bool waitForKeyPress(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
+                bool press = (e->response_type & 0x7f) == XCB_KEY_PRESS;
+                std::free(e);
+                if (press) return true;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(m_conn)) return false;
+            pollfd pfd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
+            ::poll(&pfd, 1, static_cast<int>(left.count()));
+        }
+    }
+
+private:
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_key_symbols_t* m_symbols = nullptr;
+};
+
+// The probe's connection as a keyboard (XTest).
+void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keysyms) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn);
+    std::vector<xcb_keycode_t> codes;
+    for (auto sym : keysyms) {
+        xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, sym);
+        codes.push_back(found ? found[0] : 0);
+        std::free(found);
+        EXPECT_NE(codes.back(), 0) << "no key types keysym " << std::hex << sym;
+    }
+    xcb_key_symbols_free(symbols);
+    for (auto code : codes) xcb_test_fake_input(conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        xcb_test_fake_input(conn, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
+// The built halvorin program: as CMake tells, else beside this test in the
+// build tree (app/halvorin).
+std::string halvorinProgram() {
+    if (const char* given = std::getenv("HALVORIN_PROGRAM"); given && *given == '/' && fs::exists(given)) return given;
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return (self.parent_path().parent_path().parent_path() / "app" / "halvorin").string();
+}
+
+// A window's resize increments (ICCCM WM_NORMAL_HINTS), 1x1 when it has none.
+Size resizeIncrement(xcb_connection_t* conn, xcb_window_t window) {
+    auto* reply = xcb_get_property_reply(
+        conn, xcb_get_property(conn, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+    Size inc{1, 1};
+    if (reply && xcb_get_property_value_length(reply) >= 18 * 4) {
+        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        if ((v[0] & (1u << 6)) && v[9] > 0 && v[10] > 0) inc = Size{double(v[9]), double(v[10])};
+    }
+    std::free(reply);
+    return inc;
+}
+
+class KeyboardSnap : public DesktopFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/halvorin-kb.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "config" / "halvorin");
+        fs::create_directories(dir / "runtime");
+        ::chmod((dir / "runtime").c_str(), 0700);
+        std::ofstream(dir / "config" / "halvorin" / "settings.json") << "{\"animate\": false}\n";
+        std::ofstream(dir / "rc.xml") << kOpenboxRc;
+        start({WindowManagerKind::openbox, false, (dir / "rc.xml").string()});
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            if (halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
+            for (const char* name : {"maximize.log", "undo.log"})
+                if (fs::exists(dir / name)) std::cerr << "--- " << name << "\n" << readFile(dir / name) << "\n";
+        }
+        halvorin.reset();
+        stop(HasFailure());
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
+                {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                {"DISPLAY", desktop->display()}};
+    }
+    void startHalvorin() {
+        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(),
+                                             dir / "halvorin.log");
+        ASSERT_GT(halvorin->pid(), 0) << "cannot start " << halvorinProgram();
+        ASSERT_TRUE(halvorin->waitForLog("halvorin: ready", 20s)) << "halvorin did not get ready";
+    }
+    // Runs `halvorin <url>` to its end; its wait status.
+    std::optional<int> command(const std::string& url, const std::string& log) {
+        Program once({halvorinProgram(), url}, environment(), dir / log);
+        return once.waitExit(15s);
+    }
+
+    // Waits until the xterm's outer frame is `tile` as far as its resize
+    // increments allow: the origin exactly, the size short of the tile by
+    // less than one increment (or, beyond the engine's tolerance, centred
+    // on the tile by the landing correction).
+    ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& tile) {
+        const Size inc = resizeIncrement(probe().connection(), window);
+        auto fits = [&](const Rect& real) {
+            auto axis = [](double origin, double length, double tileOrigin, double tileLength, double step) {
+                if (length > tileLength + 1 || length <= tileLength - step - 1) return false;
+                if (std::abs(tileLength - length) <= 12) return std::abs(origin - tileOrigin) <= 0.5;
+                return std::abs((origin + length / 2) - (tileOrigin + tileLength / 2)) <= 1;
+            };
+            return axis(real.minX(), real.width(), tile.minX(), tile.width(), inc.width) &&
+                   axis(real.minY(), real.height(), tile.minY(), tile.height(), inc.height);
+        };
+        std::optional<Rect> seen;
+        if (probe().waitFor([&] { return (seen = probe().outerFrame(window)) && fits(*seen); }, kXTimeout))
+            return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "expected about " << tile << " (increments " << inc.width
+                                                     << "x" << inc.height << "), the X server shows ";
+        if (seen) return failure << *seen;
+        return failure << "no window";
+    }
+
+    fs::path dir;
+    std::unique_ptr<Program> halvorin;
+};
+
+TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
+    // Another client holds Control+Alt+U before halvorin starts.
+    OtherClient other(desktop->display());
+    ASSERT_TRUE(other.grabKey('u', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+
+    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+
+    // (1) Control+Alt+Left: the left half; again at once: the left two thirds.
+    const Rect half(0, 0, kScreen.width() / 2, kScreen.height());
+    const Rect twoThirds(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height());
+    const auto firstPress = std::chrono::steady_clock::now();
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_TRUE(landsOn(term, half));
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
+    // Not fatal: the rest of the scenario still says what it finds.
+    EXPECT_TRUE(landsOn(term, twoThirds)) << "the repeated press did not move on to two thirds";
+    const auto tiled = probe().outerFrame(term);
+    ASSERT_TRUE(tiled);
+
+    // (2) URL commands handed to the running instance by a second launch.
+    auto status = command("halvorin://maximize", "maximize.log");
+    ASSERT_TRUE(status) << "the hand-over launch did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(landsOn(term, kScreen));
+    status = command("halvorin://undo", "undo.log");
+    ASSERT_TRUE(status) << "the hand-over launch did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(frameBecomes(term, *tiled));
+
+    // (3) Control+Alt+U goes to the client that holds it, and the xterm
+    // stays. Then Control+Alt+Right, handled after it in order, moves the
+    // xterm straight to the right half: no frame on the way is the top left.
+    chord(probe().connection(), {kControlL, kAltL, 'u'});
+    EXPECT_TRUE(other.waitForKeyPress(kXTimeout)) << "the grabbing client did not get Control+Alt+U";
+    bool wentTopLeft = false;
+    const Rect right(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height());
+    chord(probe().connection(), {kControlL, kAltL, kRight});
+    EXPECT_TRUE(probe().waitFor(
+        [&] {
+            auto now = probe().outerFrame(term);
+            if (now && now->minX() == 0 && now->minY() == 0 && now->height() < kScreen.height() * 3 / 4)
+                wentTopLeft = true;
+            return now && now->minX() != 0;
+        },
+        kXTimeout));
+    EXPECT_FALSE(wentTopLeft) << "Control+Alt+U moved the xterm although another client holds it";
+    EXPECT_TRUE(landsOn(term, right));
+
+    // The program is still running and ends cleanly on SIGTERM.
+    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
+    ::kill(halvorin->pid(), SIGTERM);
+    status = halvorin->waitExit(10s);
+    ASSERT_TRUE(status) << "halvorin did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}
+
+TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
+    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    // A plain window of the test's own takes any size (and, unlike xclock,
+    // the focus).
+    xcb_window_t plain = probe().createWindow(Rect(300, 200, 200, 200), static_cast<std::uint32_t>(::getpid()),
+                                              Size{50, 50});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
+    probe().watch(plain);
+    probe().activate(plain);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == plain; }, kXTimeout));
+
+    const auto firstPress = std::chrono::steady_clock::now();
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_TRUE(frameBecomes(plain, Rect(0, 0, kScreen.width() / 2, kScreen.height())));
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
+    EXPECT_TRUE(landsOn(plain, Rect(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height())));
+    EXPECT_TRUE(halvorin->running()) << "halvorin exited early";
+}
+
+} // namespace
+} // namespace halvorin::e2e

@@ -3,6 +3,7 @@
 // reach the running instance, and a combination another client holds stays
 // with that client.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/RealProgram.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -22,7 +23,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace halvorin::e2e {
 namespace {
@@ -32,121 +32,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLeft = 0xff51, kRight = 0xff53;
 // The Xvfb screen; openbox here has no panel, so all of it is visible.
 const Rect kScreen(0, 0, 1600, 1000);
-
-// openbox without any key binding (its defaults take Control+Alt+arrows).
-constexpr const char* kOpenboxRc = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <placement><policy>Smart</policy></placement>
-  <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
-  <mouse></mouse>
-</openbox_config>
-)";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A program started by the test with its output in a log; its exit status
-// is kept. Killed (with its group) when dropped while still running.
-class Program {
-public:
-    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& overrides,
-            const fs::path& log)
-        : m_log(log) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            auto eq = entry.find('=');
-            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& [k, v] : overrides) env[k] = v;
-        std::vector<std::string> envs;
-        for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-        std::vector<std::string> args = argv;
-        std::vector<char*> argp, envp;
-        for (auto& a : args) argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (auto& e : envs) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        if (::posix_spawn(&m_pid, argp[0], &actions, &attr, argp.data(), envp.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    ~Program() {
-        if (m_pid > 0 && !m_status) {
-            ::kill(-m_pid, SIGKILL);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    bool running() {
-        if (m_status) return false;
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-        return info.si_pid == 0;
-    }
-    // Waits (on a pidfd) up to `timeout` for the exit; its wait status.
-    std::optional<int> waitExit(std::chrono::milliseconds timeout) {
-        if (m_status || m_pid <= 0) return m_status;
-        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-        if (pidfd < 0) return std::nullopt;
-        pollfd pfd{pidfd, POLLIN, 0};
-        ::poll(&pfd, 1, static_cast<int>(timeout.count()));
-        ::close(pidfd);
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
-        return m_status;
-    }
-    std::string log() const { return readFile(m_log); }
-
-    // Waits until the log holds `text`, woken by inotify on the log file.
-    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout) {
-        int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (fd < 0) return false;
-        ::inotify_add_watch(fd, m_log.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        bool found = false;
-        for (;;) {
-            if (log().find(text) != std::string::npos) {
-                found = true;
-                break;
-            }
-            if (!running()) break;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
-                char buf[4096];
-                while (::read(fd, buf, sizeof buf) > 0) {
-                }
-            }
-        }
-        ::close(fd);
-        return found;
-    }
-
-private:
-    pid_t m_pid = -1;
-    fs::path m_log;
-    std::optional<int> m_status;
-};
 
 // Another client on its own connection: holds key grabs and is told of the
 // keys they catch.
@@ -193,32 +78,6 @@ private:
     xcb_key_symbols_t* m_symbols = nullptr;
 };
 
-// The probe's connection as a keyboard (XTest).
-void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keysyms) {
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn);
-    std::vector<xcb_keycode_t> codes;
-    for (auto sym : keysyms) {
-        xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, sym);
-        codes.push_back(found ? found[0] : 0);
-        std::free(found);
-        EXPECT_NE(codes.back(), 0) << "no key types keysym " << std::hex << sym;
-    }
-    xcb_key_symbols_free(symbols);
-    for (auto code : codes) xcb_test_fake_input(conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        xcb_test_fake_input(conn, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
-}
-
-// The built halvorin program: as CMake tells, else beside this test in the
-// build tree (app/halvorin).
-std::string halvorinProgram() {
-    if (const char* given = std::getenv("HALVORIN_PROGRAM"); given && *given == '/' && fs::exists(given)) return given;
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path().parent_path() / "app" / "halvorin").string();
-}
-
 // A window's resize increments (ICCCM WM_NORMAL_HINTS), 1x1 when it has none.
 Size resizeIncrement(xcb_connection_t* conn, xcb_window_t window) {
     auto* reply = xcb_get_property_reply(
@@ -242,7 +101,7 @@ protected:
         fs::create_directories(dir / "runtime");
         ::chmod((dir / "runtime").c_str(), 0700);
         std::ofstream(dir / "config" / "halvorin" / "settings.json") << "{\"animate\": false}\n";
-        std::ofstream(dir / "rc.xml") << kOpenboxRc;
+        std::ofstream(dir / "rc.xml") << kOpenboxRcWithoutBindings;
         start({WindowManagerKind::openbox, false, (dir / "rc.xml").string()});
     }
     void TearDown() override {

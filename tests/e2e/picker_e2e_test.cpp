@@ -3,6 +3,7 @@
 // placing the chosen xterm in the other half; Esc closing it untouched. A
 // screenshot of the open picker is kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/RealProgram.h"
 
 #include <QImage>
 
@@ -22,7 +23,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace halvorin::e2e {
 namespace {
@@ -36,120 +36,7 @@ const Rect kScreen(0, 0, 1600, 1000);
 const Rect kLeftHalf(0, 0, 800, 1000);
 const Rect kRightHalf(800, 0, 800, 1000);
 
-// openbox without key bindings (its defaults take Control+Alt+arrows).
-constexpr const char* kOpenboxRc = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <placement><policy>Smart</policy></placement>
-  <desktops><number>1</number></desktops>
-  <keyboard></keyboard>
-  <mouse></mouse>
-</openbox_config>
-)";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The halvorin program, its output in a log; killed with its group when dropped.
-class Halvorin {
-public:
-    Halvorin(const std::string& program, const std::map<std::string, std::string>& overrides, fs::path log)
-        : m_log(std::move(log)) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry(*e);
-            if (auto eq = entry.find('='); eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& [k, v] : overrides) env[k] = v;
-        std::vector<std::string> envs;
-        for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& e : envs) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string path = program;
-        char* argv[] = {path.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
-        if (::posix_spawn(&m_pid, argv[0], &actions, &attr, argv, envp.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
-    }
-    ~Halvorin() {
-        if (m_pid <= 0) return;
-        ::kill(-m_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    Halvorin(const Halvorin&) = delete;
-    Halvorin& operator=(const Halvorin&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    bool running() const {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
-        return info.si_pid == 0;
-    }
-    std::string log() const { return readFile(m_log); }
-    // Waits until the log holds `text`, woken by inotify on the log file.
-    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout) const {
-        int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (fd < 0) return false;
-        ::inotify_add_watch(fd, m_log.c_str(), IN_MODIFY | IN_CLOSE_WRITE);
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        bool found = false;
-        for (;;) {
-            if ((found = log().find(text) != std::string::npos) || !running()) break;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            pollfd pfd{fd, POLLIN, 0};
-            if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
-                char buf[4096];
-                while (::read(fd, buf, sizeof buf) > 0) {
-                }
-            }
-        }
-        ::close(fd);
-        return found;
-    }
-
-private:
-    pid_t m_pid = -1;
-    fs::path m_log;
-};
-
-std::string halvorinProgram() {
-    if (const char* given = std::getenv("HALVORIN_PROGRAM"); given && *given == '/' && fs::exists(given)) return given;
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path().parent_path() / "app" / "halvorin").string();
-}
-
-// Presses keys through XTest in order, releases them in reverse, and syncs.
-void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keysyms) {
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn);
-    std::vector<xcb_keycode_t> codes;
-    for (auto sym : keysyms) {
-        xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, sym);
-        codes.push_back(found ? found[0] : 0);
-        std::free(found);
-        EXPECT_NE(codes.back(), 0) << "no key types keysym " << std::hex << sym;
-    }
-    xcb_key_symbols_free(symbols);
-    for (auto code : codes) xcb_test_fake_input(conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        xcb_test_fake_input(conn, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
-}
-
+// Types ASCII text key by key through XTest.
 void type(xcb_connection_t* conn, const std::string& text) {
     for (char c : text) chord(conn, {static_cast<std::uint32_t>(c)});
 }
@@ -202,7 +89,7 @@ protected:
         fs::create_directories(dir / "runtime");
         ::chmod((dir / "runtime").c_str(), 0700);
         std::ofstream(dir / "config" / "halvorin" / "settings.json") << "{\"animate\": false}\n";
-        std::ofstream(dir / "rc.xml") << kOpenboxRc;
+        std::ofstream(dir / "rc.xml") << kOpenboxRcWithoutBindings;
         start({WindowManagerKind::openbox, false, (dir / "rc.xml").string()});
     }
     void TearDown() override {
@@ -214,7 +101,7 @@ protected:
     }
 
     void startHalvorin() {
-        halvorin = std::make_unique<Halvorin>(halvorinProgram(),
+        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()},
                                               std::map<std::string, std::string>{
                                                   {"XDG_CONFIG_HOME", (dir / "config").string()},
                                                   {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
@@ -313,7 +200,7 @@ protected:
     }
 
     fs::path dir;
-    std::unique_ptr<Halvorin> halvorin;
+    std::unique_ptr<Program> halvorin;
 };
 
 TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {

@@ -5,6 +5,7 @@
 // another connection. The two alternate in one run on one server.
 //
 //   bench_e2e_move [iterations]      (default 40, per window manager)
+#include "bench/e2e/BenchTiming.h"
 #include "core/Geometry.h"
 #include "e2e/support/TestDesktop.h"
 #include "engine/AXWindow.h"
@@ -26,16 +27,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double millisecondsSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+using bench::Clock;
+using bench::median;
+using bench::milliseconds;
+using bench::millisecondsSince;
 
 struct Result {
     std::vector<double> program, windowManager;

@@ -12,6 +12,7 @@
 // the measured program on that display (--measure).
 //
 //   bench_e2e_picker [iterations]    (default 30)
+#include "bench/e2e/BenchTiming.h"
 #include "core/WindowAction.h"
 #include "e2e/support/TestDesktop.h"
 #include "engine/AXWindow.h"
@@ -51,17 +52,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::milliseconds;
+using bench::millisecondsSince;
 constexpr int kWindows = 30;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double milliseconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // Notes the first paint event a widget gets and ends the waiting loop.
 class FirstPaint final : public QObject {

@@ -3,6 +3,7 @@
 
 #include "platform/x11/Applications.h"
 #include "platform/x11/ClientMessages.h"
+#include "platform/x11/ClientStacking.h"
 #include "platform/x11/ClientTracker.h"
 #include "platform/x11/FrameWriter.h"
 #include "platform/x11/Frames.h"
@@ -100,8 +101,7 @@ AXElement X11Accessibility::windowElement(xcb_window_t window) {
 RootRect X11Accessibility::primary() { return m_ctx.monitors.primary(); }
 
 std::vector<xcb_window_t> X11Accessibility::stacking() {
-    auto list = readValues32(m_ctx.conn, m_ctx.conn.root(), m_ctx.atoms._NET_CLIENT_LIST_STACKING, XCB_ATOM_WINDOW)
-                    .value_or(std::vector<std::uint32_t>{});
+    auto list = ClientStackingRequest(m_ctx.conn, m_ctx.atoms).read();
     return std::vector<xcb_window_t>(list.rbegin(), list.rend());
 }
 

@@ -1,6 +1,7 @@
 // The on-screen window list.
 #include "platform/x11/X11WindowServer.h"
 
+#include "platform/x11/ClientStacking.h"
 #include "platform/x11/Frames.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ProcessIds.h"
@@ -23,14 +24,13 @@ std::optional<std::vector<platform::WindowInfo>> X11WindowServer::onScreenWindow
     const Atoms& atoms = m_ctx.atoms;
     if (conn.broken()) return std::nullopt;
 
-    auto stackingRequest = requestProperty(conn, conn.root(), atoms._NET_CLIENT_LIST_STACKING);
+    ClientStackingRequest stackingRequest(conn, atoms);
     auto desktopRequest = requestProperty(conn, conn.root(), atoms._NET_CURRENT_DESKTOP, 1);
     Request<xcb_query_tree_reply> treeRequest(conn, xcb_query_tree(conn.get(), conn.root()));
-    auto stackingReply = stackingRequest.reply();
     auto desktopReply = desktopRequest.reply();
     auto treeReply = treeRequest.reply();
     if (!treeReply) return std::nullopt;
-    auto stacking = values32(stackingReply.get(), XCB_ATOM_WINDOW).value_or(std::vector<std::uint32_t>{});
+    const std::vector<xcb_window_t> stacking = stackingRequest.read();
     auto currentDesktop = value32(desktopReply.get(), XCB_ATOM_CARDINAL);
 
     struct Entry {

@@ -4,25 +4,18 @@
 // with that client.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/RealProgram.h"
+#include "e2e/support/Tiles.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
-
 
 namespace halvorin::e2e {
 namespace {
@@ -78,86 +71,30 @@ private:
     xcb_key_symbols_t* m_symbols = nullptr;
 };
 
-// A window's resize increments (ICCCM WM_NORMAL_HINTS), 1x1 when it has none.
-Size resizeIncrement(xcb_connection_t* conn, xcb_window_t window) {
-    auto* reply = xcb_get_property_reply(
-        conn, xcb_get_property(conn, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
-    Size inc{1, 1};
-    if (reply && xcb_get_property_value_length(reply) >= 18 * 4) {
-        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        if ((v[0] & (1u << 6)) && v[9] > 0 && v[10] > 0) inc = Size{double(v[9]), double(v[10])};
-    }
-    std::free(reply);
-    return inc;
-}
-
 class KeyboardSnap : public DesktopFixture, public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/halvorin-kb.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directories(dir / "config" / "halvorin");
-        fs::create_directories(dir / "runtime");
-        ::chmod((dir / "runtime").c_str(), 0700);
-        std::ofstream(dir / "config" / "halvorin" / "settings.json") << "{\"animate\": false}\n";
-        std::ofstream(dir / "rc.xml") << kOpenboxRcWithoutBindings;
-        start({WindowManagerKind::openbox, false, (dir / "rc.xml").string()});
-    }
+    void SetUp() override { start({WindowManagerKind::openbox, false, home.openboxConfigWithoutBindings()}); }
     void TearDown() override {
         if (HasFailure()) {
             if (halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
             for (const char* name : {"maximize.log", "undo.log"})
-                if (fs::exists(dir / name)) std::cerr << "--- " << name << "\n" << readFile(dir / name) << "\n";
+                if (fs::exists(home.dir() / name)) std::cerr << "--- " << name << "\n" << readFile(home.dir() / name) << "\n";
         }
         halvorin.reset();
         stop(HasFailure());
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 
-    std::map<std::string, std::string> environment() const {
-        return {{"XDG_CONFIG_HOME", (dir / "config").string()},
-                {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                {"DISPLAY", desktop->display()}};
-    }
-    void startHalvorin() {
-        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(),
-                                             dir / "halvorin.log");
-        ASSERT_GT(halvorin->pid(), 0) << "cannot start " << halvorinProgram();
-        ASSERT_TRUE(halvorin->waitForLog("halvorin: ready", 20s)) << "halvorin did not get ready";
-    }
+    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
     // Runs `halvorin <url>` to its end; its wait status.
     std::optional<int> command(const std::string& url, const std::string& log) {
-        Program once({halvorinProgram(), url}, environment(), dir / log);
+        Program once({halvorinProgram(), url}, home.environment(*desktop), home.dir() / log);
         return once.waitExit(15s);
     }
-
-    // Waits until the xterm's outer frame is `tile` as far as its resize
-    // increments allow: the origin exactly, the size short of the tile by
-    // less than one increment (or, beyond the engine's tolerance, centred
-    // on the tile by the landing correction).
     ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& tile) {
-        const Size inc = resizeIncrement(probe().connection(), window);
-        auto fits = [&](const Rect& real) {
-            auto axis = [](double origin, double length, double tileOrigin, double tileLength, double step) {
-                if (length > tileLength + 1 || length <= tileLength - step - 1) return false;
-                if (std::abs(tileLength - length) <= 12) return std::abs(origin - tileOrigin) <= 0.5;
-                return std::abs((origin + length / 2) - (tileOrigin + tileLength / 2)) <= 1;
-            };
-            return axis(real.minX(), real.width(), tile.minX(), tile.width(), inc.width) &&
-                   axis(real.minY(), real.height(), tile.minY(), tile.height(), inc.height);
-        };
-        std::optional<Rect> seen;
-        if (probe().waitFor([&] { return (seen = probe().outerFrame(window)) && fits(*seen); }, kXTimeout))
-            return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "expected about " << tile << " (increments " << inc.width
-                                                     << "x" << inc.height << "), the X server shows ";
-        if (seen) return failure << *seen;
-        return failure << "no window";
+        return e2e::landsOn(probe(), window, tile, kXTimeout);
     }
 
-    fs::path dir;
+    ProgramHome home;
     std::unique_ptr<Program> halvorin;
 };
 

@@ -4,30 +4,16 @@
 // screenshot of the open picker is kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/RealProgram.h"
-
-#include <QImage>
+#include "e2e/support/Screenshot.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 
 namespace halvorin::e2e {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLeft = 0xff51, kSpace = 0x20, kReturn = 0xff0d,
                         kEscape = 0xff1b;
@@ -81,54 +67,20 @@ private:
 
 class PickerOnX : public DesktopFixture, public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/halvorin-picker.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directories(dir / "config" / "halvorin");
-        fs::create_directories(dir / "runtime");
-        ::chmod((dir / "runtime").c_str(), 0700);
-        std::ofstream(dir / "config" / "halvorin" / "settings.json") << "{\"animate\": false}\n";
-        std::ofstream(dir / "rc.xml") << kOpenboxRcWithoutBindings;
-        start({WindowManagerKind::openbox, false, (dir / "rc.xml").string()});
-    }
+    void SetUp() override { start({WindowManagerKind::openbox, false, home.openboxConfigWithoutBindings()}); }
     void TearDown() override {
         if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
         halvorin.reset();
         stop(HasFailure());
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
 
-    void startHalvorin() {
-        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()},
-                                              std::map<std::string, std::string>{
-                                                  {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                                  {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                                                  {"DISPLAY", desktop->display()}},
-                                              dir / "halvorin.log");
-        ASSERT_GT(halvorin->pid(), 0) << "cannot start " << halvorinProgram();
-        ASSERT_TRUE(halvorin->waitForLog("halvorin: ready", 20s)) << "halvorin did not get ready";
-    }
+    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
 
     // The picker's panel: a shown override-redirect window over `area`.
     std::optional<xcb_window_t> panelOver(const Rect& area) {
-        xcb_connection_t* c = probe().connection();
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe().root()), nullptr);
-        if (!tree) return std::nullopt;
-        std::optional<xcb_window_t> found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-            auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-            if (attrs && geometry && attrs->override_redirect && attrs->map_state == XCB_MAP_STATE_VIEWABLE &&
-                Rect(geometry->x, geometry->y, geometry->width, geometry->height) == area)
-                found = children[i];
-            std::free(attrs);
-            std::free(geometry);
-        }
-        std::free(tree);
-        return found;
+        for (const auto& overlay : probe().overlays())
+            if (overlay.frame == area) return overlay.window;
+        return std::nullopt;
     }
     // Waits until the picker over the right half is shown and holds the
     // keyboard (keys typed before that would go to the focused xterm).
@@ -146,49 +98,8 @@ protected:
             return ::testing::AssertionFailure() << "the keyboard stays held";
         return ::testing::AssertionSuccess();
     }
-    void screenshot(const QString& name) {
-        xcb_connection_t* c = probe().connection();
-        auto* image = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, probe().root(), 0, 0, static_cast<std::uint16_t>(kScreen.width()),
-                          static_cast<std::uint16_t>(kScreen.height()), ~0u),
-            nullptr);
-        ASSERT_TRUE(image);
-        QImage shot(xcb_get_image_data(image), static_cast<int>(kScreen.width()), static_cast<int>(kScreen.height()),
-                    QImage::Format_RGB32);
-        fs::create_directories(HALVORIN_RENDER_DIR);
-        EXPECT_TRUE(shot.copy().save(QString(HALVORIN_RENDER_DIR) + "/" + name));
-        std::free(image);
-    }
-    // What the screen shows in `area`, as raw pixels.
-    std::string pixels(const Rect& area) {
-        xcb_connection_t* c = probe().connection();
-        auto* image = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, probe().root(), static_cast<std::int16_t>(area.minX()),
-                          static_cast<std::int16_t>(area.minY()), static_cast<std::uint16_t>(area.width()),
-                          static_cast<std::uint16_t>(area.height()), ~0u),
-            nullptr);
-        if (!image) return {};
-        std::string out(reinterpret_cast<const char*>(xcb_get_image_data(image)),
-                        static_cast<std::size_t>(xcb_get_image_data_length(image)));
-        std::free(image);
-        return out;
-    }
-    // Waits (up to 3 s, for the screenshot only) until what `area` shows
-    // stays the same over several frames: the picker's fades and springs
-    // have come to rest.
-    void settle(const Rect& area) {
-        std::string last;
-        int same = 0;
-        test::waitUntil(
-            [&] {
-                std::string now = pixels(area);
-                same = now == last ? same + 1 : 0;
-                last = std::move(now);
-                return same >= 25;
-            },
-            3000);
+    void screenshot(const std::string& name) {
+        EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR, name));
     }
     std::optional<Rect> frameOf(xcb_window_t w) { return probe().outerFrame(w); }
     // Within an xterm's resize increments of `tile`: the origin exact, the
@@ -199,7 +110,7 @@ protected:
                f->width() > tile.width() - 24 && f->height() <= tile.height() && f->height() > tile.height() - 24;
     }
 
-    fs::path dir;
+    ProgramHome home;
     std::unique_ptr<Program> halvorin;
 };
 
@@ -228,9 +139,9 @@ TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {
     // Typing filters the cards; Return places the one left in the right half.
     chord(probe().connection(), {kControlL, kAltL, kSpace});
     ASSERT_TRUE(pickerOpens(grab));
-    settle(kRightHalf);
+    settleScreen(probe(), kRightHalf);
     type(probe().connection(), "char");
-    settle(kRightHalf);
+    settleScreen(probe(), kRightHalf);
     screenshot("picker_e2e.png");
     chord(probe().connection(), {kReturn});
     EXPECT_TRUE(probe().waitFor([&] { return within(charlie, kRightHalf); }, kXTimeout)) << *frameOf(charlie);

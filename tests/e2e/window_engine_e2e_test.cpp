@@ -44,6 +44,21 @@ TEST_P(EngineOnX, FocusedIsTheActiveXtermAndAtFindsTheWindowUnderAPoint) {
     EXPECT_EQ(AXWindow::at(Point{1590, 990}), nullptr);
 }
 
+// A window manager may not list a lone client in its stacking order yet
+// (xfwm4 writes it on its first restack): the window still counts.
+TEST_P(EngineOnX, ALoneWindowIsFoundUnderThePointerAndListed) {
+    xcb_window_t clock = desktop->launch(kClock);
+    auto frame = probe().outerFrame(clock);
+    ASSERT_TRUE(frame);
+
+    AXWindowRef hit = AXWindow::at(Point{frame->midX(), frame->midY()});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->windowNumber(), clock);
+    auto visible = AXWindow::allVisible();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible.front()->windowNumber(), clock);
+}
+
 TEST_P(EngineOnX, PerformPutsAClockExactlyAtTheComputedFrame) {
     xcb_window_t clock = desktop->launch(kClock);
     struct Case {

@@ -21,8 +21,10 @@ namespace halvorin::e2e {
 
 using namespace std::chrono_literals;
 
-// How long a test waits for the X server to show what it expects.
-inline constexpr auto kXTimeout = 5s;
+// How long a test waits for the X server to show what it expects. Waits end
+// as soon as it shows; the bound is generous because the programs run with
+// sanitizers, beside other tests, on machines that may be busy.
+inline constexpr auto kXTimeout = 15s;
 
 class DesktopFixture {
 protected:

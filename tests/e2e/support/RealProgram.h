@@ -3,6 +3,8 @@
 // configuration without the key bindings that would take our hot keys.
 #pragma once
 
+#include "e2e/support/TestDesktop.h"
+
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -17,11 +19,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +55,9 @@ inline std::string readFile(const std::filesystem::path& path) {
 // is kept. Killed (with its group) when dropped while still running.
 class Program {
 public:
-    Program(const std::vector<std::string>& argv, const std::map<std::string, std::string>& overrides,
-            const std::filesystem::path& log)
+    // `overrides` change the test's own environment; nullopt unsets.
+    Program(const std::vector<std::string>& argv,
+            const std::map<std::string, std::optional<std::string>>& overrides, const std::filesystem::path& log)
         : m_log(log) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -60,7 +65,10 @@ public:
             auto eq = entry.find('=');
             if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
-        for (const auto& [k, v] : overrides) env[k] = v;
+        for (const auto& [k, v] : overrides) {
+            if (v) env[k] = *v;
+            else env.erase(k);
+        }
         std::vector<std::string> envs;
         for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
         std::vector<std::string> args = argv;
@@ -171,5 +179,56 @@ inline std::string halvorinProgram() {
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return (self.parent_path().parent_path().parent_path() / "app" / "halvorin").string();
 }
+
+// A private home for one run of the real program: its settings folder
+// (XDG_CONFIG_HOME) holding `settings`, its runtime folder (XDG_RUNTIME_DIR,
+// 0700) and its logs, in a fresh folder under /tmp removed when dropped.
+class ProgramHome {
+public:
+    explicit ProgramHome(const std::string& settings = "{\"animate\": false}\n") {
+        char pattern[] = "/tmp/halvorin-e2e.XXXXXX";
+        if (::mkdtemp(pattern)) m_dir = pattern;
+        std::filesystem::create_directories(m_dir / "config" / "halvorin");
+        std::filesystem::create_directories(m_dir / "runtime");
+        ::chmod((m_dir / "runtime").c_str(), 0700);
+        std::ofstream(m_dir / "config" / "halvorin" / "settings.json") << settings;
+    }
+    ~ProgramHome() {
+        std::error_code ignored;
+        if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ignored);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+
+    const std::filesystem::path& dir() const { return m_dir; }
+    // The desktop's environment for programs, with this home's folders.
+    std::map<std::string, std::optional<std::string>> environment(const TestDesktop& desktop) const {
+        auto env = desktop.programEnvironment();
+        env["XDG_CONFIG_HOME"] = (m_dir / "config").string();
+        env["XDG_RUNTIME_DIR"] = (m_dir / "runtime").string();
+        return env;
+    }
+    // Starts the program on `desktop` with its log in halvorin.log and
+    // waits until it says it is ready.
+    ::testing::AssertionResult start(const TestDesktop& desktop, std::unique_ptr<Program>& program) const {
+        program = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(desktop),
+                                            m_dir / "halvorin.log");
+        if (program->pid() <= 0) return ::testing::AssertionFailure() << "cannot start " << halvorinProgram();
+        if (!program->waitForLog("halvorin: ready", std::chrono::seconds(20))) {
+            auto failure = ::testing::AssertionFailure() << "halvorin did not get ready";
+            if (auto status = program->waitExit(std::chrono::milliseconds(0))) failure << " (wait status " << *status << ")";
+            return failure << "\n" << program->log();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // Writes openbox's configuration without key bindings; its path.
+    std::string openboxConfigWithoutBindings() const {
+        std::ofstream(m_dir / "rc.xml") << kOpenboxRcWithoutBindings;
+        return (m_dir / "rc.xml").string();
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
 
 } // namespace halvorin::e2e

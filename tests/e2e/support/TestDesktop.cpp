@@ -118,13 +118,15 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
         m_display = startServer(xephyr, outer, "xephyr.log");
     }
 
-    if (m_setup.wm == WindowManagerKind::xfwm4) {
-        // xfwm4 reads its settings over a session bus: a private one.
+    {
+        // A private session bus: xfwm4 reads its settings over one, and a
+        // program that finds none would start its own (D-Bus autolaunch)
+        // and leave it running after the test.
         Pipe address;
         ChildProcess::Options options;
         options.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
                         "--print-address=" + std::to_string(address.write)};
-        options.env = clientEnvironment();
+        options.env = programEnvironment();
         options.logPath = m_dir + "/dbus.log";
         options.inheritFd = address.write;
         m_services.push_back(std::make_unique<ChildProcess>(options));
@@ -183,7 +185,7 @@ std::string TestDesktop::startServer(std::vector<std::string> argv, const std::s
     return ":" + number;
 }
 
-std::map<std::string, std::optional<std::string>> TestDesktop::clientEnvironment() const {
+std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironment() const {
     return {{"DISPLAY", m_display},
             {"DBUS_SESSION_BUS_ADDRESS",
              m_busAddress.empty() ? std::nullopt : std::optional<std::string>(m_busAddress)},
@@ -204,7 +206,7 @@ void TestDesktop::launchWindowManager() {
             options.argv.insert(options.argv.end(), {"--config-file", m_setup.windowManagerConfig});
     }
     else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
-    options.env = clientEnvironment();
+    options.env = programEnvironment();
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
     m_wm = std::make_unique<ChildProcess>(options);
 }
@@ -218,7 +220,7 @@ void TestDesktop::waitForWindowManager() {
 xcb_window_t TestDesktop::launch(const std::vector<std::string>& argv) {
     ChildProcess::Options options;
     options.argv = argv;
-    options.env = clientEnvironment();
+    options.env = programEnvironment();
     options.logPath = m_dir + "/" + argv.at(0) + "-" + std::to_string(m_clients.size()) + ".log";
     auto process = std::make_unique<ChildProcess>(options);
     const auto pid = static_cast<std::uint32_t>(process->pid());

@@ -41,6 +41,9 @@ public:
     XProbe& probe() { return *m_probe; }
     x11::X11Platform& platform() { return *m_platform; }
     const std::string& display() const { return m_display; }
+    // What a program started on this desktop runs with: its display, its
+    // session bus, and none of the developer's session (nullopt: unset).
+    std::map<std::string, std::optional<std::string>> programEnvironment() const;
 
     // Starts a client and waits until the window manager manages its
     // window; returns that window. Throws when it does not appear in time.
@@ -61,7 +64,6 @@ private:
     // Starts an X server that reports its display number on -displayfd and
     // checks that the display it reported is the one it runs.
     std::string startServer(std::vector<std::string> argv, const std::string& parentDisplay, const std::string& log);
-    std::map<std::string, std::optional<std::string>> clientEnvironment() const;
     void launchWindowManager();
     void waitForWindowManager();
 

@@ -191,6 +191,28 @@ std::optional<Rect> XProbe::outerFrame(xcb_window_t window) {
                 geometry->height + 2 * b + top + bottom);
 }
 
+std::vector<XProbe::Overlay> XProbe::overlays() {
+    std::vector<Overlay> out;
+    xcb_generic_error_t* e = nullptr;
+    auto tree = own(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), &e), e);
+    if (!tree) return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        xcb_generic_error_t* ae = nullptr;
+        xcb_generic_error_t* ge = nullptr;
+        auto attributesCookie = xcb_get_window_attributes(m_conn, children[i]);
+        auto geometryCookie = xcb_get_geometry(m_conn, children[i]);
+        auto attributes = own(xcb_get_window_attributes_reply(m_conn, attributesCookie, &ae), ae);
+        auto geometry = own(xcb_get_geometry_reply(m_conn, geometryCookie, &ge), ge);
+        if (!attributes || !geometry || !attributes->override_redirect ||
+            attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        out.push_back({children[i], Rect(geometry->x, geometry->y, geometry->width, geometry->height),
+                       cardinal(children[i], "_NET_WM_PID").value_or(0)});
+    }
+    return out;
+}
+
 void XProbe::discardEvents() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
         std::free(e);

@@ -54,6 +54,14 @@ public:
     std::string describe();
     // The outer frame (client + border + _NET_FRAME_EXTENTS) in root pixels.
     std::optional<Rect> outerFrame(xcb_window_t window);
+    // The mapped override-redirect top-level windows (menus, previews,
+    // panels) bottom to top, with their geometry and _NET_WM_PID (0 for none).
+    struct Overlay {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        Rect frame;
+        std::uint32_t pid = 0;
+    };
+    std::vector<Overlay> overlays();
 
     // --- Waiting. Runs Qt's event loop (the program's timers and posts go
     // on) and re-checks `condition` whenever an X event reaches this

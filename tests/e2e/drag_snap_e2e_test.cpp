@@ -1,0 +1,213 @@
+// Dragging an xterm by its title bar against a screen edge with the halvorin
+// program running: the zone preview shows while the button is held, the
+// release places the xterm in that zone, and after a half the picker opens
+// over the other half. Once with each window manager, each with its stock
+// configuration (a title bar drag moves the window); screenshots of the
+// preview are kept in the build folder.
+#include "e2e/support/DesktopFixture.h"
+#include "e2e/support/RealProgram.h"
+#include "e2e/support/Screenshot.h"
+#include "e2e/support/Tiles.h"
+
+#include <xcb/xtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace halvorin::e2e {
+namespace {
+
+// The Xvfb screen; neither window manager shows a panel here, so all of it
+// is visible.
+const Rect kScreen(0, 0, 1600, 1000);
+const Rect kLeftHalf(0, 0, 800, 1000);
+const Rect kRightHalf(800, 0, 800, 1000);
+const Rect kTopRightQuarter(800, 0, 800, 500);
+// The longest pointer step of a drag: less than half a title bar, so a
+// window manager one step behind still has the window under the pointer.
+constexpr double kStep = 6;
+
+class DragSnap : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override { start({GetParam(), false}); }
+    void TearDown() override {
+        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
+        if (HasFailure() && desktop) std::cerr << "--- windows\n" << probe().describe() << "\n";
+        if (m_held && desktop) button(false);
+        halvorin.reset();
+        stop(HasFailure());
+    }
+
+    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
+
+    // An xterm at a known place, watched.
+    xcb_window_t openXterm(const std::string& title, const std::string& geometry) {
+        xcb_window_t w = desktop->launch({"xterm", "-T", title, "-geometry", geometry});
+        probe().watch(w);
+        return w;
+    }
+
+    // --- The pointer, through XTest on the probe's connection.
+    void moveTo(double x, double y) {
+        xcb_test_fake_input(probe().connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, probe().root(),
+                            static_cast<std::int16_t>(std::lround(x)), static_cast<std::int16_t>(std::lround(y)), 0);
+        probe().sync();
+    }
+    void button(bool press) {
+        xcb_test_fake_input(probe().connection(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        probe().sync();
+        m_held = press;
+    }
+
+    // Presses the left button in the middle of the xterm's title bar and
+    // drags the window to `target` the way a hand does: along the title bar
+    // until the window manager starts moving the window, then in steps of
+    // a few pixels, each once the window is back under the pointer. The
+    // window is under the pointer whenever the program handles the press.
+    ::testing::AssertionResult dragTitleBarTo(xcb_window_t w, Point target) {
+        const auto start = probe().outerFrame(w);
+        if (!start) return ::testing::AssertionFailure() << "the xterm has no frame";
+        xcb_connection_t* c = probe().connection();
+        auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, probe().root(), 0, 0), nullptr);
+        const double top = origin ? origin->dst_y - start->minY() : 0;
+        std::free(origin);
+        if (top < 2 * kStep)
+            return ::testing::AssertionFailure() << "the xterm has no title bar (top extent " << top << ")";
+        Point p{start->midX(), start->minY() + std::floor(top / 2)};
+        moveTo(p.x, p.y);
+        button(true);
+        const double along = target.x >= p.x ? kStep : -kStep;
+        for (int i = 0; i < 16 && probe().outerFrame(w) == start; ++i) {
+            p.x += along;
+            moveTo(p.x, p.y);
+            probe().waitFor([&] { return probe().outerFrame(w) != start; }, 100ms);
+        }
+        if (probe().outerFrame(w) == start)
+            return ::testing::AssertionFailure() << "the window manager does not move the xterm by its title bar";
+        const Point from = p;
+        const int steps =
+            static_cast<int>(std::ceil(std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) / kStep));
+        for (int i = 1; i <= steps; ++i) {
+            const double t = double(i) / steps;
+            p = {std::round(from.x + (target.x - from.x) * t), std::round(from.y + (target.y - from.y) * t)};
+            moveTo(p.x, p.y);
+            probe().waitFor(
+                [&] {
+                    auto now = probe().outerFrame(w);
+                    return now && now->contains(p);
+                },
+                1s);
+        }
+        m_target = target;
+        return ::testing::AssertionSuccess();
+    }
+    // Keeps the button held at the drag's target, the pointer going by
+    // `nudge` and back every tenth of a second as a resting hand does, until
+    // `condition` holds. The nudges matter: window managers compress motion
+    // and may follow a fast drag only on a later motion, and the program
+    // reads the pointer and the window when it handles the press, which with
+    // synthetic input can come after the pointer reached the target; the
+    // nudge (more than a point, along an edge the window may cross) then
+    // still moves the window under it.
+    bool holdUntil(Point nudge, const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
+        for (int i = 1; std::chrono::steady_clock::now() < deadline; ++i) {
+            const double k = i % 2;
+            moveTo(m_target.x + k * nudge.x, m_target.y + k * nudge.y);
+            if (probe().waitFor(condition, 100ms)) return true;
+        }
+        return condition();
+    }
+
+    // The mapped override-redirect windows of the halvorin process whose
+    // frame `fits`.
+    std::optional<Rect> halvorinOverlay(const std::function<bool(const Rect&)>& fits) {
+        for (const auto& overlay : probe().overlays())
+            if (overlay.pid == static_cast<std::uint32_t>(halvorin->pid()) && fits(overlay.frame))
+                return overlay.frame;
+        return std::nullopt;
+    }
+    std::string halvorinOverlays() {
+        std::ostringstream out;
+        halvorinOverlay([&](const Rect& r) {
+            out << " " << r;
+            return false;
+        });
+        return out.str().empty() ? " none" : out.str();
+    }
+    // The zone preview: a halvorin overlay at about `zone` (its inset and
+    // spring keep each edge within a few pixels).
+    bool previewAt(const Rect& zone) {
+        return halvorinOverlay([&](const Rect& r) {
+                   return std::abs(r.minX() - zone.minX()) <= 24 && std::abs(r.minY() - zone.minY()) <= 24 &&
+                          std::abs(r.maxX() - zone.maxX()) <= 24 && std::abs(r.maxY() - zone.maxY()) <= 24;
+               })
+            .has_value();
+    }
+    // The picker's panel: a halvorin overlay inside the right half that
+    // covers most of it.
+    bool pickerOverRightHalf() {
+        return halvorinOverlay([&](const Rect& r) {
+                   const Rect covered = r.intersection(kRightHalf);
+                   return r.minX() >= kRightHalf.minX() - 8 && !covered.isNull() &&
+                          covered.width() * covered.height() >= 0.8 * kRightHalf.width() * kRightHalf.height();
+               })
+            .has_value();
+    }
+
+    void screenshot(const std::string& what) {
+        settleScreen(probe(), kScreen);
+        EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR, what + "_" + nameOf(GetParam()) + ".png"));
+    }
+
+    ProgramHome home;
+    std::unique_ptr<Program> halvorin;
+    bool m_held = false;
+    Point m_target;
+};
+
+TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePicker) {
+    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    xcb_window_t other = openXterm("other", "60x20+900+500");
+    xcb_window_t term = openXterm("dragged", "80x24+400+200");
+    const auto otherBefore = probe().outerFrame(other);
+
+    ASSERT_TRUE(dragTitleBarTo(term, {2, 400}));
+    EXPECT_TRUE(holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
+        << "no zone preview at about the left half; halvorin shows" << halvorinOverlays() << "; the xterm is at "
+        << *probe().outerFrame(term);
+    screenshot("drag_zone_preview");
+
+    button(false);
+    EXPECT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
+    EXPECT_TRUE(probe().waitFor([&] { return !previewAt(kLeftHalf); }, kXTimeout)) << "the preview stays";
+    EXPECT_TRUE(probe().waitFor([&] { return pickerOverRightHalf(); }, kXTimeout))
+        << "no picker over the right half; halvorin shows" << halvorinOverlays();
+    screenshot("drag_picker");
+    EXPECT_EQ(probe().outerFrame(other), otherBefore) << "the other xterm stays where it was";
+    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
+}
+
+TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
+    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    xcb_window_t term = openXterm("dragged", "80x24+400+300");
+
+    ASSERT_TRUE(dragTitleBarTo(term, {kScreen.width() - 2, 2}));
+    EXPECT_TRUE(holdUntil({-3, 0}, [&] { return previewAt(kTopRightQuarter); }))
+        << "no zone preview at about the top right quarter; halvorin shows" << halvorinOverlays()
+        << "; the xterm is at " << *probe().outerFrame(term);
+    screenshot("drag_corner_preview");
+
+    button(false);
+    EXPECT_TRUE(landsOn(probe(), term, kTopRightQuarter, kXTimeout));
+    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+} // namespace
+} // namespace halvorin::e2e

@@ -1,5 +1,6 @@
 // CPU per drag event of a moving gesture on the simulated desktop, against
 // the zone lookup alone measured in the same run.
+#include "bench/DragPaths.h"
 #include "core/Geometry.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
@@ -16,26 +17,10 @@ namespace {
 using namespace halvorin;
 using Clock = std::chrono::steady_clock;
 
-const Rect kScreen(0, 0, 1440, 900);
-constexpr double kEventInterval = 1.0 / 120;  // a pointer reporting at 120 Hz
-
-enum Path { sameZone = 0, zoneChanges = 1, noZone = 2 };
-
-// The pointer positions of one gesture (AppKit): sliding down the left edge,
-// jumping between the left and right edges at every event, or sliding
-// through the middle of the display.
-std::vector<Point> pointerPath(Path path) {
-    std::vector<Point> points;
-    for (int i = 0; i < 64; ++i) {
-        double y = 200 + 8 * i;
-        switch (path) {
-        case sameZone: points.push_back({2, y}); break;
-        case zoneChanges: points.push_back({i % 2 ? 1436.0 : 2.0, y}); break;
-        case noZone: points.push_back({300 + 10.0 * i, y}); break;
-        }
-    }
-    return points;
-}
+using bench::DragPath;
+using bench::kDragEventInterval;
+using bench::pointerPath;
+const Rect& kScreen = bench::kDragScreen;
 
 // Nanoseconds per Geometry::snapZone call over the same points, timed here
 // so that the ratio compares figures from one run on one machine.
@@ -54,7 +39,7 @@ double snapZoneNanoseconds(const std::vector<Point>& points) {
 }
 
 void BM_SnapZoneAlone(benchmark::State& state) {
-    auto points = pointerPath(static_cast<Path>(state.range(0)));
+    auto points = pointerPath(static_cast<DragPath>(state.range(0)));
     std::size_t i = 0;
     for (auto _ : state) {
         Point p = points[i++ % points.size()];
@@ -63,14 +48,14 @@ void BM_SnapZoneAlone(benchmark::State& state) {
         benchmark::DoNotOptimize(zone);
     }
 }
-BENCHMARK(BM_SnapZoneAlone)->Arg(sameZone)->Arg(zoneChanges)->Arg(noZone);
+BENCHMARK(BM_SnapZoneAlone)->Arg(bench::sameZone)->Arg(bench::zoneChanges)->Arg(bench::noZone);
 
 // One iteration: the window manager has moved the window with the pointer,
 // the drag event reaches the snapper, and the clock runs to the next event
 // (the overlay's animation steps fall in between while it moves).
 void BM_DragEvent(benchmark::State& state) {
-    const auto path = static_cast<Path>(state.range(0));
-    state.SetLabel(path == sameZone ? "same zone" : path == zoneChanges ? "zone changes" : "no zone");
+    const auto path = static_cast<DragPath>(state.range(0));
+    state.SetLabel(bench::nameOf(path));
     auto points = pointerPath(path);
 
     sim::Desktop desktop;
@@ -95,7 +80,7 @@ void BM_DragEvent(benchmark::State& state) {
             const Point& p = points[i++ % points.size()];
             window.frame.origin = {p.x - 100, 900 - p.y - 10};
             input.postMouse(platform::EventType::leftMouseDragged, p);
-            desktop.mainQueue().advance(kEventInterval);
+            desktop.mainQueue().advance(kDragEventInterval);
         }
         std::chrono::duration<double, std::nano> spent = Clock::now() - begin;
         double perEvent = spent.count() / static_cast<double>(state.iterations());
@@ -105,6 +90,6 @@ void BM_DragEvent(benchmark::State& state) {
     resetSharedInstances();
     platform::install(nullptr);
 }
-BENCHMARK(BM_DragEvent)->Arg(sameZone)->Arg(zoneChanges)->Arg(noZone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragEvent)->Arg(bench::sameZone)->Arg(bench::zoneChanges)->Arg(bench::noZone)->Unit(benchmark::kMicrosecond);
 
 } // namespace

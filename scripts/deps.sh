@@ -11,7 +11,7 @@
 #          display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          a second window manager, a nested server, tools that drive X
-#          clients, clang's sanitizer runtime)
+#          clients, clang's sanitizer runtime, valgrind for instruction counts)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
 # sudo line is printed and the caller exits 1, so nothing half-builds.
@@ -33,7 +33,7 @@ HALVORIN_PKGS_BUILD=(
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xfwm4 xserver-xephyr xdotool wmctrl
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev valgrind
 )
 
 # Set once apt-get update has run in this shell, so several calls update once.

@@ -13,6 +13,7 @@
 //
 //   bench_e2e_picker [iterations]    (default 30)
 #include "bench/e2e/BenchTiming.h"
+#include "bench/e2e/SelfRun.h"
 #include "core/WindowAction.h"
 #include "e2e/support/TestDesktop.h"
 #include "engine/AXWindow.h"
@@ -33,8 +34,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +43,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace halvorin;
 using namespace std::chrono_literals;
@@ -196,24 +193,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // The measured program inherits DISPLAY and the fixture's environment.
-    const std::string count = std::to_string(iterations);
-    char self[] = "/proc/self/exe";
-    char flag[] = "--measure";
-    std::vector<char> n(count.begin(), count.end());
-    n.push_back('\0');
-    char* childArgv[] = {argv[0], flag, n.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, childArgv, environ) != 0) {
-        std::perror("posix_spawn");
-        return 1;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_e2e_picker: the measuring run failed (status %d)\n%s", status,
-                     desktop.diagnostics().c_str());
-        return 1;
-    }
-    return 0;
+    return bench::runSelf(argv[0], {"--measure", std::to_string(iterations)}, desktop);
 }

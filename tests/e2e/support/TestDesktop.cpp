@@ -145,6 +145,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     ::setenv("HALVORIN_X11_STRICT", "1", 1);
     ::setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.c_str(), 1);
     m_platform = std::make_unique<x11::X11Platform>();
 }
 
@@ -156,6 +157,7 @@ TestDesktop::~TestDesktop() {
     // Newest first: the nested server before the one it draws on.
     while (!m_services.empty()) m_services.pop_back();
     ::unsetenv("DISPLAY");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
 }

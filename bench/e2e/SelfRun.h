@@ -5,11 +5,20 @@
 #pragma once
 
 #include "e2e/support/TestDesktop.h"
+#include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
+#include "engine/WindowList.h"
+#include "platform/Platform.h"
+#include "platform/x11/X11Platform.h"
+#include "support/QtTestApp.h"
+
+#include <QApplication>
 
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,5 +49,34 @@ inline int runSelf(const std::string& name, std::vector<std::string> args, const
     }
     return 0;
 }
+
+// The measured run's program: a QApplication on the xcb platform of the
+// display in DISPLAY, the X11 platform installed on it, the setting defaults
+// registered with animation off, and the engine's shared state fresh; all
+// of it undone when dropped.
+class MeasuredProgram {
+public:
+    MeasuredProgram() {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        test::qtApp<QApplication>();
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_x11 = std::make_unique<x11::X11Platform>();
+        platform::install(m_x11.get());
+        resetSharedInstances();
+        WindowList::reset();
+        Prefs::registerDefaults();
+        platform::defaults().set(Prefs::key::kAnimate, false);
+    }
+    ~MeasuredProgram() {
+        resetSharedInstances();
+        WindowList::reset();
+        platform::install(nullptr);
+    }
+    MeasuredProgram(const MeasuredProgram&) = delete;
+    MeasuredProgram& operator=(const MeasuredProgram&) = delete;
+
+private:
+    std::unique_ptr<x11::X11Platform> m_x11;
+};
 
 } // namespace halvorin::bench

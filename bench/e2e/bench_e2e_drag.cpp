@@ -90,15 +90,7 @@ bool previewMapped(e2e::XProbe& probe) {
 }
 
 int measure(int iterations, xcb_window_t term) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    test::qtApp<QApplication>();
-    QApplication::setQuitOnLastWindowClosed(false);
-    x11::X11Platform x11;
-    platform::install(&x11);
-    resetSharedInstances();
-    WindowList::reset();
-    Prefs::registerDefaults();
-    platform::defaults().set(Prefs::key::kAnimate, false);
+    bench::MeasuredProgram program;
     platform::defaults().set(Prefs::key::kPickerAfterDrag, false);
     platform::defaults().set(Prefs::key::kRestoreSizeOnDragOut, false);
     OverlayViews::install(std::make_shared<views::QtOverlayViews>());
@@ -185,9 +177,7 @@ int measure(int iterations, xcb_window_t term) {
     }
     qApp->removeEventFilter(&paints);
     resetSharedInstances();
-    WindowList::reset();
     OverlayViews::install(nullptr);
-    platform::install(nullptr);
     return status;
 }
 

@@ -85,15 +85,7 @@ void settle() {
 
 // The measured program, on the display in DISPLAY.
 int measure(int iterations) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    test::qtApp<QApplication>();
-    QApplication::setQuitOnLastWindowClosed(false);
-    x11::X11Platform x11;
-    platform::install(&x11);
-    resetSharedInstances();
-    WindowList::reset();
-    Prefs::registerDefaults();
-    platform::defaults().set(Prefs::key::kAnimate, false);
+    bench::MeasuredProgram program;
     PickerViews::install(std::make_shared<views::QtPickerViews>());
     settle();
 
@@ -169,9 +161,7 @@ int measure(int iterations) {
     SnapPicker::shared().dismiss(false);
     settle();
     resetSharedInstances();
-    WindowList::reset();
     PickerViews::install(nullptr);
-    platform::install(nullptr);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "engine/WindowManager.h"
 #include "picker/SnapPicker.h"
 #include "picker/StandInPicker.h"
-#include "support/EngineFixture.h"
+#include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
 
 namespace halvorin {
@@ -13,26 +13,12 @@ namespace {
 
 using Trace = std::vector<std::string>;
 
-class UrlCommandsTest : public test::EngineFixture {
+class UrlCommandsTest : public test::CommandFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        addStandardScreen();
-        addApp(10, "Editor");
-        window = &desktop.addWindow(10, Rect(100, 100, 500, 400));
-        // Another application's window, for the picker to offer.
-        addApp(20, "Notes");
-        desktop.addWindow(20, Rect(1200, 700, 200, 150));
-        desktop.raise(*window);
-        desktop.workspace().setFrontmost(10);
-        set("animate", false);
-        delegate = std::make_shared<AppDelegate>();
+        CommandFixture::SetUp();
         set("pickerAfterKeyboard", true);
         fresh();
-    }
-    void TearDown() override {
-        delegate.reset();
-        EngineFixture::TearDown();
     }
     // A closed picker, no undo history and one saved layout, "Coding" (id layout-1).
     void fresh() {
@@ -52,11 +38,6 @@ protected:
         if (auto picker = test::openPicker()) t.push_back(*picker);
         return t;
     }
-    int prompts() { return desktop.accessibility().promptCount(); }
-
-    // Made once the desktop is installed: its components reach the platform.
-    std::shared_ptr<AppDelegate> delegate;
-    sim::Window* window = nullptr;
 };
 
 TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {

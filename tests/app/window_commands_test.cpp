@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "engine/WindowManager.h"
 #include "picker/SnapPicker.h"
-#include "support/EngineFixture.h"
+#include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
 
 namespace halvorin {
@@ -12,38 +12,14 @@ namespace {
 using W = WindowAction;
 using test::openPicker;
 
-// One 1440×900 display (visible frame (0, 25, 1440, 875) in Accessibility
-// coordinates), one focused window and a small window of another application
-// for the picker to offer; moves are not animated.
-class WindowCommandsTest : public test::EngineFixture {
+class WindowCommandsTest : public test::CommandFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        addStandardScreen();
-        addApp(10, "Editor");
-        window = &desktop.addWindow(10, Rect(100, 100, 500, 400));
-        addApp(20, "Notes");
-        desktop.addWindow(20, Rect(1200, 700, 200, 150));
-        desktop.raise(*window);
-        desktop.workspace().setFrontmost(10);
-        set("animate", false);
-        delegate = std::make_shared<AppDelegate>();
-    }
     // Any picker over a corner of the display, to see who closes it.
     void openSomePicker() {
         SnapPicker::shared().showArea(Rect(0, 25, 300, 300), "Some picker", {}, nullptr);
         ASSERT_TRUE(openPicker());
     }
-    void TearDown() override {
-        delegate.reset();
-        EngineFixture::TearDown();
-    }
     int beeps() { return desktop.workspace().beepCount(); }
-    int prompts() { return desktop.accessibility().promptCount(); }
-
-    // Made once the desktop is installed: its components reach the platform.
-    std::shared_ptr<AppDelegate> delegate;
-    sim::Window* window = nullptr;
 };
 
 TEST_F(WindowCommandsTest, TheKeyboardOffersTheComplementWhenAskedTo) {

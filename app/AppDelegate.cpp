@@ -117,9 +117,8 @@ void AppDelegate::observeSystemChanges() {
     };
     for (auto name : {n::kDidWake, n::kScreensDidWake, n::kSessionDidBecomeActive})
         platform.workspaceCenter().addObserver(name, restart);
-    platform.workspaceCenter().addObserver(n::kSessionDidResignActive, [](const platform::UserInfo&) {
-        SnapPicker::shared().dismiss(false);
-    });
+    platform.workspaceCenter().addObserver(n::kSessionDidResignActive,
+                                           [](const platform::UserInfo&) { SnapPicker::shared().dismiss(false); });
     platform.distributedCenter().addObserver(n::kScreenIsUnlocked, restart);
     platform.defaultCenter().addObserver(n::kDidChangeScreenParameters, [weak](const platform::UserInfo&) {
         auto self = weak.lock();

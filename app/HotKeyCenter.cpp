@@ -9,8 +9,10 @@
 namespace halvorin {
 
 namespace hk = platform::hotKeyModifier;
-static_assert(carbonModifiers(modifier::kControl) == hk::kControl && carbonModifiers(modifier::kOption) == hk::kOption &&
-                  carbonModifiers(modifier::kCommand) == hk::kCommand && carbonModifiers(modifier::kShift) == hk::kShift,
+static_assert(carbonModifiers(modifier::kControl) == hk::kControl &&
+                  carbonModifiers(modifier::kOption) == hk::kOption &&
+                  carbonModifiers(modifier::kCommand) == hk::kCommand &&
+                  carbonModifiers(modifier::kShift) == hk::kShift,
               "shortcut masks and the hot-key interface must agree");
 
 HotKeyCenter& HotKeyCenter::shared() { return SharedInstance<HotKeyCenter>::get(); }

@@ -77,8 +77,7 @@ void set(const std::optional<Shortcut>& shortcut, std::string_view name) {
     Json dictionary = dictionaryToChange();
     if (shortcut)
         dictionary[std::string(name)] = Json::array({shortcut->keyCode, shortcut->modifiers, shortcut->keyEquivalent});
-    else
-        dictionary[std::string(name)] = Json::array({std::int64_t{-1}, std::uint64_t{0}, ""});
+    else dictionary[std::string(name)] = Json::array({std::int64_t{-1}, std::uint64_t{0}, ""});
     write(std::move(dictionary));
 }
 

@@ -22,8 +22,8 @@ inline constexpr std::uint64_t kLayoutModifiers = modifier::kControl | modifier:
 // The shortcuts outside the action table, by stored name, with their defaults.
 inline constexpr std::string_view kPickerName = "picker";
 inline constexpr std::string_view kUndoName = "undo";
-Shortcut pickerDefault();  // Control+Option+Space
-Shortcut undoDefault();    // Control+Option+Z
+Shortcut pickerDefault(); // Control+Option+Space
+Shortcut undoDefault();   // Control+Option+Z
 
 // The effective shortcut of every action that has one, read afresh from the
 // overrides at each call.

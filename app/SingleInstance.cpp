@@ -101,7 +101,7 @@ int connectTo(const fs::path& path, Clock::time_point deadline) {
         }
         if (msLeft(deadline) == 0) break;
         pollfd none{-1, 0, 0};
-        ::poll(&none, 0, 10);  // a listen queue drains in milliseconds
+        ::poll(&none, 0, 10); // a listen queue drains in milliseconds
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
     }
     ::close(fd);

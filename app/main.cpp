@@ -57,7 +57,7 @@ void printUsage() {
 
 struct Options {
     std::optional<std::string> url;
-    std::optional<int> exitNow;  // set when the options alone decide the outcome
+    std::optional<int> exitNow; // set when the options alone decide the outcome
 };
 
 Options parseOptions(int argc, char** argv) {
@@ -122,8 +122,7 @@ void onTerminationSignal(int) {
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
         char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {}
         QCoreApplication::quit();
     });
     struct sigaction sa {};

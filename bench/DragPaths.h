@@ -8,7 +8,7 @@
 namespace halvorin::bench {
 
 inline const Rect kDragScreen(0, 0, 1440, 900);
-inline constexpr double kDragEventInterval = 1.0 / 120;  // a pointer reporting at 120 Hz
+inline constexpr double kDragEventInterval = 1.0 / 120; // a pointer reporting at 120 Hz
 
 enum DragPath { sameZone = 0, zoneChanges = 1, noZone = 2 };
 

@@ -90,6 +90,10 @@ void BM_DragEvent(benchmark::State& state) {
     resetSharedInstances();
     platform::install(nullptr);
 }
-BENCHMARK(BM_DragEvent)->Arg(bench::sameZone)->Arg(bench::zoneChanges)->Arg(bench::noZone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragEvent)
+    ->Arg(bench::sameZone)
+    ->Arg(bench::zoneChanges)
+    ->Arg(bench::noZone)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

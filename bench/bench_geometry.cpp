@@ -17,8 +17,7 @@ const Rect kVisible{0, 25, 1440, 875};
 
 // One run per action, by its index in declaration order; the window sits
 // elsewhere, so the half actions take their first (non-cycling) path.
-void BM_RectPerAction(benchmark::State& state)
-{
+void BM_RectPerAction(benchmark::State& state) {
     const WindowAction action = halvorin::allWindowActions()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(std::string(halvorin::rawValue(action)));
     Rect area = kVisible;
@@ -36,8 +35,7 @@ BENCHMARK(BM_RectPerAction)->DenseRange(0, static_cast<int>(halvorin::windowActi
 
 // The repeated half: `current` matches the last candidate, so all three are
 // built and compared before the cycle wraps.
-void BM_RectHalfCycle(benchmark::State& state)
-{
+void BM_RectHalfCycle(benchmark::State& state) {
     Rect area = kVisible;
     Rect current = *Geometry::rect(WindowAction::leftHalf, kVisible, Rect{8, 33, 947, 859}, 8);
     double gap = 8;
@@ -53,13 +51,11 @@ BENCHMARK(BM_RectHalfCycle);
 
 // Pointer positions spread over a display: mostly interior (the common case
 // while dragging), plus every band and corner.
-std::vector<Point> pointerSpread(const Rect& screen)
-{
+std::vector<Point> pointerSpread(const Rect& screen) {
     std::vector<Point> points;
     for (int i = 0; i <= 40; ++i) {
         for (int j = 0; j <= 25; ++j) {
-            points.push_back({screen.minX() + screen.width() * i / 40.0,
-                screen.minY() + screen.height() * j / 25.0});
+            points.push_back({screen.minX() + screen.width() * i / 40.0, screen.minY() + screen.height() * j / 25.0});
         }
     }
     for (const double x : {0.0, 3.0, 6.0, 7.0, 144.0, 700.0, 1296.0, 1433.0, 1439.0}) {
@@ -70,8 +66,7 @@ std::vector<Point> pointerSpread(const Rect& screen)
     return points;
 }
 
-void BM_SnapZone(benchmark::State& state)
-{
+void BM_SnapZone(benchmark::State& state) {
     Rect screen{0, 0, 1440, 900};
     double edge = 6;
     const std::vector<Point> points = pointerSpread(screen);

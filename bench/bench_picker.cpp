@@ -1,4 +1,5 @@
-// Speed of the picker's per-key work with 200 windows and 2,000 applications: what is visible, a key press, the ranking; each beside a plain baseline of the same size.
+// Speed of the picker's per-key work with 200 windows and 2,000 applications: what is visible, a key press, the
+// ranking; each beside a plain baseline of the same size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,8 +23,7 @@ constexpr int kApps = 2000;
 
 // Deterministic names from syllables; one label in ten carries accents,
 // another script or emoji, so the Unicode paths are part of the cost.
-std::string name(int i)
-{
+std::string name(int i) {
     static const char* syllables[] = {"ma", "ri", "to", "ne", "su", "ka", "lo", "pe", "di", "ve", "sha", "qu"};
     std::string out;
     for (int n = i, k = 0; k < 3; ++k, n /= 12) out += syllables[n % 12];
@@ -39,8 +39,7 @@ struct Labels {
     int browseTile = 0;
 };
 
-const Labels& labels()
-{
+const Labels& labels() {
     static const Labels l = [] {
         Labels out;
         for (int i = 0; i < kWindows; ++i) out.labels.push_back(name(i * 7) + " Document " + std::to_string(i));
@@ -55,8 +54,7 @@ const Labels& labels()
     return l;
 }
 
-PickerKeys makeKeys()
-{
+PickerKeys makeKeys() {
     const Labels& l = labels();
     return PickerKeys(l.labels, l.searchOnly, 4, l.browseTile, 12);
 }
@@ -65,8 +63,7 @@ const char* kQueries[] = {"", "m", "ma", "mar", "mari"};
 
 // What is visible for a query of 0 to 4 characters: the work behind every
 // redraw after a key press.
-void BM_Visible(benchmark::State& state)
-{
+void BM_Visible(benchmark::State& state) {
     PickerKeys keys = makeKeys();
     keys.query = kQueries[state.range(0)];
     state.SetLabel("query \"" + keys.query + "\"");
@@ -77,8 +74,7 @@ void BM_Visible(benchmark::State& state)
 }
 BENCHMARK(BM_Visible)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
-void BM_VisibleBrowsing(benchmark::State& state)
-{
+void BM_VisibleBrowsing(benchmark::State& state) {
     PickerKeys keys = makeKeys();
     keys.startBrowsing();
     for (auto _ : state) {
@@ -90,8 +86,7 @@ BENCHMARK(BM_VisibleBrowsing)->Unit(benchmark::kMicrosecond);
 
 // Baseline for BM_Visible: the same scan with ASCII-only lower-casing and a
 // byte search, no Unicode rules, no prefix ordering; the floor of the work.
-void BM_BaselineAsciiScan(benchmark::State& state)
-{
+void BM_BaselineAsciiScan(benchmark::State& state) {
     const Labels& l = labels();
     std::vector<std::string> lowered;
     for (const auto& s : l.labels) {
@@ -115,16 +110,13 @@ BENCHMARK(BM_BaselineAsciiScan)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)
 
 // One key press as the model makes it, followed by the `visible` the view
 // reads: four letters typed, then Escape, round and round.
-void BM_KeyPress(benchmark::State& state)
-{
+void BM_KeyPress(benchmark::State& state) {
     PickerKeys keys = makeKeys();
     const char* letters[] = {"m", "a", "r", "i"};
     int step = 0;
     for (auto _ : state) {
-        if (step == 4)
-            keys.handle(halvorin::keycode::kEscape, std::nullopt, false, false, false, false, std::nullopt);
-        else
-            keys.handle(1, std::string(letters[step]), false, false, false, false, std::nullopt);
+        if (step == 4) keys.handle(halvorin::keycode::kEscape, std::nullopt, false, false, false, false, std::nullopt);
+        else keys.handle(1, std::string(letters[step]), false, false, false, false, std::nullopt);
         step = (step + 1) % 5;
         auto v = keys.visible();
         benchmark::DoNotOptimize(v);
@@ -133,8 +125,7 @@ void BM_KeyPress(benchmark::State& state)
 BENCHMARK(BM_KeyPress)->Unit(benchmark::kMicrosecond);
 
 // Preparing the 2,201 labels for search, once per showing of the picker.
-void BM_BuildKeys(benchmark::State& state)
-{
+void BM_BuildKeys(benchmark::State& state) {
     for (auto _ : state) {
         PickerKeys keys = makeKeys();
         benchmark::DoNotOptimize(keys);
@@ -142,8 +133,7 @@ void BM_BuildKeys(benchmark::State& state)
 }
 BENCHMARK(BM_BuildKeys)->Unit(benchmark::kMicrosecond);
 
-std::vector<PickerRanking::Candidate> candidates()
-{
+std::vector<PickerRanking::Candidate> candidates() {
     std::vector<PickerRanking::Candidate> out;
     for (int i = 0; i < kWindows; ++i)
         out.push_back({"org.example.app" + std::to_string(i % 60), i % 7 == 0 ? i % 5 : 0, (i * 37 % 100) / 10.0});
@@ -151,8 +141,7 @@ std::vector<PickerRanking::Candidate> candidates()
 }
 
 // The ranking of 200 window candidates, once per showing.
-void BM_Rank(benchmark::State& state)
-{
+void BM_Rank(benchmark::State& state) {
     const auto input = candidates();
     for (auto _ : state) {
         auto result = PickerRanking::rank(input);
@@ -162,8 +151,7 @@ void BM_Rank(benchmark::State& state)
 BENCHMARK(BM_Rank)->Unit(benchmark::kMicrosecond);
 
 // Baseline for BM_Rank: a plain copy of the candidate list.
-void BM_BaselineCopyCandidates(benchmark::State& state)
-{
+void BM_BaselineCopyCandidates(benchmark::State& state) {
     const auto input = candidates();
     for (auto _ : state) {
         auto copy = input;

@@ -1,4 +1,5 @@
-// From the picker hot key to the picker panel's first paint with 30 windows on the simulated desktop, beside the parts it is made of: building the model alone, opening without painting, and one frame of the settled sheet.
+// From the picker hot key to the picker panel's first paint with 30 windows on the simulated desktop, beside the parts
+// it is made of: building the model alone, opening without painting, and one frame of the settled sheet.
 #include "app/AppDelegate.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"

@@ -28,8 +28,8 @@ void BM_PerformWith50Windows(benchmark::State& state) {
             windows.push_back(AXWindow::make(w.element(), w.pid));
         }
     }
-    const WindowAction actions[] = {WindowAction::leftHalf, WindowAction::rightHalf, WindowAction::topLeft,
-                                    WindowAction::lastThird, WindowAction::maximize, WindowAction::center};
+    const WindowAction actions[] = {WindowAction::leftHalf,  WindowAction::rightHalf, WindowAction::topLeft,
+                                    WindowAction::lastThird, WindowAction::maximize,  WindowAction::center};
     std::size_t i = 0;
     for (auto _ : state) {
         auto frame = WindowManager::shared().perform(actions[i % 6], windows[i % windows.size()]);

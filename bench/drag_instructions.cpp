@@ -22,10 +22,13 @@ using namespace halvorin;
 
 namespace {
 
-constexpr int kRounds = 16;  // passes over the 64-point path
+constexpr int kRounds = 16; // passes over the 64-point path
 
 // Keeps a value alive without letting the compiler drop its computation.
-template <class T> void keep(const T& value) { asm volatile("" : : "r"(&value) : "memory"); }
+template <class T>
+void keep(const T& value) {
+    asm volatile("" : : "r"(&value) : "memory");
+}
 
 // The window manager has moved the window with the pointer; the drag event
 // reaches the snapper, and the clock runs to the next event (the overlay's

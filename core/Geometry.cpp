@@ -18,8 +18,7 @@ constexpr double kTwoThirds = halfCycle[1];
 // A cell of the inner area by fractions of its size, then inset by half the
 // gap: with the area itself inset by half the gap, the outer margin and the
 // space between neighbours both come to the full gap.
-Rect cell(const Rect& inner, double fx, double fy, double fw, double fh, double halfGap)
-{
+Rect cell(const Rect& inner, double fx, double fy, double fw, double fh, double halfGap) {
     const double w = inner.width();
     const double h = inner.height();
     const Rect r{inner.minX() + fx * w, inner.minY() + fy * h, fw * w, fh * h};
@@ -30,16 +29,30 @@ struct Fractions {
     double fx, fy, fw, fh;
 };
 
-Fractions thirdFractions(WindowAction action, bool columns)
-{
+Fractions thirdFractions(WindowAction action, bool columns) {
     double offset = 0;
     double share = kThird;
     switch (action) {
-    case WindowAction::firstThird: offset = 0; share = kThird; break;
-    case WindowAction::centerThird: offset = kThird; share = kThird; break;
-    case WindowAction::lastThird: offset = kTwoThirds; share = kThird; break;
-    case WindowAction::firstTwoThirds: offset = 0; share = kTwoThirds; break;
-    case WindowAction::lastTwoThirds: offset = kThird; share = kTwoThirds; break;
+    case WindowAction::firstThird:
+        offset = 0;
+        share = kThird;
+        break;
+    case WindowAction::centerThird:
+        offset = kThird;
+        share = kThird;
+        break;
+    case WindowAction::lastThird:
+        offset = kTwoThirds;
+        share = kThird;
+        break;
+    case WindowAction::firstTwoThirds:
+        offset = 0;
+        share = kTwoThirds;
+        break;
+    case WindowAction::lastTwoThirds:
+        offset = kThird;
+        share = kTwoThirds;
+        break;
     default: break;
     }
     if (columns) {
@@ -48,8 +61,7 @@ Fractions thirdFractions(WindowAction action, bool columns)
     return {0, offset, 1, share};
 }
 
-Rect cycled(bool left, const Rect& inner, const Rect& current, double halfGap)
-{
+Rect cycled(bool left, const Rect& inner, const Rect& current, double halfGap) {
     // Built afresh on every call: three small frames on the stack.
     std::array<Rect, halfCycle.size()> candidates{};
     for (std::size_t i = 0; i < halfCycle.size(); ++i) {
@@ -65,21 +77,18 @@ Rect cycled(bool left, const Rect& inner, const Rect& current, double halfGap)
 }
 
 // Size centred on the area's midpoint, made integral.
-Rect centred(const Rect& area, double w, double h)
-{
+Rect centred(const Rect& area, double w, double h) {
     return integralFrame(Rect{area.midX() - w / 2, area.midY() - h / 2, w, h});
 }
 
 } // namespace
 
-Rect integralFrame(const Rect& r)
-{
+Rect integralFrame(const Rect& r) {
     const Rect out = r.integral();
     return out.isFinite() ? out : Rect::null();
 }
 
-std::optional<Rect> rect(WindowAction action, const Rect& in, const Rect& current, double gap)
-{
+std::optional<Rect> rect(WindowAction action, const Rect& in, const Rect& current, double gap) {
     using enum WindowAction;
     const double halfGap = gap * 0.5;
     const Rect inner = in.insetBy(halfGap, halfGap);
@@ -87,17 +96,11 @@ std::optional<Rect> rect(WindowAction action, const Rect& in, const Rect& curren
     switch (action) {
     case restore:
     case nextDisplay:
-    case previousDisplay:
-        return std::nullopt;
-    case almostMaximize:
-        return centred(in, 0.9 * in.width(), 0.9 * in.height());
-    case center:
-        return centred(in, minOrNaN(in.width(), current.width()),
-            minOrNaN(in.height(), current.height()));
-    case leftHalf:
-        return cycled(true, inner, current, halfGap);
-    case rightHalf:
-        return cycled(false, inner, current, halfGap);
+    case previousDisplay: return std::nullopt;
+    case almostMaximize: return centred(in, 0.9 * in.width(), 0.9 * in.height());
+    case center: return centred(in, minOrNaN(in.width(), current.width()), minOrNaN(in.height(), current.height()));
+    case leftHalf: return cycled(true, inner, current, halfGap);
+    case rightHalf: return cycled(false, inner, current, halfGap);
     case topHalf: return cell(inner, 0, 0, 1, 0.5, halfGap);
     case bottomHalf: return cell(inner, 0, 0.5, 1, 0.5, halfGap);
     case topLeft: return cell(inner, 0, 0, 0.5, 0.5, halfGap);
@@ -120,8 +123,7 @@ std::optional<Rect> rect(WindowAction action, const Rect& in, const Rect& curren
     return std::nullopt;
 }
 
-std::optional<WindowAction> snapZone(Point at, const Rect& screenFrame, double edge)
-{
+std::optional<WindowAction> snapZone(Point at, const Rect& screenFrame, double edge) {
     using enum WindowAction;
     // A null or otherwise infinite frame has no edges to be near: without
     // this, every finite point would sit "within e of" an infinite minimum.
@@ -179,8 +181,7 @@ std::optional<WindowAction> snapZone(Point at, const Rect& screenFrame, double e
     return std::nullopt;
 }
 
-Rect fit(Size size, const Rect& in, const Rect& within)
-{
+Rect fit(Size size, const Rect& in, const Rect& within) {
     const double w = size.width;
     const double h = size.height;
     double x = in.midX() - w / 2;
@@ -191,8 +192,7 @@ Rect fit(Size size, const Rect& in, const Rect& within)
     return integralFrame(Rect{x, y, w, h});
 }
 
-Rect map(const Rect& frame, const Rect& from, const Rect& to)
-{
+Rect map(const Rect& frame, const Rect& from, const Rect& to) {
     if (frame.hasNaN() || from.hasNaN() || to.hasNaN()) {
         return Rect::null();
     }
@@ -212,8 +212,7 @@ Rect map(const Rect& frame, const Rect& from, const Rect& to)
     return integralFrame(Rect{x, y, w, h});
 }
 
-std::pair<Rect, Rect> split(const Rect& r, double ratio, bool vertical, double gap)
-{
+std::pair<Rect, Rect> split(const Rect& r, double ratio, bool vertical, double gap) {
     const double halfGap = gap * 0.5;
     const Rect inner = r.insetBy(halfGap, halfGap);
     if (vertical) {
@@ -222,11 +221,10 @@ std::pair<Rect, Rect> split(const Rect& r, double ratio, bool vertical, double g
     return {cell(inner, 0, 0, 1, ratio, halfGap), cell(inner, 0, ratio, 1, 1 - ratio, halfGap)};
 }
 
-bool approxEqual(const Rect& a, const Rect& b, double tolerance)
-{
+bool approxEqual(const Rect& a, const Rect& b, double tolerance) {
     const auto within = [tolerance](double p, double q) { return std::fabs(p - q) <= tolerance; };
-    return within(a.minX(), b.minX()) && within(a.minY(), b.minY())
-        && within(a.width(), b.width()) && within(a.height(), b.height());
+    return within(a.minX(), b.minX()) && within(a.minY(), b.minY()) && within(a.width(), b.width()) &&
+           within(a.height(), b.height());
 }
 
 } // namespace halvorin::Geometry

@@ -1,4 +1,5 @@
-// Frame arithmetic: where an action puts a window, which drag zone the pointer is in, fitting, display mapping and splitting.
+// Frame arithmetic: where an action puts a window, which drag zone the pointer is in, fitting, display mapping and
+// splitting.
 #pragma once
 
 #include <array>

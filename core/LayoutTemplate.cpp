@@ -5,8 +5,7 @@
 
 namespace halvorin {
 
-const std::vector<LayoutTemplate>& LayoutTemplate::all()
-{
+const std::vector<LayoutTemplate>& LayoutTemplate::all() {
     // The same third constants as the thirds actions, so a template slot and
     // the matching action give the same frame.
     constexpr double third = Geometry::halfCycle[2];
@@ -23,8 +22,7 @@ const std::vector<LayoutTemplate>& LayoutTemplate::all()
     return templates;
 }
 
-std::vector<Rect> LayoutTemplate::rects(const Rect& in, double gap) const
-{
+std::vector<Rect> LayoutTemplate::rects(const Rect& in, double gap) const {
     const double halfGap = gap * 0.5;
     const Rect inner = in.insetBy(halfGap, halfGap);
     const double w = inner.width();
@@ -32,8 +30,8 @@ std::vector<Rect> LayoutTemplate::rects(const Rect& in, double gap) const
     std::vector<Rect> frames;
     frames.reserve(slots.size());
     for (const Rect& slot : slots) {
-        const Rect cell{inner.minX() + slot.minX() * w, inner.minY() + slot.minY() * h,
-            slot.width() * w, slot.height() * h};
+        const Rect cell{inner.minX() + slot.minX() * w, inner.minY() + slot.minY() * h, slot.width() * w,
+                        slot.height() * h};
         frames.push_back(Geometry::integralFrame(cell.insetBy(halfGap, halfGap)));
     }
     return frames;

@@ -1,4 +1,5 @@
-// Shared-edge test and edge following for tiled neighbours; plain arithmetic, run for every window pair on each drag event.
+// Shared-edge test and edge following for tiled neighbours; plain arithmetic, run for every window pair on each drag
+// event.
 #include "core/LinkedEdges.h"
 
 #include <cmath>
@@ -8,8 +9,7 @@
 
 namespace halvorin {
 
-LinkedEdges LinkedEdges::between(const Rect& window, const Rect& neighbor, double tolerance)
-{
+LinkedEdges LinkedEdges::between(const Rect& window, const Rect& neighbor, double tolerance) {
     LinkedEdges edges;
     // A frame with a NaN in it touches nothing; testing it component by
     // component could still set a flag from the components that are numbers.
@@ -19,8 +19,8 @@ LinkedEdges LinkedEdges::between(const Rect& window, const Rect& neighbor, doubl
     const auto near = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
 
     // Side by side enough to share a vertical edge.
-    const double verticalOverlap = detail::minOrNaN(neighbor.maxY(), window.maxY())
-        - detail::maxOrNaN(window.minY(), neighbor.minY());
+    const double verticalOverlap = detail::minOrNaN(neighbor.maxY(), window.maxY()) -
+                                   detail::maxOrNaN(window.minY(), neighbor.minY());
     if (verticalOverlap >= 0.5 * detail::minOrNaN(window.height(), neighbor.height())) {
         if (near(neighbor.minX(), window.maxX())) {
             edges.insert(right);
@@ -30,8 +30,8 @@ LinkedEdges LinkedEdges::between(const Rect& window, const Rect& neighbor, doubl
         }
     }
 
-    const double horizontalOverlap = detail::minOrNaN(neighbor.maxX(), window.maxX())
-        - detail::maxOrNaN(window.minX(), neighbor.minX());
+    const double horizontalOverlap = detail::minOrNaN(neighbor.maxX(), window.maxX()) -
+                                     detail::maxOrNaN(window.minX(), neighbor.minX());
     if (horizontalOverlap >= 0.5 * detail::minOrNaN(window.width(), neighbor.width())) {
         if (near(neighbor.minY(), window.maxY())) {
             edges.insert(bottom);
@@ -43,8 +43,7 @@ LinkedEdges LinkedEdges::between(const Rect& window, const Rect& neighbor, doubl
     return edges;
 }
 
-Rect LinkedEdges::follow(const Rect& resized, const Rect& resizedStart, const Rect& neighborStart) const
-{
+Rect LinkedEdges::follow(const Rect& resized, const Rect& resizedStart, const Rect& neighborStart) const {
     double leftEdge = neighborStart.minX();
     double rightEdge = neighborStart.maxX();
     double topEdge = neighborStart.minY();

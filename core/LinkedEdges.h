@@ -21,28 +21,22 @@ struct LinkedEdges {
 
     constexpr LinkedEdges() = default;
     constexpr explicit LinkedEdges(std::int64_t raw) : rawValue(raw) {}
-    constexpr LinkedEdges(std::initializer_list<LinkedEdges> members)
-    {
+    constexpr LinkedEdges(std::initializer_list<LinkedEdges> members) {
         for (const LinkedEdges m : members) {
             rawValue |= m.rawValue;
         }
     }
 
     // True when every flag of `other` is in this set.
-    constexpr bool contains(LinkedEdges other) const
-    {
-        return (rawValue & other.rawValue) == other.rawValue;
-    }
+    constexpr bool contains(LinkedEdges other) const { return (rawValue & other.rawValue) == other.rawValue; }
     constexpr void insert(LinkedEdges other) { rawValue |= other.rawValue; }
     constexpr void remove(LinkedEdges other) { rawValue &= ~other.rawValue; }
     constexpr bool isEmpty() const { return rawValue == 0; }
 
-    friend constexpr LinkedEdges operator|(LinkedEdges a, LinkedEdges b)
-    {
+    friend constexpr LinkedEdges operator|(LinkedEdges a, LinkedEdges b) {
         return LinkedEdges(a.rawValue | b.rawValue);
     }
-    friend constexpr LinkedEdges operator&(LinkedEdges a, LinkedEdges b)
-    {
+    friend constexpr LinkedEdges operator&(LinkedEdges a, LinkedEdges b) {
         return LinkedEdges(a.rawValue & b.rawValue);
     }
     friend constexpr bool operator==(LinkedEdges, LinkedEdges) = default;

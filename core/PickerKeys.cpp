@@ -82,7 +82,8 @@ PickerKeys::PickerKeys(std::vector<std::string> labels, std::set<int> searchOnly
     for (const auto& label : labels) index->keys.emplace_back(label);
     index->isSearchOnly.assign(labels.size(), false);
     for (int i : searchOnly)
-        if (i >= 0 && static_cast<std::size_t>(i) < labels.size()) index->isSearchOnly[static_cast<std::size_t>(i)] = true;
+        if (i >= 0 && static_cast<std::size_t>(i) < labels.size())
+            index->isSearchOnly[static_cast<std::size_t>(i)] = true;
     // A tile that names no item would make `visible` hand out an index the
     // caller cannot use.
     if (browseTile && *browseTile >= 0 && static_cast<std::size_t>(*browseTile) < labels.size())
@@ -104,7 +105,7 @@ std::vector<int> PickerKeys::visible() const {
 
     if (!query.empty()) {
         const text::SearchKey needle(query);
-        std::vector<int> leading, trailing;  // search-only matches that begin with the query, and the others
+        std::vector<int> leading, trailing; // search-only matches that begin with the query, and the others
         for (int i = 0; i < count; ++i) {
             if (i == tile) continue;
             const auto& key = m_index->keys[static_cast<std::size_t>(i)];
@@ -160,26 +161,20 @@ PickerKeys::Outcome PickerKeys::handle(int keyCode, const std::optional<std::str
 
     if (command.value_or(commandOrControl)) {
         switch (keyCode) {
-        case keycode::kA:
-            allSelected = !query.empty();
-            return Outcome::handled();
+        case keycode::kA: allSelected = !query.empty(); return Outcome::handled();
         case keycode::kX: {
             if (!wasAllSelected) return Outcome::handled();
             std::string old = std::exchange(query, std::string());
             selected = 0;
             return Outcome::copy(std::move(old));
         }
-        case keycode::kC:
-            return wasAllSelected ? Outcome::copy(query) : Outcome::handled();
-        case keycode::kV:
-            paste(clipboard, wasAllSelected);
-            return Outcome::handled();
+        case keycode::kC: return wasAllSelected ? Outcome::copy(query) : Outcome::handled();
+        case keycode::kV: paste(clipboard, wasAllSelected); return Outcome::handled();
         case keycode::kDelete:
             query.clear();
             selected = 0;
             return Outcome::handled();
-        default:
-            return Outcome::unhandled();
+        default: return Outcome::unhandled();
         }
     }
 
@@ -228,8 +223,7 @@ PickerKeys::Outcome PickerKeys::handle(int keyCode, const std::optional<std::str
             selected = 0;
         }
         return Outcome::handled();
-    default:
-        break;
+    default: break;
     }
 
     if (!characters || characters->empty() || commandOrControl) return Outcome::unhandled();

@@ -22,8 +22,8 @@ public:
         enum class Kind { pick, copy, unhandled, handled, close };
 
         Kind kind = Kind::unhandled;
-        int index = 0;     // the item to act on, for pick
-        std::string text;  // the text to put on the pasteboard, for copy
+        int index = 0;    // the item to act on, for pick
+        std::string text; // the text to put on the pasteboard, for copy
 
         static Outcome pick(int index) { return {Kind::pick, index, {}}; }
         static Outcome copy(std::string text) { return {Kind::copy, 0, std::move(text)}; }

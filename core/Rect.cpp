@@ -16,8 +16,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Shortest text that reads back as the same double, so a printed frame shows
 // the 0.30000000000000004 that decided an outward rounding.
-void writeNumber(std::ostream& os, double v)
-{
+void writeNumber(std::ostream& os, double v) {
     std::array<char, 32> buf{};
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     os.write(buf.data(), res.ptr - buf.data());
@@ -31,21 +30,16 @@ bool Rect::isNull() const { return origin.x == kInfinity || origin.y == kInfinit
 
 bool Rect::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
 
-bool Rect::isFinite() const
-{
-    return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(size.width)
-        && std::isfinite(size.height) && std::isfinite(origin.x + size.width)
-        && std::isfinite(origin.y + size.height);
+bool Rect::isFinite() const {
+    return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(size.width) &&
+           std::isfinite(size.height) && std::isfinite(origin.x + size.width) && std::isfinite(origin.y + size.height);
 }
 
-bool Rect::hasNaN() const
-{
-    return std::isnan(origin.x) || std::isnan(origin.y) || std::isnan(size.width)
-        || std::isnan(size.height);
+bool Rect::hasNaN() const {
+    return std::isnan(origin.x) || std::isnan(origin.y) || std::isnan(size.width) || std::isnan(size.height);
 }
 
-Rect Rect::standardized() const
-{
+Rect Rect::standardized() const {
     if (isNull()) {
         return null();
     }
@@ -66,32 +60,27 @@ double Rect::minY() const { return standardized().origin.y; }
 double Rect::width() const { return standardized().size.width; }
 double Rect::height() const { return standardized().size.height; }
 
-double Rect::maxX() const
-{
+double Rect::maxX() const {
     const Rect r = standardized();
     return r.origin.x + r.size.width;
 }
 
-double Rect::maxY() const
-{
+double Rect::maxY() const {
     const Rect r = standardized();
     return r.origin.y + r.size.height;
 }
 
-double Rect::midX() const
-{
+double Rect::midX() const {
     const Rect r = standardized();
     return r.origin.x + r.size.width / 2;
 }
 
-double Rect::midY() const
-{
+double Rect::midY() const {
     const Rect r = standardized();
     return r.origin.y + r.size.height / 2;
 }
 
-Rect Rect::insetBy(double dx, double dy) const
-{
+Rect Rect::insetBy(double dx, double dy) const {
     if (isNull()) {
         return null();
     }
@@ -108,8 +97,7 @@ Rect Rect::insetBy(double dx, double dy) const
     return r;
 }
 
-Rect Rect::integral() const
-{
+Rect Rect::integral() const {
     if (isNull()) {
         return null();
     }
@@ -123,8 +111,7 @@ Rect Rect::integral() const
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect Rect::intersection(const Rect& other) const
-{
+Rect Rect::intersection(const Rect& other) const {
     // std::min and std::max drop a NaN when it is the second argument, so the
     // answer would depend on the order of the operands; a NaN never meets anything.
     if (isNull() || other.isNull() || hasNaN() || other.hasNaN()) {
@@ -145,8 +132,7 @@ Rect Rect::intersection(const Rect& other) const
 
 bool Rect::intersects(const Rect& other) const { return !intersection(other).isNull(); }
 
-Rect Rect::unionWith(const Rect& other) const
-{
+Rect Rect::unionWith(const Rect& other) const {
     if (isNull()) {
         return other.standardized();
     }
@@ -162,8 +148,7 @@ Rect Rect::unionWith(const Rect& other) const
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-Rect Rect::offsetBy(double dx, double dy) const
-{
+Rect Rect::offsetBy(double dx, double dy) const {
     if (isNull()) {
         return null();
     }
@@ -173,18 +158,16 @@ Rect Rect::offsetBy(double dx, double dy) const
     return r;
 }
 
-bool Rect::contains(Point p) const
-{
+bool Rect::contains(Point p) const {
     if (isNull()) {
         return false;
     }
     const Rect r = standardized();
-    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y
-        && p.y < r.origin.y + r.size.height;
+    return p.x >= r.origin.x && p.x < r.origin.x + r.size.width && p.y >= r.origin.y &&
+           p.y < r.origin.y + r.size.height;
 }
 
-std::ostream& operator<<(std::ostream& os, const Point& p)
-{
+std::ostream& operator<<(std::ostream& os, const Point& p) {
     os << '(';
     writeNumber(os, p.x);
     os << ", ";
@@ -192,8 +175,7 @@ std::ostream& operator<<(std::ostream& os, const Point& p)
     return os << ')';
 }
 
-std::ostream& operator<<(std::ostream& os, const Size& s)
-{
+std::ostream& operator<<(std::ostream& os, const Size& s) {
     os << '(';
     writeNumber(os, s.width);
     os << ", ";
@@ -201,8 +183,7 @@ std::ostream& operator<<(std::ostream& os, const Size& s)
     return os << ')';
 }
 
-std::ostream& operator<<(std::ostream& os, const Rect& r)
-{
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
     os << '(';
     writeNumber(os, r.origin.x);
     os << ", ";

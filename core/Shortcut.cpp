@@ -17,8 +17,8 @@ std::optional<std::string_view> keyName(std::int64_t code) {
         std::string_view name;
     };
     static constexpr Entry kNames[] = {
-        {123, "←"}, {124, "→"}, {126, "↑"}, {125, "↓"}, {36, "↩"},  {51, "⌫"},  {117, "⌦"},
-        {49, "Space"}, {48, "⇥"}, {53, "⎋"}, {115, "↖"}, {119, "↘"}, {116, "⇞"}, {121, "⇟"},
+        {123, "←"},    {124, "→"}, {126, "↑"}, {125, "↓"}, {36, "↩"},  {51, "⌫"},  {117, "⌦"},
+        {49, "Space"}, {48, "⇥"},  {53, "⎋"},  {115, "↖"}, {119, "↘"}, {116, "⇞"}, {121, "⇟"},
     };
     for (const auto& entry : kNames)
         if (entry.code == code) return entry.name;
@@ -28,8 +28,7 @@ std::optional<std::string_view> keyName(std::int64_t code) {
 // Upper case by the full Unicode rules ("ß" becomes "SS"), so a key
 // equivalent of any keyboard layout reads as its key cap does.
 std::string upperCased(std::string_view utf8) {
-    const QByteArray bytes =
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toUtf8();
+    const QByteArray bytes = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUpper().toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -14,9 +14,7 @@ namespace halvorin::text {
 
 namespace {
 
-QString toQString(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 std::string toStd(const QString& s) {
     const QByteArray bytes = s.toUtf8();
@@ -50,16 +48,15 @@ std::vector<qsizetype> graphemeBoundaries(const QString& s) {
 
 bool isLineBreak(QChar c) {
     switch (c.unicode()) {
-    case 0x000A:  // line feed
-    case 0x000B:  // vertical tab
-    case 0x000C:  // form feed
-    case 0x000D:  // carriage return
-    case 0x0085:  // next line
-    case 0x2028:  // line separator
-    case 0x2029:  // paragraph separator
+    case 0x000A: // line feed
+    case 0x000B: // vertical tab
+    case 0x000C: // form feed
+    case 0x000D: // carriage return
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -112,16 +109,15 @@ bool containsIgnoringCase(std::string_view haystack, std::string_view needle) {
     return SearchKey(haystack).contains(SearchKey(needle));
 }
 
-std::size_t characterCount(std::string_view utf8) {
-    return graphemeBoundaries(toQString(utf8)).size() - 1;
-}
+std::size_t characterCount(std::string_view utf8) { return graphemeBoundaries(toQString(utf8)).size() - 1; }
 
 std::vector<std::string> characters(std::string_view utf8) {
     const QString s = toQString(utf8);
     const auto bounds = graphemeBoundaries(s);
     std::vector<std::string> out;
     out.reserve(bounds.size() - 1);
-    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) out.push_back(toStd(s.mid(bounds[k], bounds[k + 1] - bounds[k])));
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+        out.push_back(toStd(s.mid(bounds[k], bounds[k + 1] - bounds[k])));
     return out;
 }
 

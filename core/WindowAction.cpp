@@ -40,8 +40,7 @@ constexpr std::array<ActionInfo, windowActionCount> kActions{{
     {previousDisplay, "previousDisplay", "Previous Display", std::nullopt},
 }};
 
-constexpr bool rowsInDeclarationOrder()
-{
+constexpr bool rowsInDeclarationOrder() {
     for (std::size_t i = 0; i < kActions.size(); ++i) {
         if (static_cast<std::size_t>(kActions[i].action) != i) {
             return false;
@@ -52,8 +51,7 @@ constexpr bool rowsInDeclarationOrder()
 static_assert(rowsInDeclarationOrder());
 static_assert(static_cast<std::size_t>(previousDisplay) + 1 == windowActionCount);
 
-constexpr std::array<WindowAction, windowActionCount> makeAll()
-{
+constexpr std::array<WindowAction, windowActionCount> makeAll() {
     std::array<WindowAction, windowActionCount> all{};
     for (std::size_t i = 0; i < all.size(); ++i) {
         all[i] = kActions[i].action;
@@ -67,8 +65,7 @@ constexpr std::array<WindowAction, windowActionCount> kAll = makeAll();
 // no complement, rather than a row of memory that is not ours.
 constexpr ActionInfo kUnknown{previousDisplay, "", "", std::nullopt};
 
-const ActionInfo& info(WindowAction action)
-{
+const ActionInfo& info(WindowAction action) {
     const auto index = static_cast<std::size_t>(action);
     return index < kActions.size() ? kActions[index] : kUnknown;
 }
@@ -77,8 +74,7 @@ const ActionInfo& info(WindowAction action)
 
 std::string_view rawValue(WindowAction action) { return info(action).raw; }
 
-std::optional<WindowAction> windowActionFromRawValue(std::string_view raw)
-{
+std::optional<WindowAction> windowActionFromRawValue(std::string_view raw) {
     for (const ActionInfo& row : kActions) {
         if (row.raw == raw) {
             return row.action;

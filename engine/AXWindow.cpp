@@ -23,7 +23,8 @@ namespace {
 template <class T>
 std::optional<T> read(const AXElement& element, std::string_view attribute) {
     AXValue value;
-    if (platform::accessibility().copyAttributeValue(element, attribute, value) != AXError::success) return std::nullopt;
+    if (platform::accessibility().copyAttributeValue(element, attribute, value) != AXError::success)
+        return std::nullopt;
     if (const T* v = std::get_if<T>(&value)) return *v;
     return std::nullopt;
 }
@@ -47,9 +48,7 @@ AXWindow::AXWindow(AXElement element, std::int32_t pid) : m_element(element), m_
     platform::Accessibility::setMessagingTimeout(m_element, kMessagingTimeout);
 }
 
-AXWindowRef AXWindow::make(AXElement element, std::int32_t pid) {
-    return AXWindowRef(new AXWindow(element, pid));
-}
+AXWindowRef AXWindow::make(AXElement element, std::int32_t pid) { return AXWindowRef(new AXWindow(element, pid)); }
 
 std::optional<Point> AXWindow::position() const { return read<Point>(m_element, ax::kPosition); }
 std::optional<Size> AXWindow::size() const { return read<Size>(m_element, ax::kSize); }
@@ -67,7 +66,8 @@ std::optional<Rect> AXWindow::readFrame() const {
 
 std::optional<std::uint32_t> AXWindow::windowNumber() const {
     std::uint32_t number = 0;
-    if (platform::accessibility().windowNumber(m_element, number) != AXError::success || number == 0) return std::nullopt;
+    if (platform::accessibility().windowNumber(m_element, number) != AXError::success || number == 0)
+        return std::nullopt;
     return number;
 }
 
@@ -185,7 +185,7 @@ std::vector<AXWindowRef> AXWindow::allVisible() {
     std::set<std::int64_t> onScreenPids;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const auto& entry = list[i];
-        if (entry.layer != platform::layer::kNormal) continue;  // also skips a missing layer
+        if (entry.layer != platform::layer::kNormal) continue; // also skips a missing layer
         if (entry.number) order[*entry.number] = i;
         if (entry.ownerPid) onScreenPids.insert(*entry.ownerPid);
     }

@@ -19,7 +19,7 @@ constexpr double kCycleTolerance = 3;
 constexpr double kTiledTolerance = 4;
 constexpr double kRefusedSize = 12;
 constexpr double kLandingTolerance = 2;
-constexpr std::size_t kTilingActions = 13;  // leftHalf … lastTwoThirds
+constexpr std::size_t kTilingActions = 13; // leftHalf … lastTwoThirds
 
 // A frame a window can actually be given: finite, not null, not negative.
 // An absurd gap or a corrupt stored frame must never reach a window.
@@ -149,7 +149,8 @@ void WindowManager::move(const MoveList& moves, bool regroup, SnapshotAnimator::
         Rect target = requested;
         if (target.size != read->size) {
             bool settable = false;
-            auto error = platform::accessibility().isAttributeSettable(window->element(), platform::ax::kSize, settable);
+            auto error = platform::accessibility().isAttributeSettable(window->element(), platform::ax::kSize,
+                                                                       settable);
             if (error != platform::AXError::success || !settable) {
                 if (auto display = Display::bestForAX(target))
                     target = Geometry::fit(read->size, target, Display::visibleFrameAX(*display));
@@ -185,8 +186,7 @@ void WindowManager::move(const MoveList& moves, bool regroup, SnapshotAnimator::
     auto& snapshots = SnapshotAnimator::shared();
     if (snapshots.canUse() && snapshotMoves.size() == planned.size())
         snapshots.run(snapshotMoves, style, stepFrames, landed);
-    else
-        stepFrames();
+    else stepFrames();
 }
 
 void WindowManager::land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch,

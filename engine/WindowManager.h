@@ -20,8 +20,8 @@ class WindowManager {
 public:
     struct LastAction {
         WindowAction action;
-        double at;  // main-queue clock, seconds
-        Rect target;  // the frame the action asked for
+        double at;   // main-queue clock, seconds
+        Rect target; // the frame the action asked for
     };
     struct UndoEntry {
         AXWindowRef window;

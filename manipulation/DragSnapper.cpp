@@ -107,7 +107,7 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
     // Judged by the frame at mouse-down: the window has already left its tile.
     auto restored = manager.unsnapFrame(*window, *m_startFrame);
     if (!restored) return;
-    double m = pointer().x;  // AppKit and Accessibility x agree
+    double m = pointer().x; // AppKit and Accessibility x agree
     double r = (m - frame.minX()) / std::max(frame.width(), 1.0);
     // Pointer-derived, so written as it is: no rounding, no frame setter.
     window->setSize(restored->size);

@@ -18,7 +18,8 @@ namespace halvorin {
 
 class DragSnapper final : public InputComponent {
 public:
-    using SnapCallback = std::function<void(const AXWindowRef& window, WindowAction action, const platform::Screen& display)>;
+    using SnapCallback =
+        std::function<void(const AXWindowRef& window, WindowAction action, const platform::Screen& display)>;
 
     // Left mouse down, up and dragged (0x46).
     static constexpr platform::EventMask kEventMask = platform::maskOf(platform::EventType::leftMouseDown) |

@@ -60,7 +60,7 @@ struct GhostLook {
     double labelPointSize = 15;
     FontWeight labelWeight = FontWeight::medium;
     ColorRef captionColor{SemanticColor::secondaryLabel, 1};
-    double spacing = 10;  // between the symbol and the label
+    double spacing = 10; // between the symbol and the label
 };
 
 // Makes the overlays' content views. The views keep the look they are given
@@ -89,8 +89,8 @@ public:
 
     void setNeedsDisplay() override { ++displayRequests; }
 
-    std::shared_ptr<const ZoneLook> zone;    // set for a zone preview
-    std::shared_ptr<const GhostLook> ghost;  // set for a ghost
+    std::shared_ptr<const ZoneLook> zone;   // set for a zone preview
+    std::shared_ptr<const GhostLook> ghost; // set for a ghost
     int displayRequests = 0;
 };
 

@@ -19,9 +19,7 @@ std::unique_ptr<platform::Panel> makeOverlayPanel() {
 } // namespace
 
 ZoneOverlay::ZoneOverlay()
-    : m_zone(makeOverlayPanel()),
-      m_ghost(makeOverlayPanel()),
-      m_ghostLook(std::make_shared<GhostLook>()),
+    : m_zone(makeOverlayPanel()), m_ghost(makeOverlayPanel()), m_ghostLook(std::make_shared<GhostLook>()),
       m_animator(platform::mainQueue()) {
     auto& views = OverlayViews::current();
     m_zone->setContentView(views.makeZoneView(std::make_shared<const ZoneLook>()));

@@ -48,10 +48,9 @@ bool PickerModel::handleKey(const KeyPress& event) {
     const bool command = event.has(modifier::kCommand);
     std::optional<std::string> clipboard;
     if (command && event.keyCode == keycode::kV) clipboard = m_pasteboard->string();
-    const PickerKeys::Outcome outcome =
-        m_keys.handle(event.keyCode, event.characters, event.has(modifier::kShift),
-                      event.has(modifier::kCommand | modifier::kControl), command, event.has(modifier::kOption),
-                      clipboard);
+    const PickerKeys::Outcome outcome = m_keys.handle(event.keyCode, event.characters, event.has(modifier::kShift),
+                                                      event.has(modifier::kCommand | modifier::kControl), command,
+                                                      event.has(modifier::kOption), clipboard);
     notify(Field::keys);
 
     // Callbacks run last: the controller may drop this model from inside one.
@@ -69,17 +68,10 @@ bool PickerModel::handleKey(const KeyPress& event) {
         }
         break;
     }
-    case Kind::copy:
-        m_pasteboard->setString(outcome.text);
-        break;
-    case Kind::unhandled:
-        used = false;
-        break;
-    case Kind::handled:
-        break;
-    case Kind::close:
-        callback = onCancel;
-        break;
+    case Kind::copy: m_pasteboard->setString(outcome.text); break;
+    case Kind::unhandled: used = false; break;
+    case Kind::handled: break;
+    case Kind::close: callback = onCancel; break;
     }
 
     if (m_keys.query != before) {
@@ -91,10 +83,8 @@ bool PickerModel::handleKey(const KeyPress& event) {
 }
 
 void PickerModel::activate(const PickerItem& item) {
-    if (item.isBrowseTile)
-        enterBrowsing();
-    else
-        deliverPick(item);
+    if (item.isBrowseTile) enterBrowsing();
+    else deliverPick(item);
 }
 
 void PickerModel::deliverPick(const PickerItem& item) {

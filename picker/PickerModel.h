@@ -1,4 +1,5 @@
-// The state of one open picker: its cards, keys and search, previews, the flags the view animates on, and the way a choice goes back.
+// The state of one open picker: its cards, keys and search, previews, the flags the view animates on, and the way a
+// choice goes back.
 #pragma once
 
 #include "core/KeyPress.h"

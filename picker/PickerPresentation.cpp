@@ -16,13 +16,15 @@ std::vector<Section> sections(const PickerModel& model) {
     if (keys.browsing && keys.query.empty()) return {{"Apps — pick one to open it here", "square.grid.3x3", all}};
     if (keys.query.empty() && model.suggestedCount() > 0) {
         const auto split = std::min(all.size(), static_cast<std::size_t>(model.suggestedCount()));
-        return {{"Suggested", "sparkles", {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(split)}},
-                {"Other windows", "macwindow.on.rectangle", {all.begin() + static_cast<std::ptrdiff_t>(split), all.end()}}};
+        return {
+            {"Suggested", "sparkles", {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(split)}},
+            {"Other windows", "macwindow.on.rectangle", {all.begin() + static_cast<std::ptrdiff_t>(split), all.end()}}};
     }
     if (!keys.query.empty()) {
         Section windows{"Windows", "macwindow.on.rectangle", {}};
         Section apps{"Open an app here", "arrow.up.forward.app", {}};
-        for (const Card& card : all) (card.item->window || card.item->isBrowseTile ? windows : apps).cards.push_back(card);
+        for (const Card& card : all)
+            (card.item->window || card.item->isBrowseTile ? windows : apps).cards.push_back(card);
         std::vector<Section> out;
         if (!windows.cards.empty()) out.push_back(std::move(windows));
         if (!apps.cards.empty()) out.push_back(std::move(apps));

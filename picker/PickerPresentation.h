@@ -1,4 +1,5 @@
-// What the picker view shows for a state of the model: its sections, texts, number badges, accessibility labels and the caret's blink.
+// What the picker view shows for a state of the model: its sections, texts, number badges, accessibility labels and the
+// caret's blink.
 #pragma once
 
 #include "picker/PickerItem.h"

@@ -1,4 +1,5 @@
-// What the picker's panel shows: the factory that makes the picker's view for a model, and the application icons its cards carry.
+// What the picker's panel shows: the factory that makes the picker's view for a model, and the application icons its
+// cards carry.
 #pragma once
 
 #include "picker/PickerImage.h"

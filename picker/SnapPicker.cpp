@@ -145,8 +145,8 @@ void SnapPicker::showFilling(WindowAction action, const platform::Screen& displa
         if (staying) {
             if (auto ratio = rememberedSplit(staying, picked, action)) {
                 const bool vertical = action == WindowAction::leftHalf || action == WindowAction::rightHalf;
-                auto [first, second] =
-                    Geometry::split(Display::flip(display.visibleFrame), *ratio, vertical, WindowManager::gap());
+                auto [first, second] = Geometry::split(Display::flip(display.visibleFrame), *ratio, vertical,
+                                                       WindowManager::gap());
                 const bool pickedFirst = action == WindowAction::leftHalf || action == WindowAction::topHalf;
                 const AXWindowRef& firstWindow = pickedFirst ? picked : staying;
                 const AXWindowRef& secondWindow = pickedFirst ? staying : picked;
@@ -185,8 +185,7 @@ void SnapPicker::replace(const AXWindowRef& window) {
     showArea(frame, std::string(kSwitchTitle), {window}, std::move(place));
 }
 
-void SnapPicker::showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding,
-                          Place place) {
+void SnapPicker::showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding, Place place) {
     dismiss(false);
 
     std::vector<AXWindowRef> candidates;
@@ -232,11 +231,10 @@ void SnapPicker::showArea(const Rect& area, std::string title, const std::vector
     for (std::size_t p = 0; p < ranked.order.size(); ++p) {
         const auto i = static_cast<std::size_t>(ranked.order[p]);
         const auto& owner = owners[i];
-        items.push_back(PickerItem::windowItem(static_cast<int>(p), candidates[i], titleOf(*candidates[i]).value_or(""),
-                                               owner ? owner->name : std::string(),
-                                               owner ? PickerViews::current().appIcon(*owner) : nullptr,
-                                               ranked.usualPartners.count(static_cast<int>(i)) > 0,
-                                               ranking[i].bundleID));
+        items.push_back(PickerItem::windowItem(
+            static_cast<int>(p), candidates[i], titleOf(*candidates[i]).value_or(""),
+            owner ? owner->name : std::string(), owner ? PickerViews::current().appIcon(*owner) : nullptr,
+            ranked.usualPartners.count(static_cast<int>(i)) > 0, ranking[i].bundleID));
         if (ranking[i].bundleID) shown.insert(*ranking[i].bundleID);
     }
 
@@ -251,7 +249,8 @@ void SnapPicker::showArea(const Rect& area, std::string title, const std::vector
         return nameBefore(a->name, b->name);
     });
     for (const auto* app : offered)
-        items.push_back(PickerItem::applicationItem(static_cast<int>(items.size()), app->name, app->bundleID, app->url));
+        items.push_back(
+            PickerItem::applicationItem(static_cast<int>(items.size()), app->name, app->bundleID, app->url));
     if (!offered.empty()) items.push_back(PickerItem::browseTile(static_cast<int>(items.size())));
 
     auto model = std::make_shared<PickerModel>(std::move(items), ranked.suggestedCount);

@@ -45,8 +45,8 @@ public:
     // ... by matching the area within this many points.
     static constexpr double kFilledTolerance = 8;
     // Mouse downs anywhere else close the picker.
-    static constexpr platform::EventMask kClickMask =
-        platform::maskOf(platform::EventType::leftMouseDown) | platform::maskOf(platform::EventType::rightMouseDown);
+    static constexpr platform::EventMask kClickMask = platform::maskOf(platform::EventType::leftMouseDown) |
+                                                      platform::maskOf(platform::EventType::rightMouseDown);
 
     static SnapPicker& shared();
 

@@ -19,7 +19,7 @@ class AppIndex {
 public:
     // One installed application the picker can launch.
     struct App {
-        std::string url;  // the application's desktop entry
+        std::string url; // the application's desktop entry
         std::string bundleID;
         std::string name;
     };

@@ -44,10 +44,11 @@ void UsageTracker::load() {
 void UsageTracker::start() {
     if (m_observer) return;
     std::weak_ptr<UsageTracker*> weak = m_self;
-    m_observer = platform::current().workspaceCenter().addObserver(
-        platform::notification::kDidActivateApplication, [weak](const platform::UserInfo& info) {
-            if (auto self = weak.lock()) (*self)->activated(info);
-        });
+    m_observer = platform::current().workspaceCenter().addObserver(platform::notification::kDidActivateApplication,
+                                                                   [weak](const platform::UserInfo& info) {
+                                                                       if (auto self = weak.lock())
+                                                                           (*self)->activated(info);
+                                                                   });
 }
 
 void UsageTracker::activated(const platform::UserInfo& info) {

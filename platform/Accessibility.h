@@ -19,12 +19,12 @@ enum class AXError {
     success,
     failure,
     illegalArgument,
-    invalidUIElement,   // the element is gone (window closed, process ended)
-    cannotComplete,     // the application did not answer within the timeout
+    invalidUIElement, // the element is gone (window closed, process ended)
+    cannotComplete,   // the application did not answer within the timeout
     attributeUnsupported,
     actionUnsupported,
     noValue,
-    apiDisabled,        // not trusted
+    apiDisabled, // not trusted
     notImplemented,
 };
 
@@ -35,7 +35,7 @@ struct AXElement {
 
     Kind kind = Kind::invalid;
     std::int32_t pid = 0;
-    std::uint64_t id = 0;  // backend-defined identity within (kind, pid)
+    std::uint64_t id = 0; // backend-defined identity within (kind, pid)
     // Seconds a message to this element may take before it fails with
     // cannotComplete; 0 means the system's default.
     float messagingTimeout = 0;

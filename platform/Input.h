@@ -40,8 +40,8 @@ inline constexpr std::uint64_t kDeviceIndependentMask = 0xFFFF0000;
 
 struct InputEvent {
     EventType type = EventType::mouseMoved;
-    double timestamp = 0;  // seconds, on the main queue's monotonic clock
-    Point location;        // the pointer, AppKit coordinates
+    double timestamp = 0; // seconds, on the main queue's monotonic clock
+    Point location;       // the pointer, AppKit coordinates
     std::uint64_t modifierFlags = 0;
     // Keys: the key code in the program's key-code table, and the text typed.
     std::uint16_t keyCode = 0;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxDepth = 256;  // deeper nesting is no settings file of ours
+constexpr int kMaxDepth = 256; // deeper nesting is no settings file of ours
 
 fs::path homeDir() {
     if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
@@ -197,8 +197,7 @@ private:
             } else if (::rename(m_file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
                 // Hard links are not possible everywhere; a rename is fine
                 // when the target did not exist a moment ago.
-                report("cannot keep " + m_file.string() + " aside: " + std::strerror(errno) +
-                       "; not saving over it");
+                report("cannot keep " + m_file.string() + " aside: " + std::strerror(errno) + "; not saving over it");
                 return false;
             }
             std::cerr << "halvorin: kept the unreadable " << m_file.string() << " as " << target << "\n";

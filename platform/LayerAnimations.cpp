@@ -25,13 +25,13 @@ double bezier(double x1, double y1, double x2, double y2, double x) {
 } // namespace
 
 double cubicTimingProgress(double x1, double y1, double x2, double y2, double t) {
-    if (!(t > 0)) return 0;  // also catches NaN
+    if (!(t > 0)) return 0; // also catches NaN
     if (t >= 1) return 1;
     return bezier(x1, y1, x2, y2, t);
 }
 
 double timingProgress(TimingFunction timing, double t) {
-    if (!(t > 0)) return 0;  // also catches NaN
+    if (!(t > 0)) return 0; // also catches NaN
     if (t >= 1) return 1;
     switch (timing) {
     case TimingFunction::linear: return t;

@@ -14,7 +14,7 @@ namespace halvorin::platform {
 // Window levels, as the overlays use them.
 namespace panelLevel {
 inline constexpr int kNormal = 0;
-inline constexpr int kSnapshot = 2;  // just below the floating level
+inline constexpr int kSnapshot = 2; // just below the floating level
 inline constexpr int kFloating = 3;
 } // namespace panelLevel
 

@@ -61,9 +61,9 @@ private:
     struct Group {
         Panel* panel = nullptr;
         Rect fromFrame;
-        std::optional<Rect> toFrame;  // present while this group owns the frame
+        std::optional<Rect> toFrame; // present while this group owns the frame
         double fromAlpha = 1;
-        std::optional<double> toAlpha;  // present while this group owns the alpha
+        std::optional<double> toAlpha; // present while this group owns the alpha
         // What this group last gave the panel, to tell its own values from direct sets.
         Rect drawnFrame;
         double drawnAlpha = 1;
@@ -82,7 +82,7 @@ private:
     void updateStepper();
 
     MainQueue& m_queue;
-    std::map<std::uint64_t, Group> m_groups;  // oldest first
+    std::map<std::uint64_t, Group> m_groups; // oldest first
     std::uint64_t m_nextId = 1;
     TimerId m_stepper = 0;
     // Posted completions hold this weakly and are dropped once the animator is gone.

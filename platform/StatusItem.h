@@ -13,7 +13,7 @@ struct MenuItem {
     bool separator = false;
     bool enabled = true;
     bool checked = false;
-    std::string keyEquivalent;  // display text of a shortcut, e.g. "⌃⌥←"
+    std::string keyEquivalent; // display text of a shortcut, e.g. "⌃⌥←"
     std::string toolTip;
     std::function<void()> action;
     std::vector<MenuItem> submenu;

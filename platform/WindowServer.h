@@ -16,7 +16,7 @@ struct WindowInfo {
     std::optional<std::int64_t> number;
     std::optional<std::int64_t> ownerPid;
     std::optional<std::int64_t> layer;
-    std::optional<Rect> bounds;  // Accessibility coordinates
+    std::optional<Rect> bounds; // Accessibility coordinates
     std::string ownerName;
     std::string name;
     bool operator==(const WindowInfo&) const = default;

@@ -12,7 +12,7 @@ enum class ActivationPolicy { regular, accessory, prohibited };
 
 struct RunningApplication {
     std::int32_t pid = 0;
-    std::string bundleIdentifier;  // empty when unknown
+    std::string bundleIdentifier; // empty when unknown
     std::string name;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool hidden = false;

@@ -41,9 +41,9 @@ double FilterField::runWidth(const QFont& f) const {
         ++parts;
     }
     if (m_query.empty()) {
-        width += kPlaceholderInset +
-                 metrics.horizontalAdvance(QString::fromUtf8(PickerPresentation::kSearchPlaceholder.data(),
-                                                             static_cast<int>(PickerPresentation::kSearchPlaceholder.size())));
+        width += kPlaceholderInset + metrics.horizontalAdvance(QString::fromUtf8(
+                                         PickerPresentation::kSearchPlaceholder.data(),
+                                         static_cast<int>(PickerPresentation::kSearchPlaceholder.size())));
         ++parts;
     }
     return width + std::max(0, parts - 1) * kRunSpacing;

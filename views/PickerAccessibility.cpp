@@ -1,4 +1,5 @@
-// The picker for assistive technologies: the search field and one button per card, with their labels, hints and press action.
+// The picker for assistive technologies: the search field and one button per card, with their labels, hints and press
+// action.
 #include "views/PickerAccessibility.h"
 
 #include "picker/PickerPresentation.h"

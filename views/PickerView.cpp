@@ -29,7 +29,7 @@ namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr double kHeaderSpacing = 10;
-constexpr double kSectionHeaderGap = 8;  // between a section's title and its cards
+constexpr double kSectionHeaderGap = 8; // between a section's title and its cards
 constexpr double kLabelSpacing = 7;
 constexpr double kIconSize = 18;
 constexpr double kStarSize = 10;
@@ -93,8 +93,8 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
 void drawFitted(QPainter& painter, const QImage& image, const QRectF& area) {
     if (image.isNull() || area.isEmpty()) return;
     const QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
-    const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2,
-                        fitted.width(), fitted.height());
+    const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2, fitted.width(),
+                        fitted.height());
     painter.drawImage(target, image);
 }
 
@@ -114,7 +114,9 @@ PickerView::PickerView(std::shared_ptr<PickerModel> model)
         if (m_model->appeared()) m_sheetScale.set(1);
         if (m_model->pickedID()) m_sheetOpacity.set(0);
         m_observer = m_model->addObserver(
-            [this](PickerModel::Field field, std::optional<PickerModel::Spring> animation) { modelChanged(field, animation); });
+            [this](PickerModel::Field field, std::optional<PickerModel::Spring> animation) {
+                modelChanged(field, animation);
+            });
     }
     relayout(std::nullopt);
 
@@ -149,7 +151,8 @@ PickerView::Layout PickerView::computeLayout() const {
     const QFontMetricsF titleMetrics(pickerFont(base, 15, QFont::DemiBold));
     const double headerHeight = std::max(titleMetrics.height(), ideal.height());
     const double titleWidth = titleMetrics.horizontalAdvance(QString::fromStdString(PP::headerTitle(*m_model)));
-    const double fieldRoom = std::max(FilterField::kMinWidth, content.width() - std::min(titleWidth, content.width() / 2) - kHeaderSpacing);
+    const double fieldRoom = std::max(FilterField::kMinWidth,
+                                      content.width() - std::min(titleWidth, content.width() / 2) - kHeaderSpacing);
     const double fieldWidth = std::min(ideal.width(), fieldRoom);
     out.field = QRectF(content.right() - fieldWidth, content.top() + (headerHeight - ideal.height()) / 2, fieldWidth,
                        ideal.height());
@@ -175,8 +178,7 @@ PickerView::Layout PickerView::computeLayout() const {
     // The sections in the body's scrolled content.
     const double width = std::max(0.0, out.body.width() - 2 * kBodyInset);
     int columns = std::max(1, static_cast<int>(std::floor((width + kGridSpacing) / (kMinColumn + kGridSpacing))));
-    double column = width < kMinColumn ? width
-                                       : std::min(kMaxColumn, (width - (columns - 1) * kGridSpacing) / columns);
+    double column = width < kMinColumn ? width : std::min(kMaxColumn, (width - (columns - 1) * kGridSpacing) / columns);
     if (width < kMinColumn) columns = 1;
     const double gridWidth = columns * column + (columns - 1) * kGridSpacing;
     const double gridLeft = kBodyInset + (width - gridWidth) / 2;
@@ -240,7 +242,7 @@ void PickerView::relayout(std::optional<Curve> curve) {
             motion.presence.animate(0, now, *curve);
             ++it;
         } else if (curve) {
-            ++it;  // already on its way out
+            ++it; // already on its way out
         } else {
             it = m_cards.erase(it);
         }
@@ -347,11 +349,11 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
         break;
     case Field::thumbnails:
         for (auto& [id, motion] : m_cards)
-            if (m_model->thumbnails().count(id) && motion.preview.target() < 1) motion.preview.animate(1, now, kPreviewFade);
+            if (m_model->thumbnails().count(id) && motion.preview.target() < 1)
+                motion.preview.animate(1, now, kPreviewFade);
         startTicking();
         break;
-    case Field::lastEdit:
-        break;
+    case Field::lastEdit: break;
     }
     update();
 }
@@ -458,8 +460,8 @@ void PickerView::paintFooter(QPainter& painter) const {
     const QFont caption = pickerFont(font(), kCaptionSize, QFont::Normal);
     painter.setFont(caption);
     painter.setPen(colors.tertiary());
-    const QString hint = QFontMetricsF(caption).elidedText(qs(PP::footerHint(m_model->keys().browsing)),
-                                                           Qt::ElideRight, m_layout.hint.width());
+    const QString hint = QFontMetricsF(caption).elidedText(qs(PP::footerHint(m_model->keys().browsing)), Qt::ElideRight,
+                                                           m_layout.hint.width());
     painter.drawText(m_layout.hint, Qt::AlignLeft | Qt::AlignVCenter, hint);
 
     if (!m_layout.button.isEmpty()) {
@@ -469,7 +471,8 @@ void PickerView::paintFooter(QPainter& painter) const {
                        ink);
         painter.setFont(pickerFont(font(), kCaptionSize, QFont::Medium));
         painter.setPen(ink);
-        painter.drawText(b.adjusted(kCaptionSize + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, qs(PP::kPreviewsButton));
+        painter.drawText(b.adjusted(kCaptionSize + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         qs(PP::kPreviewsButton));
     }
 }
 
@@ -484,7 +487,8 @@ void PickerView::paintBody(QPainter& painter, double now) {
         QFont message = pickerFont(font(), kTitle3Size, QFont::Normal);
         painter.setFont(message);
         painter.setPen(colors.secondary());
-        painter.drawText(body, Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(PP::emptyMessage(m_model->keys().query)));
+        painter.drawText(body, Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(PP::emptyMessage(m_model->keys().query)));
         return;
     }
 
@@ -500,7 +504,8 @@ void PickerView::paintBody(QPainter& painter, double now) {
         const QColor ink = colors.secondary();
         const double glyph = 12;
         const double x = header.frame.left() + 2, top = header.frame.top() + 2;
-        qt::paintGlyph(painter, header.symbol, QRectF(x, top + (sectionMetrics.height() - glyph) / 2, glyph, glyph), ink);
+        qt::paintGlyph(painter, header.symbol, QRectF(x, top + (sectionMetrics.height() - glyph) / 2, glyph, glyph),
+                       ink);
         painter.setFont(sectionFont);
         painter.setPen(ink);
         painter.drawText(QRectF(x + glyph + 5, top, header.frame.width() - glyph - 7, sectionMetrics.height()),
@@ -512,7 +517,7 @@ void PickerView::paintBody(QPainter& painter, double now) {
         for (auto& [id, motion] : m_cards) {
             if (motion.leaving != leaving || !motion.item) continue;
             const QRectF frame = drawnFrame(motion, now);
-            if (!frame.intersects(shown)) continue;  // only the rows in view cost anything
+            if (!frame.intersects(shown)) continue; // only the rows in view cost anything
             paintCard(painter, motion, frame, now);
         }
     painter.restore();
@@ -595,7 +600,7 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
 
     if (item.isBrowseTile) {
         QPen dashed(colors.accent(0.6), 2, Qt::CustomDashLine, Qt::FlatCap);
-        dashed.setDashPattern({7.0 / 2, 5.0 / 2});  // in line widths
+        dashed.setDashPattern({7.0 / 2, 5.0 / 2}); // in line widths
         painter.setPen(dashed);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kPreviewRadius - 1, kPreviewRadius - 1);
@@ -606,8 +611,8 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
         qt::paintGlyph(painter, "plus.app", QRectF(area.center().x() - glyph / 2, top, glyph, glyph), colors.accent());
         painter.setFont(caption);
         painter.setPen(colors.secondary());
-        painter.drawText(QRectF(area.left(), top + glyph + 8, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop,
-                         qs(PP::kBrowseTileCaption));
+        painter.drawText(QRectF(area.left(), top + glyph + 8, area.width(), lineHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, qs(PP::kBrowseTileCaption));
         painter.restore();
         return;
     }
@@ -687,7 +692,7 @@ const QImage& PickerView::cardShadow(QSizeF size, const QColor& color) {
     const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(color.rgba());
     auto found = m_cardShadows.find(key);
     if (found != m_cardShadows.end()) return *found;
-    if (m_cardShadows.size() > 8) m_cardShadows.clear();  // sizes change only with the panel
+    if (m_cardShadows.size() > 8) m_cardShadows.clear(); // sizes change only with the panel
     return *m_cardShadows.insert(key, roundedShadow(size, kCardRadius, kCardRadius, color));
 }
 
@@ -705,7 +710,8 @@ void PickerView::drawIcon(QPainter& painter, const QImage& icon, const QRectF& t
         found = m_icons.insert(key, std::move(scaled));
     }
     const QSizeF drawn = found->deviceIndependentSize();
-    painter.drawImage(QPointF(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2), *found);
+    painter.drawImage(QPointF(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2),
+                      *found);
 }
 
 void PickerView::paintLabelRow(QPainter& painter, const PickerItem& item, const QRectF& row, bool selected) {
@@ -724,16 +730,17 @@ void PickerView::paintLabelRow(QPainter& painter, const PickerItem& item, const 
     painter.setFont(label);
     painter.setPen(colors.primary());
     const QRectF text(x, row.top(), std::max(0.0, row.right() - x), row.height());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(label).elidedText(QString::fromStdString(PP::cardText(item)), Qt::ElideMiddle,
-                                                     text.width()));
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(label).elidedText(QString::fromStdString(PP::cardText(item)), Qt::ElideMiddle, text.width()));
 }
 
 std::optional<QRectF> PickerView::partnerStarFrame(int index) const {
     auto frame = cardFrame(index);
     if (!frame) return std::nullopt;
     const auto visible = m_model->visible();
-    if (index < 0 || index >= static_cast<int>(visible.size()) || !visible[static_cast<std::size_t>(index)]->usualPartner)
+    if (index < 0 || index >= static_cast<int>(visible.size()) ||
+        !visible[static_cast<std::size_t>(index)]->usualPartner)
         return std::nullopt;
     const PickerItem& item = *visible[static_cast<std::size_t>(index)];
     double x = frame->left() + kCardInset + (qtImage(item.icon) ? kIconSize + kLabelSpacing : 0);
@@ -796,7 +803,8 @@ std::optional<std::string> PickerView::tooltipAt(QPointF point) const {
 bool PickerView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (auto tip = tooltipAt(help->pos())) QToolTip::showText(help->globalPos(), QString::fromStdString(*tip), this);
+        if (auto tip = tooltipAt(help->pos()))
+            QToolTip::showText(help->globalPos(), QString::fromStdString(*tip), this);
         else QToolTip::hideText();
         return true;
     }
@@ -813,7 +821,9 @@ std::string PickerView::accessibleCardLabel(int index) const {
     return PP::accessibilityLabel(*visible[static_cast<std::size_t>(index)]);
 }
 
-std::string PickerView::accessibleCardHint(int index) const { return PP::accessibilityHint(index, m_model->keys().query); }
+std::string PickerView::accessibleCardHint(int index) const {
+    return PP::accessibilityHint(index, m_model->keys().query);
+}
 
 void PickerView::accessibleActivate(int index) {
     std::shared_ptr<PickerModel> model = m_model;

@@ -9,9 +9,9 @@
 #include "views/Motion.h"
 
 #include <QHash>
-#include <QString>
 #include <QImage>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 
 #include <map>
@@ -88,30 +88,30 @@ private:
     struct PlacedCard {
         int index = 0;
         const PickerItem* item = nullptr;
-        QRectF frame;  // in the scrolled content's coordinates
+        QRectF frame; // in the scrolled content's coordinates
     };
     struct SectionHeader {
         std::string title;
         std::string symbol;
-        QRectF frame;  // in the scrolled content's coordinates
+        QRectF frame; // in the scrolled content's coordinates
     };
     struct Layout {
         QRectF title;
         QRectF field;
         QRectF body;
         QRectF hint;
-        QRectF button;  // empty without the button
+        QRectF button; // empty without the button
         double contentHeight = 0;
         std::vector<SectionHeader> headers;
-        std::map<int, PlacedCard> cards;  // by item id
+        std::map<int, PlacedCard> cards; // by item id
     };
     // What a card is drawn with, beyond its place in the layout.
     struct CardMotion {
         Tween x, y, width, height;
-        Tween selection;  // 0 plain, 1 selected
-        Tween presence;   // 0 gone, 1 shown: cards that come and go fade and scale
-        Tween entrance;   // 0 before the picker appeared, rising in after
-        Tween preview;    // the live preview fading in over the icon
+        Tween selection; // 0 plain, 1 selected
+        Tween presence;  // 0 gone, 1 shown: cards that come and go fade and scale
+        Tween entrance;  // 0 before the picker appeared, rising in after
+        Tween preview;   // the live preview fading in over the icon
         bool leaving = false;
         int index = 0;
         const PickerItem* item = nullptr;
@@ -150,7 +150,7 @@ private:
     platform::MainQueue* m_queue;
 
     Layout m_layout;
-    std::map<int, CardMotion> m_cards;  // by item id, leaving cards included
+    std::map<int, CardMotion> m_cards; // by item id, leaving cards included
     Tween m_sheetScale{0.97};
     Tween m_sheetOpacity{1};
     double m_scroll = 0;

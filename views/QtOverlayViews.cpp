@@ -116,13 +116,12 @@ void GhostWidget::paintEvent(QPaintEvent*) {
         QRectF layer = fromUpwards(outline.frame, height());
         QRectF path = fromUpwards(outline.path, outline.frame.height()).translated(layer.topLeft());
         qreal radius = std::min<qreal>(outline.cornerRadius, std::min(path.width(), path.height()) / 2);
-        QPen pen(resolve(outline.stroke, palette()), outline.lineWidth, Qt::CustomDashLine, Qt::FlatCap,
-                 Qt::MiterJoin);
+        QPen pen(resolve(outline.stroke, palette()), outline.lineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         // Qt measures dashes in line widths; the look gives them in points.
         QList<qreal> dashes;
         qreal unit = std::max<qreal>(outline.lineWidth, 1e-3);
         for (double d : outline.lineDashPattern) dashes.append(d / unit);
-        if (dashes.size() % 2 == 1) dashes.append(dashes);  // an odd pattern repeats once to pair up
+        if (dashes.size() % 2 == 1) dashes.append(dashes); // an odd pattern repeats once to pair up
         if (dashes.isEmpty()) pen.setStyle(Qt::SolidLine);
         else pen.setDashPattern(dashes);
         painter.setPen(pen);

@@ -64,9 +64,10 @@ PickerImageRef QtPickerViews::placeholderIcon() {
         p.setBrush(fill);
         const qreal radius = tile.width() * 0.22;
         p.drawRoundedRect(tile, radius, radius);
-        qt::paintGlyph(p, "macwindow", tile.adjusted(tile.width() * 0.2, tile.height() * 0.2, -tile.width() * 0.2,
-                                                     -tile.height() * 0.2),
-                       QColor(255, 255, 255, 235));
+        qt::paintGlyph(
+            p, "macwindow",
+            tile.adjusted(tile.width() * 0.2, tile.height() * 0.2, -tile.width() * 0.2, -tile.height() * 0.2),
+            QColor(255, 255, 255, 235));
         p.end();
         return std::make_shared<QtPickerImage>(std::move(image), 2.0);
     }();

@@ -1,4 +1,5 @@
-// The window picker painted on the desktop: the view hosted in the picker's panel, and the application icons of its cards.
+// The window picker painted on the desktop: the view hosted in the picker's panel, and the application icons of its
+// cards.
 #pragma once
 
 #include "picker/PickerViews.h"

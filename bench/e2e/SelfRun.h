@@ -40,8 +40,7 @@ inline int runSelf(const std::string& name, std::vector<std::string> args, const
         return 1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0) {}
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: the measuring run failed (status %d)\n%s", name.c_str(), status,
                      desktop.diagnostics().c_str());

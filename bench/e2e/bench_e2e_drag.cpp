@@ -49,7 +49,7 @@ using bench::Clock;
 using bench::median;
 using bench::milliseconds;
 
-constexpr double kStep = 6;              // pointer steps, less than half a title bar
+constexpr double kStep = 6; // pointer steps, less than half a title bar
 
 // Notes the first paint of any widget after it is armed.
 class FirstPaint final : public QObject {
@@ -69,7 +69,8 @@ public:
     explicit Pointer(e2e::XProbe& probe) : m_probe(probe) {}
     void moveTo(Point p) {
         xcb_test_fake_input(m_probe.connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_probe.root(),
-                            static_cast<std::int16_t>(std::lround(p.x)), static_cast<std::int16_t>(std::lround(p.y)), 0);
+                            static_cast<std::int16_t>(std::lround(p.x)), static_cast<std::int16_t>(std::lround(p.y)),
+                            0);
         m_probe.sync();
     }
     void button(bool press) {
@@ -129,7 +130,12 @@ int measure(int iterations, xcb_window_t term) {
             while (p.x > 12) {
                 p.x = std::max(12.0, p.x - kStep);
                 pointer.moveTo(p);
-                probe.waitFor([&] { auto f = probe.outerFrame(term); return f && f->contains(p); }, 1s);
+                probe.waitFor(
+                    [&] {
+                        auto f = probe.outerFrame(term);
+                        return f && f->contains(p);
+                    },
+                    1s);
             }
             const auto before = probe.outerFrame(term);
 
@@ -160,7 +166,7 @@ int measure(int iterations, xcb_window_t term) {
             // Untimed: the engine checks the landing a little later and may
             // correct it; the next run moves the window only after that.
             probe.waitFor([] { return false; }, 400ms);
-            if (i == 0) continue;  // cold: the panels are made and first shown
+            if (i == 0) continue; // cold: the panels are made and first shown
             wm.push_back(milliseconds(t0, *moved));
             mapped.push_back(milliseconds(t0, *shown));
             painted.push_back(milliseconds(t0, *paints.at));

@@ -124,7 +124,7 @@ int measure(int iterations) {
             return 1;
         }
         const double paint = milliseconds(t0, watcher.at);
-        if (i == 0) firstRun = paint;  // cold: icons, fonts, first mapping
+        if (i == 0) firstRun = paint; // cold: icons, fonts, first mapping
         else {
             firstPaint.push_back(paint);
             show.push_back(milliseconds(t0, shown));
@@ -137,8 +137,8 @@ int measure(int iterations) {
     std::vector<PickerItem> items;
     for (int i = 0; i < kWindows; ++i) {
         const auto& w = windows[static_cast<std::size_t>(i) % windows.size()];
-        items.push_back(PickerItem::windowItem(i, w, "Document " + std::to_string(i), "App", nullptr, false,
-                                               "org.example.app"));
+        items.push_back(
+            PickerItem::windowItem(i, w, "Document " + std::to_string(i), "App", nullptr, false, "org.example.app"));
     }
     std::vector<double> model;
     for (int i = 0; i < std::max(iterations, 20); ++i) {
@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
     test::qtApp();
     e2e::TestDesktop desktop({e2e::WindowManagerKind::openbox, false});
     for (int i = 0; i < kWindows; ++i) {
-        const std::string geometry =
-            "160x120+" + std::to_string(40 + (i % 6) * 250) + "+" + std::to_string(40 + (i / 6) * 180);
+        const std::string geometry = "160x120+" + std::to_string(40 + (i % 6) * 250) + "+" +
+                                     std::to_string(40 + (i / 6) * 180);
         desktop.launch({"xclock", "-geometry", geometry});
     }
     std::printf("openbox on %s with %d xclock windows\n", desktop.display().c_str(), kWindows);

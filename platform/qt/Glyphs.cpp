@@ -95,7 +95,9 @@ private:
 // Maps unit coordinates (0..1, y down) into a square.
 struct Unit {
     QRectF square;
-    QPointF at(qreal x, qreal y) const { return {square.left() + x * square.width(), square.top() + y * square.height()}; }
+    QPointF at(qreal x, qreal y) const {
+        return {square.left() + x * square.width(), square.top() + y * square.height()};
+    }
     QRectF rect(qreal x0, qreal y0, qreal x1, qreal y1) const { return QRectF(at(x0, y0), at(x1, y1)); }
     qreal len(qreal u) const { return u * square.width(); }
 };
@@ -253,7 +255,7 @@ void magnifyingGlass(QPainter& p, const Unit& u, const QColor& c, qreal stroke) 
 struct Drawn {
     const char* name;
     Painter paint;
-    qreal strokeShare;  // line width as a share of the side
+    qreal strokeShare; // line width as a share of the side
 };
 
 const Drawn kDrawn[] = {

@@ -17,10 +17,10 @@ std::optional<std::uint32_t> keysymFor(int key) {
     if (key >= 0x20 && key <= 0x7e) return static_cast<std::uint32_t>(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 0xffbe + static_cast<std::uint32_t>(key - Qt::Key_F1);
     static const std::pair<int, std::uint32_t> named[] = {
-        {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d}, {Qt::Key_Tab, 0xff09},    {Qt::Key_Backtab, 0xfe20},
-        {Qt::Key_Backspace, 0xff08}, {Qt::Key_Escape, 0xff1b}, {Qt::Key_Delete, 0xffff}, {Qt::Key_Home, 0xff50},
-        {Qt::Key_End, 0xff57},    {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}, {Qt::Key_Left, 0xff51},
-        {Qt::Key_Right, 0xff53},  {Qt::Key_Down, 0xff54},  {Qt::Key_Up, 0xff52},
+        {Qt::Key_Return, 0xff0d},    {Qt::Key_Enter, 0xff8d},  {Qt::Key_Tab, 0xff09},      {Qt::Key_Backtab, 0xfe20},
+        {Qt::Key_Backspace, 0xff08}, {Qt::Key_Escape, 0xff1b}, {Qt::Key_Delete, 0xffff},   {Qt::Key_Home, 0xff50},
+        {Qt::Key_End, 0xff57},       {Qt::Key_PageUp, 0xff55}, {Qt::Key_PageDown, 0xff56}, {Qt::Key_Left, 0xff51},
+        {Qt::Key_Right, 0xff53},     {Qt::Key_Down, 0xff54},   {Qt::Key_Up, 0xff52},
     };
     for (const auto& [qtKey, keysym] : named)
         if (qtKey == key) return keysym;

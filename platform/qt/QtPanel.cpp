@@ -76,8 +76,7 @@ double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
 QRect toQtGlobal(const Rect& appKit, const QRect& primary) {
     if (!appKit.isFinite()) return {};
     Rect r = appKit.standardized();
-    QRectF f(clampCoordinate(primary.x() + r.minX()),
-             clampCoordinate(primary.y() + primary.height() - r.maxY()),
+    QRectF f(clampCoordinate(primary.x() + r.minX()), clampCoordinate(primary.y() + primary.height() - r.maxY()),
              clampCoordinate(r.width()), clampCoordinate(r.height()));
     return f.toAlignedRect();
 }
@@ -264,8 +263,7 @@ void QtPanel::applyPresentation() {
     m_effect->setOpacity(opacity);
     // A fully opaque content draws directly, without the effect's buffer.
     m_effect->setEnabled(opacity < 1.0);
-    m_host->setGeometry(0, static_cast<int>(std::lround(drawnContentOffset())), m_window->width(),
-                        m_window->height());
+    m_host->setGeometry(0, static_cast<int>(std::lround(drawnContentOffset())), m_window->width(), m_window->height());
 }
 
 void QtPanel::setOpaqueFallback(bool opaque) {

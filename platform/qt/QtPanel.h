@@ -31,7 +31,7 @@ class PanelWindow;
 
 class QtPanel final : public platform::Panel {
 public:
-    static constexpr int kFrameIntervalMs = 16;  // about 60 frames a second
+    static constexpr int kFrameIntervalMs = 16; // about 60 frames a second
 
     explicit QtPanel(platform::MainQueue& queue);
     ~QtPanel() override;
@@ -87,8 +87,8 @@ private:
 
     platform::MainQueue& m_queue;
     std::unique_ptr<PanelWindow> m_window;
-    QWidget* m_host = nullptr;  // carries the content's opacity and offset; owned by m_window
-    QGraphicsOpacityEffect* m_effect = nullptr;  // owned by m_host
+    QWidget* m_host = nullptr;                  // carries the content's opacity and offset; owned by m_window
+    QGraphicsOpacityEffect* m_effect = nullptr; // owned by m_host
     QTimer m_frameTimer;
 
     Rect m_frame;

@@ -44,8 +44,7 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
             action = sub->menuAction();
         } else {
             action = menu.addAction(menuText(item));
-            if (item.action)
-                QObject::connect(action, &QAction::triggered, action, [fn = item.action] { fn(); });
+            if (item.action) QObject::connect(action, &QAction::triggered, action, [fn = item.action] { fn(); });
         }
         action->setEnabled(item.enabled);
         if (item.checked) {
@@ -63,8 +62,7 @@ QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::ma
     // menu to us; the menu opens on either button, as a status item's does.
     QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, m_tray.get(),
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
-                             m_menu->popup(QCursor::pos());
+                         if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible()) m_menu->popup(QCursor::pos());
                      });
     // Shown from the start, so that a tray that appears later picks it up.
     m_symbol = kDefaultSymbol;

@@ -181,8 +181,7 @@ std::vector<AXElement> SimAccessibility::childrenOf(const AXElement& parent) con
     const Window* w = nullptr;
     if (parent.kind == Kind::window) w = m_desktop.windowById(parent.id);
     else if (parent.kind == Kind::other) {
-        if (const UIElement* e = m_desktop.uiElement(parent))
-            w = m_desktop.windowById(e->ownerWindow);
+        if (const UIElement* e = m_desktop.uiElement(parent)) w = m_desktop.windowById(e->ownerWindow);
     }
     if (!w) return out;
     for (const UIElement* e : m_desktop.elementsIn(*w))
@@ -377,7 +376,8 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
         if (target.window) m_desktop.mainQueue().consume(target.window->writeCost);
         std::optional<AXError> refusal;
         if (target.overrides)
-            if (auto it = target.overrides->find(action); it != target.overrides->end()) refusal = it->second.writeError;
+            if (auto it = target.overrides->find(action); it != target.overrides->end())
+                refusal = it->second.writeError;
         if (refusal) {
             result = *refusal;
         } else if (target.window && action == ax::kRaise) {

@@ -19,9 +19,9 @@ class SimObserver;
 // One setAttributeValue or performAction call, whatever its outcome.
 struct WriteRecord {
     platform::AXElement element;
-    std::string name;                        // the attribute or the action
-    std::optional<platform::AXValue> value;  // none for an action
-    double time = 0;                         // the virtual clock when the call began
+    std::string name;                       // the attribute or the action
+    std::optional<platform::AXValue> value; // none for an action
+    double time = 0;                        // the virtual clock when the call began
     platform::AXError result = platform::AXError::success;
     bool isAction() const { return !value.has_value(); }
 };
@@ -77,7 +77,7 @@ public:
 private:
     // What a handle denotes on the desktop now.
     struct Target {
-        Application* app = nullptr;  // the owner; null for the system-wide element
+        Application* app = nullptr; // the owner; null for the system-wide element
         Window* window = nullptr;
         UIElement* ui = nullptr;
         AttributeOverrides* overrides = nullptr;

@@ -109,8 +109,8 @@ void Desktop::raise(Window& window) {
 void Desktop::setMinimized(Window& window, bool minimized) {
     if (window.minimized == minimized) return;
     window.minimized = minimized;
-    m_accessibility.notify(window.element(), minimized ? platform::ax::kWindowMiniaturized
-                                                       : platform::ax::kWindowDeminiaturized);
+    m_accessibility.notify(window.element(),
+                           minimized ? platform::ax::kWindowMiniaturized : platform::ax::kWindowDeminiaturized);
 }
 
 void Desktop::destroyWindow(Window& window) {

@@ -111,7 +111,7 @@ private:
     std::vector<std::unique_ptr<Application>> m_applications;
     std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;
     std::map<std::uint64_t, std::unique_ptr<UIElement>> m_elements;
-    std::vector<std::uint64_t> m_zOrder;  // window ids, front to back
+    std::vector<std::uint64_t> m_zOrder; // window ids, front to back
     AttributeOverrides m_systemWideOverrides;
     std::uint64_t m_nextElementId = 1;
     // Numbers start far from element ids, so a test that mixes them up fails.

@@ -6,7 +6,7 @@
 namespace halvorin::sim {
 
 std::optional<platform::HotKeyRef> SimHotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                                               std::uint32_t id) {
+                                                              std::uint32_t id) {
     ++m_attempts;
     if (m_heldElsewhere.contains({keyCode, modifiers}) || registration(keyCode, modifiers)) return std::nullopt;
     Registration r{m_nextRef++, keyCode, modifiers, id};
@@ -40,11 +40,9 @@ void SimHotKeys::deliver(std::uint32_t id) {
     handler(id);
 }
 
-std::optional<SimHotKeys::Registration> SimHotKeys::registration(std::uint32_t keyCode,
-                                                                 std::uint32_t modifiers) const {
-    auto it = std::find_if(m_live.begin(), m_live.end(), [&](const Registration& r) {
-        return r.keyCode == keyCode && r.modifiers == modifiers;
-    });
+std::optional<SimHotKeys::Registration> SimHotKeys::registration(std::uint32_t keyCode, std::uint32_t modifiers) const {
+    auto it = std::find_if(m_live.begin(), m_live.end(),
+                           [&](const Registration& r) { return r.keyCode == keyCode && r.modifiers == modifiers; });
     if (it == m_live.end()) return std::nullopt;
     return *it;
 }

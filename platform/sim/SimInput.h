@@ -1,4 +1,5 @@
-// Simulated input: global monitors and key taps that scripted events reach, and a pointer and modifier keys that tests set.
+// Simulated input: global monitors and key taps that scripted events reach, and a pointer and modifier keys that tests
+// set.
 #pragma once
 
 #include "platform/Input.h"

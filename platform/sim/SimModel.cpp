@@ -15,9 +15,7 @@ double acceptedLength(double requested, double minimum, double maximum, double i
 }
 } // namespace
 
-platform::AXElement Application::element() const {
-    return {platform::AXElement::Kind::application, info.pid, 0, 0};
-}
+platform::AXElement Application::element() const { return {platform::AXElement::Kind::application, info.pid, 0, 0}; }
 
 platform::AXElement Window::element() const { return {platform::AXElement::Kind::window, pid, id, 0}; }
 

@@ -20,9 +20,9 @@ inline constexpr double kDefaultMessagingTimeout = 6.0;
 
 // How one attribute of one element misbehaves. Unset fields behave normally.
 struct AttributeOverride {
-    std::optional<platform::AXError> readError;   // reads fail with this
-    std::optional<platform::AXValue> readValue;   // reads give this (a wrong type, say)
-    std::optional<platform::AXError> writeError;  // writes fail with this and change nothing
+    std::optional<platform::AXError> readError;  // reads fail with this
+    std::optional<platform::AXValue> readValue;  // reads give this (a wrong type, say)
+    std::optional<platform::AXError> writeError; // writes fail with this and change nothing
 };
 using AttributeOverrides = std::map<std::string, AttributeOverride, std::less<>>;
 
@@ -45,12 +45,12 @@ struct Application {
 
 // What windows and the elements inside them have in common.
 struct ElementState {
-    std::uint64_t id = 0;  // unique on the desktop; never reused
+    std::uint64_t id = 0; // unique on the desktop; never reused
     std::int32_t pid = 0;
     std::string role;
     std::string subrole;
     std::string title;
-    Rect frame;  // Accessibility coordinates
+    Rect frame; // Accessibility coordinates
     // pid() on this element fails with this.
     std::optional<platform::AXError> pidError;
     AttributeOverrides overrides;
@@ -89,9 +89,9 @@ struct Window : ElementState {
 
 // An element inside a window: a button, a group, a text area.
 struct UIElement : ElementState {
-    std::uint64_t ownerWindow = 0;  // the window it is drawn in (hit tests)
-    platform::AXElement parent;     // "AXParent"; invalid: none
-    platform::AXElement window;     // "AXWindow"; invalid: not reported
+    std::uint64_t ownerWindow = 0; // the window it is drawn in (hit tests)
+    platform::AXElement parent;    // "AXParent"; invalid: none
+    platform::AXElement window;    // "AXWindow"; invalid: not reported
 
     platform::AXElement element() const;
 };

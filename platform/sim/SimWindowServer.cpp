@@ -41,7 +41,8 @@ std::optional<std::vector<platform::WindowInfo>> SimWindowServer::onScreenWindow
     list.reserve(ranked.size() + m_extras.size());
     for (auto& r : ranked) list.push_back(std::move(r.info));
     for (const auto& extra : m_extras)
-        if (extra.index) list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*extra.index, list.size())), extra.info);
+        if (extra.index)
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(*extra.index, list.size())), extra.info);
     return list;
 }
 

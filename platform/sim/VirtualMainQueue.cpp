@@ -83,14 +83,12 @@ bool VirtualMainQueue::runNext(double limit) {
 
 void VirtualMainQueue::advance(double seconds) {
     double target = m_now + sanitizedDelay(seconds);
-    while (runNext(target)) {
-    }
+    while (runNext(target)) {}
     m_now = std::max(m_now, target);
 }
 
 void VirtualMainQueue::runPending() {
-    while (runNext(m_now)) {
-    }
+    while (runNext(m_now)) {}
 }
 
 void VirtualMainQueue::consume(double seconds) { m_now += sanitizedDelay(seconds); }

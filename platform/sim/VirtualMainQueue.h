@@ -71,7 +71,7 @@ private:
     struct Timer {
         double due = 0;
         std::uint64_t sequence = 0;
-        double interval = 0;  // 0 for a one-shot block
+        double interval = 0; // 0 for a one-shot block
         std::function<void()> block;
     };
     using OrderKey = std::pair<double, std::uint64_t>;

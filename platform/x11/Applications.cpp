@@ -19,7 +19,8 @@ std::vector<platform::RunningApplication> Applications::running() {
     pending.reserve(clients.size());
     for (xcb_window_t w : clients)
         pending.push_back({requestProperty(m_conn, w, XCB_ATOM_WM_CLASS, 64),
-                           requestProperty(m_conn, w, m_atoms._GTK_APPLICATION_ID, 64), KindRequest(m_conn, m_atoms, w)});
+                           requestProperty(m_conn, w, m_atoms._GTK_APPLICATION_ID, 64),
+                           KindRequest(m_conn, m_atoms, w)});
     auto pids = m_pids.of(std::vector<xcb_window_t>(clients.begin(), clients.end()));
 
     std::vector<platform::RunningApplication> out;

@@ -16,8 +16,8 @@ Atoms Atoms::intern(const Connection& conn) {
         Request<xcb_intern_atom_reply> request;
     };
     std::vector<Entry> entries;
-#define HALVORIN_X11_ATOM_REQUEST(name)                                                                     \
-    entries.push_back({&atoms.name, Request<xcb_intern_atom_reply>(                                         \
+#define HALVORIN_X11_ATOM_REQUEST(name)                                                                                \
+    entries.push_back({&atoms.name, Request<xcb_intern_atom_reply>(                                                    \
                                         conn, xcb_intern_atom(conn.get(), 0, std::strlen(#name), #name))});
     HALVORIN_X11_ATOMS(HALVORIN_X11_ATOM_REQUEST)
 #undef HALVORIN_X11_ATOM_REQUEST

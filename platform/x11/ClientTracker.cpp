@@ -9,7 +9,7 @@
 namespace halvorin::x11 {
 
 namespace {
-constexpr std::uint32_t kWithdrawnState = 0;  // ICCCM 4.1.3.1
+constexpr std::uint32_t kWithdrawnState = 0; // ICCCM 4.1.3.1
 }
 
 ClientTracker::ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids)
@@ -63,7 +63,7 @@ void ClientTracker::refreshList() {
         auto pids = m_pidSource.of(fresh);
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             auto kind = kinds[i].read();
-            if (!kind) continue;  // gone before we looked
+            if (!kind) continue; // gone before we looked
             m_clients[fresh[i]] = {pids[i].value_or(0), kind->minimized(m_atoms), true};
         }
     }
@@ -95,7 +95,7 @@ void ClientTracker::stateChanged(xcb_window_t window) {
     auto it = m_clients.find(window);
     if (it == m_clients.end()) return;
     auto kind = readKind(m_conn, m_atoms, window);
-    if (!kind) return;  // its DestroyNotify follows
+    if (!kind) return; // its DestroyNotify follows
     Client& client = it->second;
     if (!client.listed && (!kind->wmState || *kind->wmState == kWithdrawnState)) {
         destroyed(window);

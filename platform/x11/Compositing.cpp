@@ -15,8 +15,8 @@ Compositing::Compositing(Connection& conn, InputExtensions extensions) : m_conn(
     for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++screen)
         if (it.data->root == conn.root()) break;
     const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    Request<xcb_intern_atom_reply> atom(conn, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()),
-                                                              name.c_str()));
+    Request<xcb_intern_atom_reply> atom(conn,
+                                        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
     if (auto reply = atom.reply()) m_selection = reply->atom;
     if (extensions.xfixes() && m_selection != XCB_ATOM_NONE)
         xcb_xfixes_select_selection_input(c, conn.root(), m_selection,

@@ -21,9 +21,8 @@ std::string stripSuffix(std::string id) {
 
 bool sameText(const std::string& a, const std::string& b) {
     return !a.empty() && a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // Reverse-DNS ids ("org.gnome.Nautilus") are also compared by their last

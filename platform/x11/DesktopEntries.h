@@ -9,8 +9,8 @@
 namespace halvorin::x11 {
 
 struct DesktopEntry {
-    std::string id;    // the desktop-file id without ".desktop" ("debian-xterm")
-    std::string name;  // its Name
+    std::string id;   // the desktop-file id without ".desktop" ("debian-xterm")
+    std::string name; // its Name
 };
 
 class DesktopEntries {

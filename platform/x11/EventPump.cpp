@@ -2,10 +2,10 @@
 // typed values, to the backend's parts.
 #include "platform/x11/EventPump.h"
 
+#include "platform/x11/Xkb.h"
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
-#include "platform/x11/Xkb.h"
 
 #include <optional>
 #include <poll.h>
@@ -26,10 +26,8 @@ std::optional<Event> convert(const xcb_generic_event_t& raw, std::uint8_t randrB
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(raw);
         return PropertyEvent{e.window, e.atom, e.time, e.state == XCB_PROPERTY_DELETE};
     }
-    case XCB_DESTROY_NOTIFY:
-        return DestroyEvent{reinterpret_cast<const xcb_destroy_notify_event_t&>(raw).window};
-    default:
-        break;
+    case XCB_DESTROY_NOTIFY: return DestroyEvent{reinterpret_cast<const xcb_destroy_notify_event_t&>(raw).window};
+    default: break;
     }
     if (randrBase && (type == randrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrBase + XCB_RANDR_NOTIFY))
         return ScreenChangeEvent{};
@@ -63,8 +61,7 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         default: return std::nullopt;
         }
     }
-    default:
-        break;
+    default: break;
     }
     if (codes.xkb && type == codes.xkb) {
         // Every XKB event has the one event code; the second byte tells them apart.

@@ -30,7 +30,7 @@ struct ScreenChangeEvent {};
 struct KeyEvent {
     bool press = true;
     std::uint8_t keycode = 0;
-    std::uint16_t state = 0;  // core modifier and button masks
+    std::uint16_t state = 0; // core modifier and button masks
     std::uint32_t time = 0;
 };
 // The keyboard mapping or the modifier mapping changed (core MappingNotify,

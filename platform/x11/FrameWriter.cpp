@@ -10,8 +10,8 @@ namespace halvorin::x11 {
 
 namespace {
 
-constexpr std::uint32_t kNorthWestGravity = 1;  // ICCCM 4.1.2.3
-constexpr std::uint32_t kStateRemove = 0;       // EWMH _NET_WM_STATE actions
+constexpr std::uint32_t kNorthWestGravity = 1; // ICCCM 4.1.2.3
+constexpr std::uint32_t kStateRemove = 0;      // EWMH _NET_WM_STATE actions
 constexpr int kMaxClientSize = 32767;
 
 // EWMH _NET_MOVERESIZE_WINDOW, data.l[0]: gravity in bits 0-7, which of

@@ -28,8 +28,7 @@ KindRequest::KindRequest(const Connection& conn, const Atoms& atoms, xcb_window_
     : m_types(requestProperty(conn, window, atoms._NET_WM_WINDOW_TYPE, 64)),
       m_states(requestProperty(conn, window, atoms._NET_WM_STATE, 64)),
       m_transient(requestProperty(conn, window, XCB_ATOM_WM_TRANSIENT_FOR, 1)),
-      m_wmState(requestProperty(conn, window, atoms.WM_STATE, 2)),
-      m_wmStateAtom(atoms.WM_STATE) {}
+      m_wmState(requestProperty(conn, window, atoms.WM_STATE, 2)), m_wmStateAtom(atoms.WM_STATE) {}
 
 std::optional<WindowKind> KindRequest::read() {
     auto types = m_types.reply();

@@ -19,8 +19,8 @@ struct Extents {
 };
 
 struct ClientFrame {
-    RootRect client;  // the client's inside, in root coordinates
-    int border = 0;   // the client's own border width
+    RootRect client; // the client's inside, in root coordinates
+    int border = 0;  // the client's own border width
     Extents extents;
 
     // What the user sees as the window: client, border and decorations.

@@ -8,7 +8,7 @@ namespace halvorin::x11 {
 namespace {
 constexpr std::chrono::milliseconds kTimestampTimeout{500};
 constexpr int kMaxUnanswered = 4;
-}
+} // namespace
 
 HelperWindow::HelperWindow(Connection& conn, const Atoms& atoms, EventPump& pump)
     : m_conn(conn), m_atoms(atoms), m_pump(pump), m_window(xcb_generate_id(conn.get())) {
@@ -16,8 +16,7 @@ HelperWindow::HelperWindow(Connection& conn, const Atoms& atoms, EventPump& pump
     // only for windows they would manage once mapped. It is never mapped.
     const std::uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(conn.get(), XCB_COPY_FROM_PARENT, m_window, conn.root(), -100, -100, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
     static constexpr char kName[] = "halvorin helper";
     xcb_change_property(conn.get(), XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof kName - 1, kName);
@@ -56,7 +55,7 @@ bool HelperWindow::awaitWindowManager(std::chrono::milliseconds timeout) {
             const auto* p = std::get_if<PropertyEvent>(&event);
             if (!p || p->window != window || p->atom != atom) return false;
             if (m_unanswered > 0) {
-                --m_unanswered;  // a late answer to an earlier request
+                --m_unanswered; // a late answer to an earlier request
                 return false;
             }
             return true;

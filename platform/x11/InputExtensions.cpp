@@ -3,9 +3,9 @@
 
 #include "platform/x11/Request.h"
 
+#include "platform/x11/Xkb.h"
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
-#include "platform/x11/Xkb.h"
 
 namespace halvorin::x11 {
 
@@ -22,12 +22,14 @@ InputExtensions enableInputExtensions(Connection& conn) {
     Request<xcb_xkb_use_extension_reply> xkbVersion;
     Request<xcb_xfixes_query_version_reply> xfixesVersion;
     if (xi && xi->present) xiVersion = {conn, xcb_input_xi_query_version(c, 2, 2)};
-    if (xkb && xkb->present) xkbVersion = {conn, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION)};
+    if (xkb && xkb->present)
+        xkbVersion = {conn, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION)};
     if (xfixes && xfixes->present) xfixesVersion = {conn, xcb_xfixes_query_version(c, 5, 0)};
 
     InputExtensions out;
     if (auto v = xiVersion.replyQuietly())
-        if (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2)) out.xinputOpcode = xi->major_opcode;
+        if (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2))
+            out.xinputOpcode = xi->major_opcode;
     if (auto v = xkbVersion.replyQuietly(); v && v->supported) {
         out.xkbEventBase = xkb->first_event;
         const std::uint16_t kinds = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |

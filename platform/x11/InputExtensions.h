@@ -10,9 +10,9 @@
 namespace halvorin::x11 {
 
 struct InputExtensions {
-    std::uint8_t xinputOpcode = 0;  // 0: no XInput 2.2
-    std::uint8_t xkbEventBase = 0;  // 0: no XKB
-    std::uint8_t xfixesEventBase = 0;  // 0: no XFixes 2
+    std::uint8_t xinputOpcode = 0;    // 0: no XInput 2.2
+    std::uint8_t xkbEventBase = 0;    // 0: no XKB
+    std::uint8_t xfixesEventBase = 0; // 0: no XFixes 2
     bool xinput() const { return xinputOpcode != 0; }
     bool xkb() const { return xkbEventBase != 0; }
     bool xfixes() const { return xfixesEventBase != 0; }

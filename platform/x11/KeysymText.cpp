@@ -31,14 +31,14 @@ std::string keysymText(std::uint32_t keysym) {
     // Latin-1 keysyms stand for the characters instead.
     if (keysym >= 0x010000a0 && keysym <= 0x0110ffff) return utf8(keysym - 0x01000000);
     switch (keysym) {
-    case 0xff0d:  // Return
-    case 0xff8d:  // KP_Enter
+    case 0xff0d: // Return
+    case 0xff8d: // KP_Enter
         return "\r";
-    case 0xff09:  // Tab
-    case 0xfe20:  // ISO_Left_Tab
+    case 0xff09: // Tab
+    case 0xfe20: // ISO_Left_Tab
         return "\t";
-    case 0xff08: return "\x7f";  // BackSpace
-    case 0xff1b: return "\x1b";  // Escape
+    case 0xff08: return "\x7f"; // BackSpace
+    case 0xff1b: return "\x1b"; // Escape
     default: return {};
     }
 }

@@ -13,7 +13,7 @@ namespace halvorin::x11 {
 
 namespace {
 
-constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;  // EWMH _NET_WM_DESKTOP: sticky
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF; // EWMH _NET_WM_DESKTOP: sticky
 
 // FNV-1a: a stable number from a monitor's name.
 std::uint32_t stableId(std::string_view key) {

@@ -16,7 +16,7 @@
 namespace halvorin::x11 {
 
 struct Monitor {
-    std::uint32_t id = 0;  // stable while the monitor keeps its name (or, unnamed, its geometry)
+    std::uint32_t id = 0; // stable while the monitor keeps its name (or, unnamed, its geometry)
     std::string name;
     RootRect rect;
     RootRect workArea;

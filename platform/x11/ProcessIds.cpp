@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kCacheLimit = 4096;
 } // namespace
 
-std::optional<std::int32_t> ProcessIds::of(xcb_window_t window) { return of(std::vector<xcb_window_t>{window}).front(); }
+std::optional<std::int32_t> ProcessIds::of(xcb_window_t window) {
+    return of(std::vector<xcb_window_t>{window}).front();
+}
 
 std::vector<std::optional<std::int32_t>> ProcessIds::of(const std::vector<xcb_window_t>& windows) {
     std::vector<std::optional<std::int32_t>> out(windows.size());
@@ -34,7 +36,7 @@ std::vector<std::optional<std::int32_t>> ProcessIds::of(const std::vector<xcb_wi
     for (std::size_t k = 0; k < missing.size(); ++k) {
         std::size_t i = missing[k];
         auto reply = pidRequests[k].reply();
-        if (!reply) continue;  // gone: cache nothing
+        if (!reply) continue; // gone: cache nothing
         if (auto pid = value32(reply.get(), XCB_ATOM_CARDINAL); pid && *pid > 0 && *pid < (1u << 31)) {
             out[i] = static_cast<std::int32_t>(*pid);
             m_cache[windows[i]] = *out[i];

@@ -45,8 +45,8 @@ std::vector<std::string> strings(const xcb_get_property_reply_t* reply) {
     return out;
 }
 
-std::optional<std::vector<std::uint32_t>> readValues32(const Connection& conn, xcb_window_t window,
-                                                       xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::vector<std::uint32_t>> readValues32(const Connection& conn, xcb_window_t window, xcb_atom_t property,
+                                                       xcb_atom_t type) {
     auto reply = requestProperty(conn, window, property).reply();
     return values32(reply.get(), type);
 }

@@ -27,8 +27,8 @@ std::optional<std::string> text(const xcb_get_property_reply_t* reply);
 std::vector<std::string> strings(const xcb_get_property_reply_t* reply);
 
 // One-round-trip reads.
-std::optional<std::vector<std::uint32_t>> readValues32(const Connection& conn, xcb_window_t window,
-                                                       xcb_atom_t property, xcb_atom_t type);
+std::optional<std::vector<std::uint32_t>> readValues32(const Connection& conn, xcb_window_t window, xcb_atom_t property,
+                                                       xcb_atom_t type);
 std::optional<std::uint32_t> readValue32(const Connection& conn, xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type);
 

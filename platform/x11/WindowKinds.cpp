@@ -8,7 +8,7 @@
 namespace halvorin::x11 {
 
 namespace {
-constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.3.1
+constexpr std::uint32_t kIconicState = 3; // ICCCM 4.1.3.1
 }
 
 bool WindowKind::hasState(xcb_atom_t state) const {
@@ -24,12 +24,11 @@ bool WindowKind::minimized(const Atoms& atoms) const {
 }
 
 std::optional<xcb_atom_t> WindowKind::effectiveType(const Atoms& a) const {
-    const xcb_atom_t known[] = {a._NET_WM_WINDOW_TYPE_NORMAL,        a._NET_WM_WINDOW_TYPE_DIALOG,
-                                a._NET_WM_WINDOW_TYPE_DOCK,          a._NET_WM_WINDOW_TYPE_DESKTOP,
-                                a._NET_WM_WINDOW_TYPE_UTILITY,       a._NET_WM_WINDOW_TYPE_TOOLBAR,
-                                a._NET_WM_WINDOW_TYPE_MENU,          a._NET_WM_WINDOW_TYPE_SPLASH,
-                                a._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, a._NET_WM_WINDOW_TYPE_POPUP_MENU,
-                                a._NET_WM_WINDOW_TYPE_TOOLTIP,       a._NET_WM_WINDOW_TYPE_NOTIFICATION};
+    const xcb_atom_t known[] = {
+        a._NET_WM_WINDOW_TYPE_NORMAL,     a._NET_WM_WINDOW_TYPE_DIALOG,  a._NET_WM_WINDOW_TYPE_DOCK,
+        a._NET_WM_WINDOW_TYPE_DESKTOP,    a._NET_WM_WINDOW_TYPE_UTILITY, a._NET_WM_WINDOW_TYPE_TOOLBAR,
+        a._NET_WM_WINDOW_TYPE_MENU,       a._NET_WM_WINDOW_TYPE_SPLASH,  a._NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
+        a._NET_WM_WINDOW_TYPE_POPUP_MENU, a._NET_WM_WINDOW_TYPE_TOOLTIP, a._NET_WM_WINDOW_TYPE_NOTIFICATION};
     for (std::uint32_t type : types)
         if (std::find(std::begin(known), std::end(known), type) != std::end(known)) return type;
     return std::nullopt;

@@ -12,10 +12,10 @@
 namespace halvorin::x11 {
 
 struct WindowKind {
-    std::vector<std::uint32_t> types;   // _NET_WM_WINDOW_TYPE, most preferred first
-    std::vector<std::uint32_t> states;  // _NET_WM_STATE
-    bool transient = false;             // WM_TRANSIENT_FOR is set
-    std::optional<std::uint32_t> wmState;  // ICCCM WM_STATE: 0 withdrawn, 1 normal, 3 iconic
+    std::vector<std::uint32_t> types;     // _NET_WM_WINDOW_TYPE, most preferred first
+    std::vector<std::uint32_t> states;    // _NET_WM_STATE
+    bool transient = false;               // WM_TRANSIENT_FOR is set
+    std::optional<std::uint32_t> wmState; // ICCCM WM_STATE: 0 withdrawn, 1 normal, 3 iconic
 
     bool hasState(xcb_atom_t state) const;
     bool hasType(xcb_atom_t type) const;

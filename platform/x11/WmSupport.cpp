@@ -51,7 +51,7 @@ void WmSupport::refresh() {
     auto selfRequest = requestProperty(m_conn, *check, m_atoms._NET_SUPPORTING_WM_CHECK, 1);
     auto nameRequest = requestProperty(m_conn, *check, m_atoms._NET_WM_NAME, 256);
     auto selfReply = selfRequest.reply();
-    if (value32(selfReply.get(), XCB_ATOM_WINDOW) != *check) return;  // stale: the window manager is gone
+    if (value32(selfReply.get(), XCB_ATOM_WINDOW) != *check) return; // stale: the window manager is gone
 
     m_check = *check;
     m_running = true;

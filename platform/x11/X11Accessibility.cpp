@@ -33,9 +33,9 @@ namespace {
 constexpr std::string_view kRoleApplication = "AXApplication";
 constexpr std::string_view kRoleSystemWide = "AXSystemWide";
 constexpr std::string_view kFocusedApplication = "AXFocusedApplication";
-constexpr std::uint32_t kIconicState = 3;  // ICCCM 4.1.4, WM_CHANGE_STATE
-constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1;  // EWMH _NET_WM_STATE
-constexpr std::uint32_t kStackAbove = 0;                  // X11 stack mode Above
+constexpr std::uint32_t kIconicState = 3;                // ICCCM 4.1.4, WM_CHANGE_STATE
+constexpr std::uint32_t kStateRemove = 0, kStateAdd = 1; // EWMH _NET_WM_STATE
+constexpr std::uint32_t kStackAbove = 0;                 // X11 stack mode Above
 // Root coordinates are 16-bit; anything beyond is not a frame.
 constexpr double kCoordinateLimit = 30000;
 
@@ -150,10 +150,8 @@ bool X11Accessibility::processRunning(std::int32_t pid) {
 
 AXError X11Accessibility::copyAttributeValue(const AXElement& element, std::string_view attribute, AXValue& out) {
     switch (element.kind) {
-    case Kind::invalid:
-        return AXError::illegalArgument;
-    case Kind::other:
-        return AXError::invalidUIElement;
+    case Kind::invalid: return AXError::illegalArgument;
+    case Kind::other: return AXError::invalidUIElement;
     case Kind::systemWide:
         if (attribute == ax::kRole) return give(out, std::string(kRoleSystemWide));
         if (attribute == kFocusedApplication) {
@@ -162,8 +160,7 @@ AXError X11Accessibility::copyAttributeValue(const AXElement& element, std::stri
             return give(out, application(*pid));
         }
         return AXError::attributeUnsupported;
-    case Kind::application:
-        return readApplication(element.pid, attribute, out);
+    case Kind::application: return readApplication(element.pid, attribute, out);
     case Kind::window:
         if (auto window = windowOf(element)) return readWindow(*window, attribute, out);
         return AXError::invalidUIElement;
@@ -327,8 +324,7 @@ AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::str
     const xcb_window_t window = *valid;
     if (attribute == ax::kSize) {
         // ICCCM 4.1.2.3: equal minimum and maximum sizes fix the size.
-        Request<xcb_get_property_reply> request(
-            m_ctx.conn, xcb_icccm_get_wm_normal_hints(m_ctx.conn.get(), window));
+        Request<xcb_get_property_reply> request(m_ctx.conn, xcb_icccm_get_wm_normal_hints(m_ctx.conn.get(), window));
         auto reply = request.reply();
         if (!reply) return AXError::invalidUIElement;
         xcb_size_hints_t hints{};
@@ -381,9 +377,9 @@ AXError X11Accessibility::elementAtPosition(const AXElement& root, float x, floa
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows)
-        pending.push_back({Request<xcb_get_window_attributes_reply>(m_ctx.conn,
-                                                                   xcb_get_window_attributes(m_ctx.conn.get(), w)),
-                           FrameRequest(m_ctx.conn, m_ctx.atoms, w)});
+        pending.push_back(
+            {Request<xcb_get_window_attributes_reply>(m_ctx.conn, xcb_get_window_attributes(m_ctx.conn.get(), w)),
+             FrameRequest(m_ctx.conn, m_ctx.atoms, w)});
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto attributes = pending[i].attributes.reply();
         auto frame = pending[i].frame.read();
@@ -400,9 +396,7 @@ AXError X11Accessibility::elementAtPosition(const AXElement& root, float x, floa
 
 AXError X11Accessibility::pid(const AXElement& element, std::int32_t& out) {
     switch (element.kind) {
-    case Kind::application:
-        out = element.pid;
-        return AXError::success;
+    case Kind::application: out = element.pid; return AXError::success;
     case Kind::window: {
         const auto window = windowOf(element);
         if (!window) return AXError::invalidUIElement;
@@ -412,8 +406,7 @@ AXError X11Accessibility::pid(const AXElement& element, std::int32_t& out) {
         }
         return exists(*window) ? AXError::failure : AXError::invalidUIElement;
     }
-    default:
-        return AXError::illegalArgument;
+    default: return AXError::illegalArgument;
     }
 }
 

@@ -21,8 +21,8 @@ std::uint16_t X11HotKeys::coreModifiers(std::uint32_t modifiers) {
     std::uint16_t out = 0;
     if (modifiers & hk::kShift) out |= XCB_MOD_MASK_SHIFT;
     if (modifiers & hk::kControl) out |= XCB_MOD_MASK_CONTROL;
-    if (modifiers & hk::kOption) out |= XCB_MOD_MASK_1;   // Alt
-    if (modifiers & hk::kCommand) out |= XCB_MOD_MASK_4;  // Super
+    if (modifiers & hk::kOption) out |= XCB_MOD_MASK_1;  // Alt
+    if (modifiers & hk::kCommand) out |= XCB_MOD_MASK_4; // Super
     return out;
 }
 
@@ -146,8 +146,9 @@ void X11HotKeys::regrabAll() {
     for (auto& [ref, g] : m_grabs) ungrab(g);
     for (auto& [ref, g] : m_grabs) {
         if (grab(g)) continue;
-        std::fprintf(stderr, "halvorin: after a keyboard change, the hot key with key code %u is held by another "
-                             "program or no key types it\n",
+        std::fprintf(stderr,
+                     "halvorin: after a keyboard change, the hot key with key code %u is held by another "
+                     "program or no key types it\n",
                      static_cast<unsigned>(g.keyCode));
     }
 }

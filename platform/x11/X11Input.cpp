@@ -21,10 +21,10 @@ namespace flag = platform::modifierFlag;
 constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kRightButton = 3;
 
-constexpr platform::EventMask kPointerEvents =
-    maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) | maskOf(EventType::rightMouseDown) |
-    maskOf(EventType::rightMouseUp) | maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
-    maskOf(EventType::rightMouseDragged);
+constexpr platform::EventMask kPointerEvents = maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) |
+                                               maskOf(EventType::rightMouseDown) | maskOf(EventType::rightMouseUp) |
+                                               maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
+                                               maskOf(EventType::rightMouseDragged);
 
 // Our panels belong to the Qt connection of this process, which names the
 // process on every window it makes (EWMH _NET_WM_PID).
@@ -230,9 +230,9 @@ std::optional<platform::MonitorToken> X11Input::addKeyTap(TapHandler handler) {
     if (!m_keyboardGrabbed) {
         // Asynchronous modes: the keyboard never freezes; events stream to
         // us as they come.
-        Request<xcb_grab_keyboard_reply> request(
-            m_conn, xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                      XCB_GRAB_MODE_ASYNC));
+        Request<xcb_grab_keyboard_reply> request(m_conn,
+                                                 xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME,
+                                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         auto reply = request.reply();
         if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) return std::nullopt;
         m_keyboardGrabbed = true;

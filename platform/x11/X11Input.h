@@ -88,7 +88,7 @@ private:
     platform::MonitorToken m_next = 1;
     bool m_rawSelected = false;
     bool m_keyboardGrabbed = false;
-    std::uint32_t m_buttons = 0;  // bit n: button n is down, by the raw events
+    std::uint32_t m_buttons = 0; // bit n: button n is down, by the raw events
     bool m_motionQueued = false;
     std::uint8_t m_mods = 0;
     std::set<xcb_keycode_t> m_keysDown;

@@ -35,7 +35,9 @@ double X11MainQueue::wallClock() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-platform::TimerId X11MainQueue::after(double delay, std::function<void()> block) { return start(delay, false, std::move(block)); }
+platform::TimerId X11MainQueue::after(double delay, std::function<void()> block) {
+    return start(delay, false, std::move(block));
+}
 
 platform::TimerId X11MainQueue::every(double interval, std::function<void()> block) {
     return start(interval, true, std::move(block));
@@ -75,7 +77,8 @@ void X11MainQueue::cancel(platform::TimerId id) {
 }
 
 void X11MainQueue::post(std::function<void()> block) {
-    QMetaObject::invokeMethod(m_context.get(), [block = std::move(block)] { block(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [block = std::move(block)] { block(); }, Qt::QueuedConnection);
 }
 
 } // namespace halvorin::x11

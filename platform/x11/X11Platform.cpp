@@ -88,28 +88,16 @@ std::unique_ptr<Connection> connect() {
 // Declared in the order they are built; destroyed in reverse.
 struct X11Platform::Parts {
     explicit Parts(std::unique_ptr<platform::DefaultsStorage> storage, X11Platform& platform)
-        : conn(connect()),
-          extensions(probeExtensions(*conn)),
-          atoms(Atoms::intern(*conn)),
-          pump(*conn),
-          defaults(std::move(storage)),
-          wm(*conn, atoms),
-          helper(*conn, atoms, pump),
-          monitors(*conn, atoms, extensions.monitors),
-          pids(*conn, atoms, extensions.xres),
-          tracker(*conn, atoms, pids),
+        : conn(connect()), extensions(probeExtensions(*conn)), atoms(Atoms::intern(*conn)), pump(*conn),
+          defaults(std::move(storage)), wm(*conn, atoms), helper(*conn, atoms, pump),
+          monitors(*conn, atoms, extensions.monitors), pids(*conn, atoms, extensions.xres), tracker(*conn, atoms, pids),
           writer(*conn, atoms, pump, helper, wm),
-          applications(*conn, atoms, pids),
-          context{*conn, atoms, pump, queue, wm, helper, monitors, pids, tracker, writer, applications},
-          accessibility(context),
-          windowServer(context),
-          screens(context, platform.defaultCenter()),
-          workspace(context, platform.workspaceCenter()),
-          inputExtensions(enableInputExtensions(*conn)),
-          keyboard(*conn),
-          hotKeys(*conn, keyboard, queue),
-          input(*conn, atoms, monitors, keyboard, queue, inputExtensions),
-          compositing(*conn, inputExtensions),
+          applications(*conn, atoms, pids), context{*conn,    atoms, pump,    queue,  wm,          helper,
+                                                    monitors, pids,  tracker, writer, applications},
+          accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),
+          workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
+          keyboard(*conn), hotKeys(*conn, keyboard, queue),
+          input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
           pasteboard(qt::makePasteboard()) {}
 
     std::unique_ptr<Connection> conn;

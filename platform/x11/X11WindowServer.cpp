@@ -10,7 +10,7 @@ namespace halvorin::x11 {
 
 namespace {
 
-constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;  // EWMH _NET_WM_DESKTOP: sticky
+constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF; // EWMH _NET_WM_DESKTOP: sticky
 
 std::string className(const xcb_get_property_reply_t* reply) {
     auto names = strings(reply);

@@ -30,9 +30,7 @@ X11Workspace::~X11Workspace() {
     if (m_interface) g_object_unref(m_interface);
 }
 
-std::vector<platform::RunningApplication> X11Workspace::runningApplications() {
-    return m_ctx.applications.running();
-}
+std::vector<platform::RunningApplication> X11Workspace::runningApplications() { return m_ctx.applications.running(); }
 
 std::optional<platform::RunningApplication> X11Workspace::frontmostApplication() {
     auto pid = m_ctx.applications.activePid();

@@ -47,8 +47,8 @@ protected:
     }
     static const Trace& monitoringPass() {
         // The usage tracker is real: its start is checked on the tracker itself.
-        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start", "LinkedResize.start",
-                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start",
+        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start",      "LinkedResize.start",
+                                   "DoubleTapControl.start",   "SwitchButton.start",      "DividerHandle.start",
                                    "AppRules.start",           "AppIndex.refreshIfNeeded"};
         return pass;
     }

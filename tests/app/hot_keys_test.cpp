@@ -18,7 +18,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-using Combo = std::tuple<std::uint32_t, std::uint32_t>;  // key code, hot-key mask
+using Combo = std::tuple<std::uint32_t, std::uint32_t>; // key code, hot-key mask
 
 constexpr std::uint32_t kCtrlOpt = 0x1800;
 constexpr std::uint32_t kCtrlOptCmd = 0x1900;
@@ -57,16 +57,38 @@ protected:
 
 TEST_F(HotKeysTest, FreshDefaultsRegisterTwentyNineHotKeys) {
     auto delegate = launch();
-    const std::set<Combo> expected = {
-        // The eighteen actions; almostMaximize has none.
-        {123, kCtrlOpt}, {124, kCtrlOpt}, {126, kCtrlOpt}, {125, kCtrlOpt}, {32, kCtrlOpt}, {34, kCtrlOpt},
-        {38, kCtrlOpt}, {40, kCtrlOpt}, {2, kCtrlOpt}, {3, kCtrlOpt}, {5, kCtrlOpt}, {14, kCtrlOpt},
-        {17, kCtrlOpt}, {36, kCtrlOpt}, {8, kCtrlOpt}, {51, kCtrlOpt}, {124, kCtrlOptCmd}, {123, kCtrlOptCmd},
-        // The nine layout keys, Control+Option+Command+1…9.
-        {18, kCtrlOptCmd}, {19, kCtrlOptCmd}, {20, kCtrlOptCmd}, {21, kCtrlOptCmd}, {23, kCtrlOptCmd},
-        {22, kCtrlOptCmd}, {26, kCtrlOptCmd}, {28, kCtrlOptCmd}, {25, kCtrlOptCmd},
-        // The picker and undo.
-        {49, kCtrlOpt}, {6, kCtrlOpt}};
+    const std::set<Combo> expected = {// The eighteen actions; almostMaximize has none.
+                                      {123, kCtrlOpt},
+                                      {124, kCtrlOpt},
+                                      {126, kCtrlOpt},
+                                      {125, kCtrlOpt},
+                                      {32, kCtrlOpt},
+                                      {34, kCtrlOpt},
+                                      {38, kCtrlOpt},
+                                      {40, kCtrlOpt},
+                                      {2, kCtrlOpt},
+                                      {3, kCtrlOpt},
+                                      {5, kCtrlOpt},
+                                      {14, kCtrlOpt},
+                                      {17, kCtrlOpt},
+                                      {36, kCtrlOpt},
+                                      {8, kCtrlOpt},
+                                      {51, kCtrlOpt},
+                                      {124, kCtrlOptCmd},
+                                      {123, kCtrlOptCmd},
+                                      // The nine layout keys, Control+Option+Command+1…9.
+                                      {18, kCtrlOptCmd},
+                                      {19, kCtrlOptCmd},
+                                      {20, kCtrlOptCmd},
+                                      {21, kCtrlOptCmd},
+                                      {23, kCtrlOptCmd},
+                                      {22, kCtrlOptCmd},
+                                      {26, kCtrlOptCmd},
+                                      {28, kCtrlOptCmd},
+                                      {25, kCtrlOptCmd},
+                                      // The picker and undo.
+                                      {49, kCtrlOpt},
+                                      {6, kCtrlOpt}};
     EXPECT_EQ(keys().registrations().size(), 29u);
     EXPECT_EQ(combos(), expected);
     EXPECT_TRUE(HotKeyCenter::shared().failures().empty());
@@ -74,9 +96,9 @@ TEST_F(HotKeysTest, FreshDefaultsRegisterTwentyNineHotKeys) {
 }
 
 TEST_F(HotKeysTest, RefusedCombinationsAreCountedByNameAndTheRestRegister) {
-    keys().holdElsewhere(123, kCtrlOpt);     // leftHalf
-    keys().holdElsewhere(20, kCtrlOptCmd);   // Layout 3
-    keys().holdElsewhere(49, kCtrlOpt);      // the picker
+    keys().holdElsewhere(123, kCtrlOpt);   // leftHalf
+    keys().holdElsewhere(20, kCtrlOptCmd); // Layout 3
+    keys().holdElsewhere(49, kCtrlOpt);    // the picker
     auto delegate = launch();
     EXPECT_THAT(HotKeyCenter::shared().failures(), UnorderedElementsAre("Left Half", "Layout 3", "Window Picker"));
     EXPECT_EQ(keys().registrations().size(), 26u);
@@ -113,7 +135,8 @@ TEST_F(HotKeysTest, KeyCodesThatCannotNameAKeyAreRefused) {
     int ran = 0;
     const std::int64_t codes[] = {std::int64_t{1} << 32, -1, std::numeric_limits<std::int64_t>::max(),
                                   std::numeric_limits<std::int64_t>::min()};
-    for (std::int64_t code : codes) center.registerHotKey(Shortcut{code, modifier::kControl, "x"}, "Wide", [&] { ++ran; });
+    for (std::int64_t code : codes)
+        center.registerHotKey(Shortcut{code, modifier::kControl, "x"}, "Wide", [&] { ++ran; });
     EXPECT_EQ(center.failures().size(), 4u);
     EXPECT_EQ(keys().attemptCount(), 0) << "never handed to the desktop, so never truncated";
     EXPECT_EQ(center.nextID(), 5u);
@@ -156,7 +179,7 @@ TEST_F(HotKeysTest, PressesRunTheirCommands) {
     ASSERT_TRUE(keys().press(6, kCtrlOpt));
     EXPECT_EQ(window->frame, Rect(100, 100, 500, 400)) << "Control+Option+Z: undo";
     addApp(20, "Notes");
-    desktop.addWindow(20, Rect(720, 25, 720, 875));  // the right half is taken; the hot key opens anyway
+    desktop.addWindow(20, Rect(720, 25, 720, 875)); // the right half is taken; the hot key opens anyway
     desktop.raise(*window);
     ASSERT_TRUE(keys().press(49, kCtrlOpt));
     EXPECT_EQ(test::openPicker(), "fill rightHalf") << "Control+Option+Space: the picker for the other half";
@@ -165,13 +188,13 @@ TEST_F(HotKeysTest, PressesRunTheirCommands) {
 
 TEST_F(HotKeysTest, LayoutKeysRestoreByPositionAndBeepPastTheEnd) {
     for (const char* name : {"L1", "L2", "L3", "L4", "L5"}) LayoutStore::shared().saveCurrent(name);
-    desktop.accessibility().setTrusted(false);  // layout keys need no trust
+    desktop.accessibility().setTrusted(false); // layout keys need no trust
     auto delegate = launch();
     const int digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
     for (int code : digitKeys) ASSERT_TRUE(keys().press(code, kCtrlOptCmd)) << code;
-    EXPECT_EQ(standInTrace(), (std::vector<std::string>{"LayoutStore.restore L1", "LayoutStore.restore L2",
-                                                        "LayoutStore.restore L3", "LayoutStore.restore L4",
-                                                        "LayoutStore.restore L5"}));
+    EXPECT_EQ(standInTrace(),
+              (std::vector<std::string>{"LayoutStore.restore L1", "LayoutStore.restore L2", "LayoutStore.restore L3",
+                                        "LayoutStore.restore L4", "LayoutStore.restore L5"}));
     EXPECT_EQ(beeps(), 4) << "6 to 9 have no layout";
     EXPECT_EQ(desktop.accessibility().promptCount(), 1) << "only the launch's own prompt";
 }
@@ -207,7 +230,7 @@ TEST_F(HotKeysTest, StaleAndReentrantPressesAreSafe) {
     EXPECT_TRUE(keys().press(7, 0x1000));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
-    keys().deliver(staleId);  // queued before its registration went away
+    keys().deliver(staleId); // queued before its registration went away
     keys().deliver(9999);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);

@@ -8,7 +8,9 @@
 
 namespace halvorin {
 
-void PrintTo(const Shortcut& s, std::ostream* os) { *os << "{" << s.keyCode << ", 0x" << std::hex << s.modifiers << std::dec << ", \"" << s.keyEquivalent << "\"}"; }
+void PrintTo(const Shortcut& s, std::ostream* os) {
+    *os << "{" << s.keyCode << ", 0x" << std::hex << s.modifiers << std::dec << ", \"" << s.keyEquivalent << "\"}";
+}
 
 namespace {
 
@@ -32,17 +34,17 @@ protected:
 
 TEST_F(ShortcutStoreTest, ResolveTakesOnlyWellFormedEntries) {
     struct Case {
-        const char* entry;  // the value stored under "leftHalf"
+        const char* entry; // the value stored under "leftHalf"
         std::optional<Shortcut> expected;
     };
     const std::optional<Shortcut> kDefault = fallback;
     const Case cases[] = {
         {R"([32, 786432, "u"])", Shortcut{32, kCtrlOpt, "u"}},
         {R"([0, 0, ""])", Shortcut{0, 0, ""}},
-        {R"([32, 8454144, "u"])", Shortcut{32, 0x810000, "u"}},  // other flags kept as stored
-        {R"([-1, 0, ""])", std::nullopt},                        // cleared
-        {R"([-7, 5, "x"])", std::nullopt},                       // any negative code clears
-        {R"([4294967296, 0, "x"])", Shortcut{4294967296, 0, "x"}},  // read as stored; registration refuses it
+        {R"([32, 8454144, "u"])", Shortcut{32, 0x810000, "u"}},    // other flags kept as stored
+        {R"([-1, 0, ""])", std::nullopt},                          // cleared
+        {R"([-7, 5, "x"])", std::nullopt},                         // any negative code clears
+        {R"([4294967296, 0, "x"])", Shortcut{4294967296, 0, "x"}}, // read as stored; registration refuses it
         {R"([32, 786432])", kDefault},
         {R"([32, 786432, "u", 1])", kDefault},
         {R"([])", kDefault},
@@ -56,7 +58,7 @@ TEST_F(ShortcutStoreTest, ResolveTakesOnlyWellFormedEntries) {
         {R"([32, "786432", "u"])", kDefault},
         {R"([32, 786432, 117])", kDefault},
         {R"([32, 786432, null])", kDefault},
-        {R"([9223372036854775808, 0, "x"])", kDefault},  // past the widest key code
+        {R"([9223372036854775808, 0, "x"])", kDefault}, // past the widest key code
         {R"([32, 18446744073709551615, "u"])", Shortcut{32, 0xFFFFFFFFFFFFFFFF, "u"}},
     };
     for (const auto& c : cases) {
@@ -132,8 +134,7 @@ TEST_F(ShortcutStoreTest, ChangesKeepTheUsersOtherOverridesNextToAnUnreadableVal
     ASSERT_EQ(ShortcutStore::resolve("leftHalf", fallback), fallback);
 
     ShortcutStore::set(Shortcut{6, kCtrlOpt, "z"}, "undo");
-    EXPECT_EQ(stored()->dump(),
-              R"({"leftHalf":[0,786432,"a"],"odd":[1,2],"picker":[-1,0,""],"undo":[6,786432,"z"]})")
+    EXPECT_EQ(stored()->dump(), R"({"leftHalf":[0,786432,"a"],"odd":[1,2],"picker":[-1,0,""],"undo":[6,786432,"z"]})")
         << "every list entry is kept; only the unreadable values go";
     EXPECT_EQ(ShortcutStore::resolve("leftHalf", fallback), (Shortcut{0, kCtrlOpt, "a"}));
     EXPECT_EQ(ShortcutStore::resolve("picker", Shortcuts::pickerDefault()), std::nullopt);
@@ -158,12 +159,12 @@ TEST_F(ShortcutStoreTest, DefaultTableMatchesTheKeysItShows) {
         const char* display;
     };
     const Row rows[] = {
-        {W::leftHalf, 123, "⌃⌥←"},       {W::rightHalf, 124, "⌃⌥→"},      {W::topHalf, 126, "⌃⌥↑"},
-        {W::bottomHalf, 125, "⌃⌥↓"},     {W::topLeft, 32, "⌃⌥U"},         {W::topRight, 34, "⌃⌥I"},
-        {W::bottomLeft, 38, "⌃⌥J"},      {W::bottomRight, 40, "⌃⌥K"},     {W::firstThird, 2, "⌃⌥D"},
-        {W::centerThird, 3, "⌃⌥F"},      {W::lastThird, 5, "⌃⌥G"},        {W::firstTwoThirds, 14, "⌃⌥E"},
-        {W::lastTwoThirds, 17, "⌃⌥T"},   {W::maximize, 36, "⌃⌥↩"},        {W::center, 8, "⌃⌥C"},
-        {W::restore, 51, "⌃⌥⌫"},         {W::nextDisplay, 124, "⌃⌥⌘→"},   {W::previousDisplay, 123, "⌃⌥⌘←"},
+        {W::leftHalf, 123, "⌃⌥←"},     {W::rightHalf, 124, "⌃⌥→"},    {W::topHalf, 126, "⌃⌥↑"},
+        {W::bottomHalf, 125, "⌃⌥↓"},   {W::topLeft, 32, "⌃⌥U"},       {W::topRight, 34, "⌃⌥I"},
+        {W::bottomLeft, 38, "⌃⌥J"},    {W::bottomRight, 40, "⌃⌥K"},   {W::firstThird, 2, "⌃⌥D"},
+        {W::centerThird, 3, "⌃⌥F"},    {W::lastThird, 5, "⌃⌥G"},      {W::firstTwoThirds, 14, "⌃⌥E"},
+        {W::lastTwoThirds, 17, "⌃⌥T"}, {W::maximize, 36, "⌃⌥↩"},      {W::center, 8, "⌃⌥C"},
+        {W::restore, 51, "⌃⌥⌫"},       {W::nextDisplay, 124, "⌃⌥⌘→"}, {W::previousDisplay, 123, "⌃⌥⌘←"},
     };
     const auto& table = Shortcuts::defaultActions();
     EXPECT_EQ(table.size(), 18u);
@@ -188,7 +189,8 @@ TEST_F(ShortcutStoreTest, EffectiveActionsFollowTheOverrides) {
     using W = WindowAction;
     EXPECT_EQ(Shortcuts::actions(), Shortcuts::defaultActions());
 
-    store(R"({"leftHalf": [-1, 0, ""], "almostMaximize": [0, 786432, "a"], "center": [8, 917504, "c"], "topHalf": [1, 2]})");
+    store(
+        R"({"leftHalf": [-1, 0, ""], "almostMaximize": [0, 786432, "a"], "center": [8, 917504, "c"], "topHalf": [1, 2]})");
     auto actions = Shortcuts::actions();
     EXPECT_EQ(actions.size(), 18u);
     EXPECT_FALSE(actions.contains(W::leftHalf)) << "cleared";

@@ -117,9 +117,7 @@ TEST_F(SingleInstanceTest, FolderAndSocketArePrivate) {
 
 TEST_F(SingleInstanceTest, NoInstanceMeansNoAnswer) {
     EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt) << "no folder";
-    {
-        auto first = primary();
-    }
+    { auto first = primary(); }
     EXPECT_FALSE(fs::exists(dir / "instance.sock")) << "a closed instance removes its socket";
     EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt);
 
@@ -144,7 +142,8 @@ TEST_F(SingleInstanceTest, MalformedAndOversizedRequestsAreDropped) {
         {"truncated UTF-8", "url halvorin://\xe2\x82\n"},
         {"UTF-16 surrogate", "url halvorin://\xed\xa0\x80\n"},
         {"terminal escape", "url halvorin://\x1b[31mred\n"},
-        {"C1 control", "url halvorin://\xc2\x9b" "31m\n"},
+        {"C1 control", "url halvorin://\xc2\x9b"
+                       "31m\n"},
         {"carriage return", "url halvorin://maximize\r\n"},
         {"oversized, no newline", prefix + std::string(5000, 'a')},
         {"oversized line", prefix + std::string(SingleInstance::kMaxLineBytes, 'a') + "\n"},

@@ -47,10 +47,10 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
     };
     const Case cases[] = {
         {"halvorin://layout/Coding", {"LayoutStore.restore Coding"}},
-        {"halvorin://layout/coding", {"LayoutStore.restore Coding"}},  // names match ignoring case
+        {"halvorin://layout/coding", {"LayoutStore.restore Coding"}}, // names match ignoring case
         {"halvorin://layout/Nothing", {}},
         {"halvorin://layout", {}},
-        {"halvorin://Layout/Coding", {}},  // commands match exactly
+        {"halvorin://Layout/Coding", {}}, // commands match exactly
         {"halvorin://save-layout/My%20Work", {"LayoutStore.saveCurrent My Work"}},
         {"halvorin://save-layout/Work/Left", {"LayoutStore.saveCurrent Work/Left"}},
         {"halvorin://save-layout", {}},
@@ -63,18 +63,18 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
         {"halvorin://switch-side", {"switch (100, 100, 500, 400)"}},
         {"halvorin://picker/topHalf", {"fill topHalf"}},
         {"halvorin://picker/lastTwoThirds", {"fill lastTwoThirds"}},
-        {"halvorin://picker/TopHalf", {"fill rightHalf"}},  // names no action
+        {"halvorin://picker/TopHalf", {"fill rightHalf"}}, // names no action
         {"halvorin://picker/nonsense", {"fill rightHalf"}},
         {"halvorin://picker", {"fill rightHalf"}},
-        {"halvorin://leftHalf", {}},  // and no picker afterwards
+        {"halvorin://leftHalf", {}}, // and no picker afterwards
         {"halvorin://LeftHalf", {}},
         {"halvorin://left-half", {}},
         {"halvorin://frobnicate/x", {}},
         {"halvorin://", {}},
-        {"halvorin:settings", {}},        // no host: the empty command
-        {"Halvorin://settings", {}},      // another scheme
+        {"halvorin:settings", {}},   // no host: the empty command
+        {"Halvorin://settings", {}}, // another scheme
         {"https://settings", {}},
-        {"halvorin://settings/%zz", {}},  // malformed
+        {"halvorin://settings/%zz", {}}, // malformed
         {"halvorin://set tings", {}},
         {"halvorin://save-layout/a%00b", {}},
         {"halvorin://save-layout/%FF", {}},
@@ -127,7 +127,7 @@ TEST_F(UrlCommandsTest, WithoutTrustOnlyTheWindowCommandsPrompt) {
 }
 
 TEST_F(UrlCommandsTest, PickerOpensEvenOverAFilledRegion) {
-    desktop.addWindow(20, Rect(0, 25, 1440, 438));  // the top half, taken
+    desktop.addWindow(20, Rect(0, 25, 1440, 438)); // the top half, taken
     EXPECT_EQ(open({"halvorin://picker/topHalf"}), Trace{"fill topHalf"});
 }
 

@@ -26,18 +26,29 @@ TEST_F(WindowCommandsTest, TheKeyboardOffersTheComplementWhenAskedTo) {
     set("pickerAfterKeyboard", true);
     struct Case {
         W action;
-        const char* picker;  // what the picker is asked to fill, if anything
+        const char* picker; // what the picker is asked to fill, if anything
     };
     const Case cases[] = {
-        {W::leftHalf, "rightHalf"},        {W::rightHalf, "leftHalf"},         {W::topHalf, "bottomHalf"},
-        {W::bottomHalf, "topHalf"},        {W::firstThird, "lastTwoThirds"},   {W::lastThird, "firstTwoThirds"},
-        {W::firstTwoThirds, "lastThird"},  {W::lastTwoThirds, "firstThird"},   {W::topLeft, nullptr},
-        {W::bottomRight, nullptr},         {W::centerThird, nullptr},          {W::maximize, nullptr},
-        {W::almostMaximize, nullptr},      {W::center, nullptr},               {W::restore, nullptr},
-        {W::nextDisplay, nullptr},         {W::previousDisplay, nullptr},
+        {W::leftHalf, "rightHalf"},
+        {W::rightHalf, "leftHalf"},
+        {W::topHalf, "bottomHalf"},
+        {W::bottomHalf, "topHalf"},
+        {W::firstThird, "lastTwoThirds"},
+        {W::lastThird, "firstTwoThirds"},
+        {W::firstTwoThirds, "lastThird"},
+        {W::lastTwoThirds, "firstThird"},
+        {W::topLeft, nullptr},
+        {W::bottomRight, nullptr},
+        {W::centerThird, nullptr},
+        {W::maximize, nullptr},
+        {W::almostMaximize, nullptr},
+        {W::center, nullptr},
+        {W::restore, nullptr},
+        {W::nextDisplay, nullptr},
+        {W::previousDisplay, nullptr},
     };
     for (const auto& c : cases) {
-        advance(2);  // no cycling from one case into the next
+        advance(2); // no cycling from one case into the next
         window->frame = Rect(100, 100, 500, 400);
         openSomePicker();
         delegate->run(c.action, true);
@@ -49,7 +60,7 @@ TEST_F(WindowCommandsTest, TheKeyboardOffersTheComplementWhenAskedTo) {
 
 TEST_F(WindowCommandsTest, TheKeyboardLeavesAFilledComplementAlone) {
     set("pickerAfterKeyboard", true);
-    desktop.addWindow(20, Rect(720, 25, 720, 875));  // the right half, taken
+    desktop.addWindow(20, Rect(720, 25, 720, 875)); // the right half, taken
     desktop.raise(*window);
     delegate->run(W::leftHalf, true);
     EXPECT_EQ(window->frame, Rect(0, 25, 720, 875));
@@ -121,11 +132,11 @@ TEST_F(WindowCommandsTest, PickerForTheFocusedWindowFillsTheOppositeHalf) {
     };
     const Case cases[] = {
         {Rect(0, 25, 720, 875), "rightHalf"},    // left half
-        {Rect(100, 100, 500, 400), "rightHalf"},  // centre at 350
-        {Rect(718, 100, 3, 400), "rightHalf"},    // centre at 719.5, just left of the middle
-        {Rect(620, 100, 200, 400), "leftHalf"},   // centred exactly on 720
-        {Rect(720, 25, 720, 875), "leftHalf"},    // right half, even with the left half taken
-        {Rect(1300, 100, 500, 400), "leftHalf"},  // hanging off the right edge
+        {Rect(100, 100, 500, 400), "rightHalf"}, // centre at 350
+        {Rect(718, 100, 3, 400), "rightHalf"},   // centre at 719.5, just left of the middle
+        {Rect(620, 100, 200, 400), "leftHalf"},  // centred exactly on 720
+        {Rect(720, 25, 720, 875), "leftHalf"},   // right half, even with the left half taken
+        {Rect(1300, 100, 500, 400), "leftHalf"}, // hanging off the right edge
     };
     // The left half is taken by another window; the picker is forced open anyway.
     desktop.addWindow(10, Rect(0, 25, 720, 875));
@@ -142,7 +153,7 @@ TEST_F(WindowCommandsTest, PickerForTheFocusedWindowMeasuresFromTheVisibleFrame)
     // A dock of 200 points on the left moves the visible centre to x = 820.
     desktop.screens().removeAll();
     desktop.screens().addWithMenuBar(Rect(0, 0, 1440, 900), 25, sim::DockInsets{200, 0, 0});
-    window->frame = Rect(600, 100, 300, 400);  // centre 750: left of 820, right of 720
+    window->frame = Rect(600, 100, 300, 400); // centre 750: left of 820, right of 720
     delegate->showPickerForFocusedWindow();
     EXPECT_EQ(openPicker(), "fill rightHalf");
 }

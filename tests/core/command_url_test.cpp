@@ -58,39 +58,39 @@ TEST(CommandUrlTest, CommandIsTheDecodedHostAndArgumentTheJoinedSegments) {
 
 TEST(CommandUrlTest, MalformedOrUnsafeUrlsAreRejected) {
     const std::string cases[] = {
-        "halvorin://layout/%zz",            // not hexadecimal
-        "halvorin://layout/%4",             // truncated escape
-        "halvorin://layout/abc%",           // lone percent
-        "halvorin://%zzlayout/x",           // bad escape in the host
-        "halvorin://layout/a%00b",          // decoded NUL
-        "halvorin://lay%00out",             // NUL in the command
-        "halvorin://layout/%0A",            // line feed
-        "halvorin://layout/%1B%5B2J",       // terminal escape
-        "halvorin://layout/%7F",            // DEL
-        "halvorin://layout/%C2%85",         // C1 next line
-        "halvorin://layout/%FF",            // not UTF-8
-        "halvorin://layout/%C3",            // truncated UTF-8
-        "halvorin://layout/%C0%AF",         // overlong "/"
-        "halvorin://layout/%ED%A0%80",      // a surrogate
-        "halvorin://layout/%F4%90%80%80",   // past U+10FFFF
-        "halvorin://layout/My Layout",      // a space must be encoded
-        "halvorin://layout/Café",           // so must non-ASCII text
-        "halvorin://lay out/",              // in the host too
-        "halvorin://layout/a\nb",           // raw control characters
+        "halvorin://layout/%zz",          // not hexadecimal
+        "halvorin://layout/%4",           // truncated escape
+        "halvorin://layout/abc%",         // lone percent
+        "halvorin://%zzlayout/x",         // bad escape in the host
+        "halvorin://layout/a%00b",        // decoded NUL
+        "halvorin://lay%00out",           // NUL in the command
+        "halvorin://layout/%0A",          // line feed
+        "halvorin://layout/%1B%5B2J",     // terminal escape
+        "halvorin://layout/%7F",          // DEL
+        "halvorin://layout/%C2%85",       // C1 next line
+        "halvorin://layout/%FF",          // not UTF-8
+        "halvorin://layout/%C3",          // truncated UTF-8
+        "halvorin://layout/%C0%AF",       // overlong "/"
+        "halvorin://layout/%ED%A0%80",    // a surrogate
+        "halvorin://layout/%F4%90%80%80", // past U+10FFFF
+        "halvorin://layout/My Layout",    // a space must be encoded
+        "halvorin://layout/Café",         // so must non-ASCII text
+        "halvorin://lay out/",            // in the host too
+        "halvorin://layout/a\nb",         // raw control characters
         std::string("halvorin://layout/a\0b", 21),
-        "halvorin://layout/a\"b",           // outside the grammar
+        "halvorin://layout/a\"b", // outside the grammar
         "halvorin://layout/<x>",
         "halvorin://layout/a\\b",
-        "halvorin://a@b@undo/",             // two user parts
-        "halvorin://undo:8x/",              // port not numeric
-        "halvorin://[::1/x",                // unclosed IP literal
+        "halvorin://a@b@undo/", // two user parts
+        "halvorin://undo:8x/",  // port not numeric
+        "halvorin://[::1/x",    // unclosed IP literal
         "halvorin://[not-ip]/x",
-        "halvorin://[1:2:3:4:5:6:7:8:9]/",  // too many groups
-        "halvorin://[1::2::3]/",            // two gaps
-        "halvorin://[::1]x/",               // junk after the literal
-        "halvorin://undo/#a#b",             // "#" inside the fragment
-        "halvorin://undo/?a%g0",            // bad escape in the query
-        "1halvorin://undo",                 // scheme must start with a letter
+        "halvorin://[1:2:3:4:5:6:7:8:9]/", // too many groups
+        "halvorin://[1::2::3]/",           // two gaps
+        "halvorin://[::1]x/",              // junk after the literal
+        "halvorin://undo/#a#b",            // "#" inside the fragment
+        "halvorin://undo/?a%g0",           // bad escape in the query
+        "1halvorin://undo",                // scheme must start with a letter
         "hal_vorin://undo",
         ":undo",
     };

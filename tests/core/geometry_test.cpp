@@ -21,15 +21,13 @@ constexpr double kMax = std::numeric_limits<double>::max();
 // A laptop display's visible frame below a 25-point top bar.
 const Rect kVisible{0, 25, 1440, 875};
 
-std::string describe(WindowAction action, const Rect& in, double gap)
-{
+std::string describe(WindowAction action, const Rect& in, double gap) {
     std::ostringstream os;
     os << action << " in " << in << " gap " << gap;
     return os.str();
 }
 
-TEST(GeometryRect, ActionFramesLeaveTheGapAtEdgesAndBetweenNeighbours)
-{
+TEST(GeometryRect, ActionFramesLeaveTheGapAtEdgesAndBetweenNeighbours) {
     struct Case {
         WindowAction action;
         double gap;
@@ -64,8 +62,7 @@ TEST(GeometryRect, ActionFramesLeaveTheGapAtEdgesAndBetweenNeighbours)
     }
 }
 
-TEST(GeometryRect, ThirdsAreColumnsUnlessTheAreaIsTallerThanWide)
-{
+TEST(GeometryRect, ThirdsAreColumnsUnlessTheAreaIsTallerThanWide) {
     struct Case {
         const char* what;
         Rect area;
@@ -96,8 +93,7 @@ TEST(GeometryRect, ThirdsAreColumnsUnlessTheAreaIsTallerThanWide)
     EXPECT_EQ(Geometry::rect(firstThird, portrait, Rect::zero(), 8), (Rect{8, 33, 1064, 621}));
 }
 
-TEST(GeometryRect, CenterKeepsASmallerWindowsSizeAndShrinksALargerOne)
-{
+TEST(GeometryRect, CenterKeepsASmallerWindowsSizeAndShrinksALargerOne) {
     struct Case {
         const char* what;
         Rect current;
@@ -118,8 +114,7 @@ TEST(GeometryRect, CenterKeepsASmallerWindowsSizeAndShrinksALargerOne)
     }
 }
 
-TEST(GeometryRect, RepeatedHalfWalksHalfTwoThirdsThird)
-{
+TEST(GeometryRect, RepeatedHalfWalksHalfTwoThirdsThird) {
     struct Case {
         const char* what;
         WindowAction action;
@@ -135,30 +130,25 @@ TEST(GeometryRect, RepeatedHalfWalksHalfTwoThirdsThird)
         {"right: half -> two thirds", rightHalf, {724, 33, 708, 859}, {485, 33, 947, 859}},
         {"right: two thirds -> third", rightHalf, {485, 33, 947, 859}, {962, 33, 470, 859}},
         {"right: third -> half", rightHalf, {962, 33, 470, 859}, {724, 33, 708, 859}},
-        {"off by 3 on every component still matches", leftHalf, {11, 30, 711, 856},
-            {8, 33, 947, 859}},
-        {"off by 3 on the third still matches", rightHalf, {959, 36, 467, 862},
-            {724, 33, 708, 859}},
+        {"off by 3 on every component still matches", leftHalf, {11, 30, 711, 856}, {8, 33, 947, 859}},
+        {"off by 3 on the third still matches", rightHalf, {959, 36, 467, 862}, {724, 33, 708, 859}},
         {"x off by 3.5 is the plain half", leftHalf, {11.5, 33, 947, 859}, {8, 33, 708, 859}},
         {"y off by 3.5", leftHalf, {8, 36.5, 947, 859}, {8, 33, 708, 859}},
         {"width off by 3.5", rightHalf, {485, 33, 950.5, 859}, {724, 33, 708, 859}},
         {"height off by 3.5", rightHalf, {485, 33, 947, 855.5}, {724, 33, 708, 859}},
-        {"the other side's half does not count", leftHalf, {724, 33, 708, 859},
-            {8, 33, 708, 859}},
+        {"the other side's half does not count", leftHalf, {724, 33, 708, 859}, {8, 33, 708, 859}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Geometry::rect(c.action, kVisible, c.current, 8), c.expected) << c.what;
     }
 }
 
-TEST(GeometryRect, NonRegionActionsGiveNothingWhateverTheArguments)
-{
+TEST(GeometryRect, NonRegionActionsGiveNothingWhateverTheArguments) {
     const std::vector<Rect> areas{kVisible, Rect::zero(), Rect::null(), {kNaN, kNaN, kNaN, kNaN}};
     for (const WindowAction action : {restore, nextDisplay, previousDisplay}) {
         for (const Rect& area : areas) {
             for (const double gap : {0.0, 8.0, kNaN, -kInf}) {
-                EXPECT_EQ(Geometry::rect(action, area, area, gap), std::nullopt)
-                    << describe(action, area, gap);
+                EXPECT_EQ(Geometry::rect(action, area, area, gap), std::nullopt) << describe(action, area, gap);
             }
         }
     }
@@ -170,30 +160,25 @@ TEST(GeometryRect, NonRegionActionsGiveNothingWhateverTheArguments)
     }
 }
 
-TEST(GeometryRect, GapThatLeavesNoRoomGivesTheNullRectangle)
-{
+TEST(GeometryRect, GapThatLeavesNoRoomGivesTheNullRectangle) {
     const Rect area{0, 0, 100, 100};
     // A gap of 50 leaves a 50-point inner area whose cell insets to exactly nothing.
     EXPECT_EQ(Geometry::rect(maximize, area, Rect::zero(), 50), (Rect{50, 50, 0, 0}));
     EXPECT_TRUE(Geometry::rect(maximize, area, Rect::zero(), 50.5)->isNull());
     // 1440 wide: a gap beyond 875 empties the area's height first.
-    for (const WindowAction action : {leftHalf, rightHalf, topHalf, bottomRight, maximize,
-             firstThird, lastTwoThirds}) {
+    for (const WindowAction action : {leftHalf, rightHalf, topHalf, bottomRight, maximize, firstThird, lastTwoThirds}) {
         const auto got = Geometry::rect(action, kVisible, {8, 33, 708, 859}, 2000);
         ASSERT_TRUE(got.has_value()) << action;
         EXPECT_TRUE(got->isNull()) << action << " gave " << *got;
     }
     // The two actions that ignore the gap are untouched by it.
-    EXPECT_EQ(Geometry::rect(almostMaximize, kVisible, Rect::zero(), 2000),
-        (Rect{72, 68, 1296, 789}));
-    EXPECT_EQ(Geometry::rect(center, kVisible, {0, 0, 800, 600}, 2000),
-        (Rect{320, 162, 800, 601}));
+    EXPECT_EQ(Geometry::rect(almostMaximize, kVisible, Rect::zero(), 2000), (Rect{72, 68, 1296, 789}));
+    EXPECT_EQ(Geometry::rect(center, kVisible, {0, 0, 800, 600}, 2000), (Rect{320, 162, 800, 601}));
 }
 
 // Whatever goes in, a frame that comes out is either the null rectangle or
 // whole, finite numbers that can be handed to the display server.
-void expectPlaceableOrNull(const Rect& r, const std::string& context)
-{
+void expectPlaceableOrNull(const Rect& r, const std::string& context) {
     if (r.isNull()) {
         return;
     }
@@ -203,8 +188,7 @@ void expectPlaceableOrNull(const Rect& r, const std::string& context)
     EXPECT_GE(r.size.height, 0) << context;
 }
 
-TEST(GeometryRect, HostileInputGivesNullOrPlaceableFrames)
-{
+TEST(GeometryRect, HostileInputGivesNullOrPlaceableFrames) {
     const std::vector<Rect> areas{
         kVisible,
         Rect::zero(),
@@ -241,8 +225,7 @@ TEST(GeometryRect, HostileInputGivesNullOrPlaceableFrames)
     EXPECT_EQ(Geometry::rect(maximize, kVisible, Rect::zero(), -8), (Rect{-8, 17, 1456, 891}));
 }
 
-TEST(GeometrySnapZone, BandsAtEachEdgeAndCorner)
-{
+TEST(GeometrySnapZone, BandsAtEachEdgeAndCorner) {
     struct Case {
         Point at;
         std::optional<WindowAction> expected;
@@ -291,8 +274,7 @@ TEST(GeometrySnapZone, BandsAtEachEdgeAndCorner)
     }
 }
 
-TEST(GeometrySnapZone, FollowsTheScreenFramesOrigin)
-{
+TEST(GeometrySnapZone, FollowsTheScreenFramesOrigin) {
     struct Case {
         Point at;
         std::optional<WindowAction> expected;
@@ -300,24 +282,16 @@ TEST(GeometrySnapZone, FollowsTheScreenFramesOrigin)
     // A second display to the right of and above the first.
     const Rect screen{1440, 200, 1920, 1080};
     const std::vector<Case> cases{
-        {{1446, 740}, leftHalf},
-        {{1447, 740}, std::nullopt},
-        {{3353, 740}, rightHalf},
-        {{3352, 740}, std::nullopt},
-        {{2400, 1273}, maximize},
-        {{2400, 1272}, std::nullopt},
-        {{1442, 1118}, topLeft},
-        {{1442, 1117}, leftHalf},
-        {{1632, 203}, bottomLeft},
-        {{3168, 203}, bottomRight},
+        {{1446, 740}, leftHalf},   {{1447, 740}, std::nullopt},  {{3353, 740}, rightHalf}, {{3352, 740}, std::nullopt},
+        {{2400, 1273}, maximize},  {{2400, 1272}, std::nullopt}, {{1442, 1118}, topLeft},  {{1442, 1117}, leftHalf},
+        {{1632, 203}, bottomLeft}, {{3168, 203}, bottomRight},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Geometry::snapZone(c.at, screen, 6), c.expected) << "at " << c.at;
     }
 }
 
-TEST(GeometrySnapZone, UnusableInputIsNoZone)
-{
+TEST(GeometrySnapZone, UnusableInputIsNoZone) {
     const Rect screen{0, 0, 1440, 900};
     EXPECT_EQ(Geometry::snapZone({kNaN, 450}, screen, 6), std::nullopt);
     EXPECT_EQ(Geometry::snapZone({kNaN, kNaN}, screen, 6), std::nullopt);
@@ -328,8 +302,7 @@ TEST(GeometrySnapZone, UnusableInputIsNoZone)
     EXPECT_EQ(Geometry::snapZone({3, 450}, {0, 0, kInf, 900}, 6), std::nullopt);
 }
 
-TEST(GeometryFit, CentresThenPushesInsideTheBounds)
-{
+TEST(GeometryFit, CentresThenPushesInsideTheBounds) {
     struct Case {
         const char* what;
         Size size;
@@ -340,16 +313,11 @@ TEST(GeometryFit, CentresThenPushesInsideTheBounds)
     const std::vector<Case> cases{
         {"centred", {400, 300}, {0, 0, 1440, 900}, screen, {520, 300, 400, 300}},
         {"half-point centre grows outwards", {800, 600}, kVisible, kVisible, {320, 162, 800, 601}},
-        {"pushed back from the far edges", {600, 300}, {1000, 800, 400, 400}, screen,
-            {840, 600, 600, 300}},
-        {"pushed back from the near edges", {600, 300}, {-100, -100, 200, 200}, screen,
-            {0, 0, 600, 300}},
-        {"wider than the bounds keeps its size at minX", {2000, 300}, screen, screen,
-            {0, 300, 2000, 300}},
-        {"taller than the bounds keeps its size at minY", {300, 1000}, screen, screen,
-            {570, 0, 300, 1000}},
-        {"fractional size is rounded outwards only", {100.5, 100.5}, {0, 0, 201, 201}, screen,
-            {50, 50, 101, 101}},
+        {"pushed back from the far edges", {600, 300}, {1000, 800, 400, 400}, screen, {840, 600, 600, 300}},
+        {"pushed back from the near edges", {600, 300}, {-100, -100, 200, 200}, screen, {0, 0, 600, 300}},
+        {"wider than the bounds keeps its size at minX", {2000, 300}, screen, screen, {0, 300, 2000, 300}},
+        {"taller than the bounds keeps its size at minY", {300, 1000}, screen, screen, {570, 0, 300, 1000}},
+        {"fractional size is rounded outwards only", {100.5, 100.5}, {0, 0, 201, 201}, screen, {50, 50, 101, 101}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Geometry::fit(c.size, c.in, c.within), c.expected) << c.what;
@@ -360,11 +328,9 @@ TEST(GeometryFit, CentresThenPushesInsideTheBounds)
 
 // A NaN must not vanish inside a min or max and leave a plausible-looking
 // frame behind: wherever it enters, the answer is the null rectangle.
-TEST(Geometry, NaNAnywhereGivesTheNullRectangle)
-{
+TEST(Geometry, NaNAnywhereGivesTheNullRectangle) {
     const Rect screen{0, 0, 1440, 900};
-    const std::vector<Rect> withNaN{
-        {kNaN, 0, 800, 600}, {0, kNaN, 800, 600}, {0, 0, kNaN, 600}, {0, 0, 800, kNaN}};
+    const std::vector<Rect> withNaN{{kNaN, 0, 800, 600}, {0, kNaN, 800, 600}, {0, 0, kNaN, 600}, {0, 0, 800, kNaN}};
     for (const Rect& bad : withNaN) {
         SCOPED_TRACE(::testing::PrintToString(bad));
         EXPECT_TRUE(Geometry::fit({400, 300}, bad, screen).isNull()) << "fit in";
@@ -382,30 +348,41 @@ TEST(Geometry, NaNAnywhereGivesTheNullRectangle)
     EXPECT_EQ(Geometry::rect(leftHalf, kVisible, {kNaN, 33, 708, 859}, 8), (Rect{8, 33, 708, 859}));
 }
 
-TEST(GeometryMap, CarriesAFrameProportionallyBetweenAreas)
-{
+TEST(GeometryMap, CarriesAFrameProportionallyBetweenAreas) {
     struct Case {
         const char* what;
         Rect frame, from, to;
         Rect expected;
     };
     const std::vector<Case> cases{
-        {"left half to a larger display", {0, 25, 720, 875}, kVisible, {1440, 0, 1920, 1080},
-            {1440, 0, 960, 1080}},
-        {"scaled both ways", {100, 100, 300, 300}, {0, 0, 1000, 1000}, {0, 0, 2000, 500},
-            {200, 50, 600, 150}},
-        {"fractions grow outwards", {101, 101, 301, 301}, {0, 0, 1000, 1000}, {0, 0, 1500, 500},
-            {151, 50, 452, 151}},
-        {"larger than the target shrinks to it at its top-left", {-100, -100, 3000, 3000},
-            {0, 0, 1000, 1000}, {2000, 0, 500, 500}, {2000, 0, 500, 500}},
-        {"hanging off the far edge is pushed back", {900, 0, 200, 200}, {0, 0, 1000, 1000},
-            {0, 0, 1000, 1000}, {800, 0, 200, 200}},
-        {"zero-width source gives the frame back unrounded", {10.5, 20.25, 30.5, 40.5},
-            {0, 0, 0, 100}, {0, 0, 1000, 1000}, {10.5, 20.25, 30.5, 40.5}},
-        {"zero-height source likewise", {10.5, 20.25, 30.5, 40.5}, {0, 0, 100, 0},
-            {0, 0, 1000, 1000}, {10.5, 20.25, 30.5, 40.5}},
-        {"null source likewise", {10.5, 20.25, 30.5, 40.5}, Rect::null(), {0, 0, 1000, 1000},
-            {10.5, 20.25, 30.5, 40.5}},
+        {"left half to a larger display", {0, 25, 720, 875}, kVisible, {1440, 0, 1920, 1080}, {1440, 0, 960, 1080}},
+        {"scaled both ways", {100, 100, 300, 300}, {0, 0, 1000, 1000}, {0, 0, 2000, 500}, {200, 50, 600, 150}},
+        {"fractions grow outwards", {101, 101, 301, 301}, {0, 0, 1000, 1000}, {0, 0, 1500, 500}, {151, 50, 452, 151}},
+        {"larger than the target shrinks to it at its top-left",
+         {-100, -100, 3000, 3000},
+         {0, 0, 1000, 1000},
+         {2000, 0, 500, 500},
+         {2000, 0, 500, 500}},
+        {"hanging off the far edge is pushed back",
+         {900, 0, 200, 200},
+         {0, 0, 1000, 1000},
+         {0, 0, 1000, 1000},
+         {800, 0, 200, 200}},
+        {"zero-width source gives the frame back unrounded",
+         {10.5, 20.25, 30.5, 40.5},
+         {0, 0, 0, 100},
+         {0, 0, 1000, 1000},
+         {10.5, 20.25, 30.5, 40.5}},
+        {"zero-height source likewise",
+         {10.5, 20.25, 30.5, 40.5},
+         {0, 0, 100, 0},
+         {0, 0, 1000, 1000},
+         {10.5, 20.25, 30.5, 40.5}},
+        {"null source likewise",
+         {10.5, 20.25, 30.5, 40.5},
+         Rect::null(),
+         {0, 0, 1000, 1000},
+         {10.5, 20.25, 30.5, 40.5}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Geometry::map(c.frame, c.from, c.to), c.expected) << c.what;
@@ -413,12 +390,10 @@ TEST(GeometryMap, CarriesAFrameProportionallyBetweenAreas)
     // Unusable numbers come back as null rather than as a frame nobody can place.
     EXPECT_TRUE(Geometry::map({kInf, 0, 10, 10}, {0, 0, 0, 0}, kVisible).isNull());
     EXPECT_TRUE(Geometry::map({0, 0, 10, 10}, kVisible, {0, 0, kInf, 100}).isNull());
-    expectPlaceableOrNull(Geometry::map({0, 0, 10, 10}, {0, 0, 1e-300, 1e-300}, kVisible),
-        "map from a tiny source");
+    expectPlaceableOrNull(Geometry::map({0, 0, 10, 10}, {0, 0, 1e-300, 1e-300}, kVisible), "map from a tiny source");
 }
 
-TEST(GeometrySplit, DividesWithTheGapRule)
-{
+TEST(GeometrySplit, DividesWithTheGapRule) {
     struct Case {
         const char* what;
         double ratio;
@@ -444,8 +419,7 @@ TEST(GeometrySplit, DividesWithTheGapRule)
     }
 }
 
-TEST(GeometrySplit, HalfSplitEqualsTheHalfActions)
-{
+TEST(GeometrySplit, HalfSplitEqualsTheHalfActions) {
     for (const double gap : {0.0, 8.0, 5.0, 16.0}) {
         for (const Rect& area : {kVisible, Rect{1440, 0, 1920, 1055}, Rect{0, 25, 1080, 1895}}) {
             SCOPED_TRACE(describe(leftHalf, area, gap));
@@ -463,8 +437,7 @@ TEST(GeometrySplit, HalfSplitEqualsTheHalfActions)
     }
 }
 
-TEST(GeometryApproxEqual, EachComponentWithinTheToleranceInclusive)
-{
+TEST(GeometryApproxEqual, EachComponentWithinTheToleranceInclusive) {
     struct Case {
         const char* what;
         Rect a, b;

@@ -18,8 +18,7 @@ constexpr double kThird = 0.3333333333333333;
 constexpr double kTwoThirds = 0.6666666666666666;
 const Rect kVisible{0, 25, 1440, 875};
 
-const LayoutTemplate& named(const std::string& name)
-{
+const LayoutTemplate& named(const std::string& name) {
     for (const LayoutTemplate& t : LayoutTemplate::all()) {
         if (t.name == name) {
             return t;
@@ -28,8 +27,7 @@ const LayoutTemplate& named(const std::string& name)
     throw std::runtime_error("no template " + name);
 }
 
-TEST(LayoutTemplate, TheSixTemplatesInOrder)
-{
+TEST(LayoutTemplate, TheSixTemplatesInOrder) {
     const std::vector<LayoutTemplate> expected{
         {"Halves", {{0, 0, 0.5, 1}, {0.5, 0, 0.5, 1}}},
         {"60 / 40", {{0, 0, 0.6, 1}, {0.6, 0, 0.4, 1}}},
@@ -47,8 +45,7 @@ TEST(LayoutTemplate, TheSixTemplatesInOrder)
     EXPECT_EQ(&LayoutTemplate::all(), &all) << "built once";
 }
 
-TEST(LayoutTemplate, LaidOutWithTheGapRule)
-{
+TEST(LayoutTemplate, LaidOutWithTheGapRule) {
     struct Case {
         std::string name;
         Rect area;
@@ -57,23 +54,19 @@ TEST(LayoutTemplate, LaidOutWithTheGapRule)
     };
     const std::vector<Case> cases{
         // The half-point middle rounds outwards: the two rows overlap by one point.
-        {"Grid", kVisible, 0,
-            {{0, 25, 720, 438}, {720, 25, 720, 438}, {0, 462, 720, 438}, {720, 462, 720, 438}}},
+        {"Grid", kVisible, 0, {{0, 25, 720, 438}, {720, 25, 720, 438}, {0, 462, 720, 438}, {720, 462, 720, 438}}},
         {"60 / 40", kVisible, 8, {{8, 33, 852, 859}, {867, 33, 565, 859}}},
         {"Halves", kVisible, 8, {{8, 33, 708, 859}, {724, 33, 708, 859}}},
-        {"Main + Stack", kVisible, 8,
-            {{8, 33, 708, 859}, {724, 33, 708, 426}, {724, 466, 708, 426}}},
+        {"Main + Stack", kVisible, 8, {{8, 33, 708, 859}, {724, 33, 708, 426}, {724, 466, 708, 426}}},
         // Templates stay columns on a portrait display, unlike the thirds actions.
-        {"Thirds", {0, 25, 1080, 1895}, 0,
-            {{0, 25, 360, 1895}, {360, 25, 360, 1895}, {720, 25, 360, 1895}}},
+        {"Thirds", {0, 25, 1080, 1895}, 0, {{0, 25, 360, 1895}, {360, 25, 360, 1895}, {720, 25, 360, 1895}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(named(c.name).rects(c.area, c.gap), c.expected) << c.name;
     }
 }
 
-TEST(LayoutTemplate, SlotsMatchTheActionsForTheSameRegions)
-{
+TEST(LayoutTemplate, SlotsMatchTheActionsForTheSameRegions) {
     struct Case {
         std::string name;
         std::vector<WindowAction> actions;
@@ -101,8 +94,7 @@ TEST(LayoutTemplate, SlotsMatchTheActionsForTheSameRegions)
     }
 }
 
-TEST(LayoutTemplate, UnusableGapOrAreaGivesNullSlots)
-{
+TEST(LayoutTemplate, UnusableGapOrAreaGivesNullSlots) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {

@@ -16,10 +16,9 @@ using Outcome = PickerKeys::Outcome;
 
 // Three windows, three applications and the browse tile. With an empty
 // query the visible cards are 0, 1, 2 and the tile (6); while browsing 3, 4, 5.
-PickerKeys standardKeys()
-{
+PickerKeys standardKeys() {
     return PickerKeys({"Mail Inbox", "Safari News", "Notes Todo", "Maps", "Music", "Mail", "Open an app…"}, {3, 4, 5},
-        4, 6, 12);
+                      4, 6, 12);
 }
 
 struct State {
@@ -30,16 +29,14 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const State& s)
-{
+std::ostream& operator<<(std::ostream& out, const State& s) {
     return out << "{\"" << s.query << "\", selected " << s.selected << (s.allSelected ? ", all selected" : "")
                << (s.browsing ? ", browsing" : "") << "}";
 }
 
 State stateOf(const PickerKeys& keys) { return {keys.query, keys.selected, keys.allSelected, keys.browsing}; }
 
-void put(PickerKeys& keys, const State& s)
-{
+void put(PickerKeys& keys, const State& s) {
     keys.query = s.query;
     keys.selected = s.selected;
     keys.allSelected = s.allSelected;
@@ -62,20 +59,17 @@ constexpr int kOtherKey = 1;
 // A function key: no characters.
 constexpr int kF5 = 96;
 
-Key key(int code)
-{
+Key key(int code) {
     Key k;
     k.code = code;
     return k;
 }
-Key type(std::string characters)
-{
+Key type(std::string characters) {
     Key k = key(kOtherKey);
     k.characters = std::move(characters);
     return k;
 }
-Key cmd(int code, std::optional<std::string> characters = {}, std::optional<std::string> clipboard = {})
-{
+Key cmd(int code, std::optional<std::string> characters = {}, std::optional<std::string> clipboard = {}) {
     Key k = key(code);
     k.characters = std::move(characters);
     k.commandOrControl = true;
@@ -83,36 +77,30 @@ Key cmd(int code, std::optional<std::string> characters = {}, std::optional<std:
     k.clipboard = std::move(clipboard);
     return k;
 }
-Key ctrl(Key k)
-{
+Key ctrl(Key k) {
     k.commandOrControl = true;
     k.command = false;
     return k;
 }
-Key opt(Key k)
-{
+Key opt(Key k) {
     k.option = true;
     return k;
 }
-Key shifted(Key k)
-{
+Key shifted(Key k) {
     k.shift = true;
     return k;
 }
 // `command` not given: commandOrControl stands in for it.
-Key commandUnknown(Key k)
-{
+Key commandUnknown(Key k) {
     k.command = std::nullopt;
     return k;
 }
 
-Outcome press(PickerKeys& keys, const Key& k)
-{
+Outcome press(PickerKeys& keys, const Key& k) {
     return keys.handle(k.code, k.characters, k.shift, k.commandOrControl, k.command, k.option, k.clipboard);
 }
 
-TEST(PickerKeys, StartsEmptyAndKeepsItsConstants)
-{
+TEST(PickerKeys, StartsEmptyAndKeepsItsConstants) {
     const PickerKeys keys = standardKeys();
     EXPECT_EQ(stateOf(keys), State{});
     EXPECT_EQ(keys.labels().size(), 7u);
@@ -122,8 +110,7 @@ TEST(PickerKeys, StartsEmptyAndKeepsItsConstants)
     EXPECT_EQ(keys.browseLimit(), 12u);
 }
 
-TEST(PickerKeys, KeyTable)
-{
+TEST(PickerKeys, KeyTable) {
     using namespace keycode;
     struct Row {
         const char* what;
@@ -187,10 +174,12 @@ TEST(PickerKeys, KeyTable)
         {"down from a selection past the end lands inside", {"", 10}, key(kDownArrow), handled, {"", 3}},
         {"up from a negative selection lands inside", {"", -5}, key(kUpArrow), handled, {"", 2}},
         {"Tab from the largest selection lands inside", {"", 2147483647}, key(kTab), handled, {"", 0}},
-        {"Shift-Tab from the smallest selection lands inside", {"", -2147483647 - 1}, shifted(key(kTab)), handled,
-            {"", 3}},
-        {"browsing moves among the applications", {"", 2, false, true}, key(kDownArrow), handled,
-            {"", 0, false, true}},
+        {"Shift-Tab from the smallest selection lands inside",
+         {"", -2147483647 - 1},
+         shifted(key(kTab)),
+         handled,
+         {"", 3}},
+        {"browsing moves among the applications", {"", 2, false, true}, key(kDownArrow), handled, {"", 0, false, true}},
 
         // Delete.
         {"Delete removes the last character", {"maps", 2}, key(kDelete), handled, {"map", 0}},
@@ -199,15 +188,20 @@ TEST(PickerKeys, KeyTable)
         {"Delete clears a selected query", {"mail", 2, true}, key(kDelete), handled, {"", 0}},
         {"Delete on an empty query does nothing", {"", 2}, key(kDelete), handled, {"", 2}},
         {"Control-Delete is Delete", {"ab", 1}, ctrl(key(kDelete)), handled, {"a", 0}},
-        {"Option-Delete removes the last word and its spaces", {"open my app  ", 2}, opt(key(kDelete)), handled,
-            {"open my ", 0}},
-        {"Option-Delete on a selected query removes only the last word", {"open my app", 2, true},
-            opt(key(kDelete)), handled, {"open my ", 0}},
+        {"Option-Delete removes the last word and its spaces",
+         {"open my app  ", 2},
+         opt(key(kDelete)),
+         handled,
+         {"open my ", 0}},
+        {"Option-Delete on a selected query removes only the last word",
+         {"open my app", 2, true},
+         opt(key(kDelete)),
+         handled,
+         {"open my ", 0}},
         {"Option-Delete of a single word", {"mail", 1}, opt(key(kDelete)), handled, {"", 0}},
         {"Option-Delete of spaces only", {"   ", 1}, opt(key(kDelete)), handled, {"", 0}},
         {"Option-Delete on an empty query resets the selection", {"", 2}, opt(key(kDelete)), handled, {"", 0}},
-        {"Option-Delete takes accented letters whole", {"un cafe\u0301", 1}, opt(key(kDelete)), handled,
-            {"un ", 0}},
+        {"Option-Delete takes accented letters whole", {"un cafe\u0301", 1}, opt(key(kDelete)), handled, {"un ", 0}},
 
         // Keys that type nothing are not ours.
         {"a function key", {"ma", 1}, key(kF5), unhandled, {"ma", 1}},
@@ -225,8 +219,11 @@ TEST(PickerKeys, KeyTable)
         {"3 picks the third card", {"", 0}, type("3"), pick(2), {"", 0}},
         {"4 picks the browse tile", {"", 0}, type("4"), pick(6), {"", 0}},
         {"5 with four cards picks nothing", {"", 1}, type("5"), handled, {"", 1}},
-        {"2 while browsing picks the second application", {"", 0, false, true}, type("2"), pick(4),
-            {"", 0, false, true}},
+        {"2 while browsing picks the second application",
+         {"", 0, false, true},
+         type("2"),
+         pick(4),
+         {"", 0, false, true}},
         {"0 is typed", {"", 1}, type("0"), handled, {"0", 0}},
         {"digits are typed into a query", {"ma", 1}, type("3"), handled, {"ma3", 0}},
         {"a signed digit reads as a number", {"", 0}, type("+1"), pick(0), {"", 0}},
@@ -248,8 +245,7 @@ TEST(PickerKeys, KeyTable)
     }
 }
 
-TEST(PickerKeys, SelectAllEndsWithTheNextKey)
-{
+TEST(PickerKeys, SelectAllEndsWithTheNextKey) {
     using namespace keycode;
     PickerKeys keys = standardKeys();
     keys.query = "mail";
@@ -264,8 +260,7 @@ TEST(PickerKeys, SelectAllEndsWithTheNextKey)
     EXPECT_EQ(keys.query, "mails") << "moving the selection ended the select-all";
 }
 
-TEST(PickerKeys, EscapeStepsBackOutOfBrowsing)
-{
+TEST(PickerKeys, EscapeStepsBackOutOfBrowsing) {
     PickerKeys keys = standardKeys();
     keys.startBrowsing();
     keys.query = "ma";
@@ -276,8 +271,7 @@ TEST(PickerKeys, EscapeStepsBackOutOfBrowsing)
     EXPECT_EQ(press(keys, key(keycode::kEscape)), Outcome::close());
 }
 
-TEST(PickerKeys, StartBrowsingAndSelect)
-{
+TEST(PickerKeys, StartBrowsingAndSelect) {
     PickerKeys keys = standardKeys();
     keys.query = "ma";
     keys.selected = 2;
@@ -287,12 +281,12 @@ TEST(PickerKeys, StartBrowsingAndSelect)
     EXPECT_EQ(keys.selected, -3) << "no bounds check";
 }
 
-TEST(PickerKeys, VisibleByQueryBrowsingAndEmpty)
-{
+TEST(PickerKeys, VisibleByQueryBrowsingAndEmpty) {
     // Windows 0-2, applications 3-17 (15 of them), the browse tile 18.
     std::vector<std::string> labels{"Mail Inbox", "Safari Mail archive", "Terminal "};
-    const std::vector<std::string> apps{"Maps", "Email Tool", "Mail", "Gmail", "Mailspring", "Mailbox", "Music",
-        "Notes", "Numbers", "Pages", "Photos", "Preview", "Reminders", "Stocks", "Weather"};
+    const std::vector<std::string> apps{"Maps",    "Email Tool", "Mail",      "Gmail",   "Mailspring",
+                                        "Mailbox", "Music",      "Notes",     "Numbers", "Pages",
+                                        "Photos",  "Preview",    "Reminders", "Stocks",  "Weather"};
     std::set<int> searchOnly;
     for (const auto& a : apps) {
         searchOnly.insert(static_cast<int>(labels.size()));
@@ -310,8 +304,7 @@ TEST(PickerKeys, VisibleByQueryBrowsingAndEmpty)
     const std::vector<Case> cases{
         {"empty: windows, then the tile", "", false, {0, 1, 2, 18}},
         {"browsing: the first twelve applications", "", true, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-        {"query: windows, then four applications, those starting with it first", "mail", false,
-            {0, 1, 5, 7, 8, 4}},
+        {"query: windows, then four applications, those starting with it first", "mail", false, {0, 1, 5, 7, 8, 4}},
         {"any case", "MAIL", false, {0, 1, 5, 7, 8, 4}},
         {"the query searches while browsing too", "mail", true, {0, 1, 5, 7, 8, 4}},
         {"fewer applications than the limit", "er", false, {2, 11, 15, 17}},
@@ -328,8 +321,7 @@ TEST(PickerKeys, VisibleByQueryBrowsingAndEmpty)
     }
 }
 
-TEST(PickerKeys, VisibleWithoutTileOrItems)
-{
+TEST(PickerKeys, VisibleWithoutTileOrItems) {
     const PickerKeys empty({}, {}, 4, std::nullopt, 12);
     EXPECT_TRUE(empty.visible().empty());
 
@@ -350,8 +342,7 @@ TEST(PickerKeys, VisibleWithoutTileOrItems)
     EXPECT_TRUE(searching.visible().empty()) << "a limit of 0 lists no application";
 }
 
-TEST(PickerKeys, MovementOnAnEmptyListIsHandledWithoutEffect)
-{
+TEST(PickerKeys, MovementOnAnEmptyListIsHandledWithoutEffect) {
     using namespace keycode;
     PickerKeys keys({}, {}, 4, std::nullopt, 12);
     for (int code : {kTab, kLeftArrow, kRightArrow, kUpArrow, kDownArrow, kReturn, kKeypadEnter}) {
@@ -362,8 +353,7 @@ TEST(PickerKeys, MovementOnAnEmptyListIsHandledWithoutEffect)
     EXPECT_EQ(press(keys, key(kEscape)), Outcome::close());
 }
 
-TEST(PickerKeys, PasteTakesTheFirstLineTrimmedAndCutsAtOneHundredCharacters)
-{
+TEST(PickerKeys, PasteTakesTheFirstLineTrimmedAndCutsAtOneHundredCharacters) {
     auto repeat = [](const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += s;
@@ -391,12 +381,16 @@ TEST(PickerKeys, PasteTakesTheFirstLineTrimmedAndCutsAtOneHundredCharacters)
         {"a long paste keeps the first 100", {}, repeat("a", 150), repeat("a", 100)},
         {"the cut counts the query too", {repeat("q", 60)}, repeat("a", 60), repeat("q", 60) + repeat("a", 40)},
         {"the cut applies to a long typed query", {repeat("q", 120)}, "z", repeat("q", 100)},
-        {"accented letters count once and are never split", {repeat("a", 98)}, repeat(accented, 3),
-            repeat("a", 98) + repeat(accented, 2)},
+        {"accented letters count once and are never split",
+         {repeat("a", 98)},
+         repeat(accented, 3),
+         repeat("a", 98) + repeat(accented, 2)},
         {"emoji count once and are never split", {}, repeat(family, 101), repeat(family, 100)},
         {"flags count once each", {}, repeat("🇫🇷", 101), repeat("🇫🇷", 100)},
-        {"an accent joining the query's last letter counts once", {"e"}, "\u0301" + repeat("x", 100),
-            accented + repeat("x", 99)},
+        {"an accent joining the query's last letter counts once",
+         {"e"},
+         "\u0301" + repeat("x", 100),
+         accented + repeat("x", 99)},
     };
     for (const auto& c : cases) {
         PickerKeys keys = standardKeys();
@@ -411,15 +405,13 @@ TEST(PickerKeys, PasteTakesTheFirstLineTrimmedAndCutsAtOneHundredCharacters)
     }
 }
 
-TEST(PickerKeys, TypingHasNoLimit)
-{
+TEST(PickerKeys, TypingHasNoLimit) {
     PickerKeys keys = standardKeys();
     for (int i = 0; i < 150; ++i) press(keys, type("a"));
     EXPECT_EQ(keys.query, std::string(150, 'a'));
 }
 
-TEST(PickerKeys, CopiesAreIndependent)
-{
+TEST(PickerKeys, CopiesAreIndependent) {
     PickerKeys a = standardKeys();
     PickerKeys b = a;
     press(b, type("m"));
@@ -429,8 +421,7 @@ TEST(PickerKeys, CopiesAreIndependent)
     EXPECT_EQ(b.visible(), (std::vector<int>{0, 3, 4, 5}));
 }
 
-TEST(PickerKeys, OutcomesCompareCaseAndValue)
-{
+TEST(PickerKeys, OutcomesCompareCaseAndValue) {
     EXPECT_EQ(Outcome::pick(2), Outcome::pick(2));
     EXPECT_NE(Outcome::pick(2), Outcome::pick(3));
     EXPECT_EQ(Outcome::copy("a"), Outcome::copy("a"));

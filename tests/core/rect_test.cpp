@@ -14,15 +14,13 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string printed(const Rect& r)
-{
+std::string printed(const Rect& r) {
     std::ostringstream os;
     os << r;
     return os.str();
 }
 
-TEST(Rect, NullAndEmptyAreDistinct)
-{
+TEST(Rect, NullAndEmptyAreDistinct) {
     const Rect null = Rect::null();
     EXPECT_TRUE(null.isNull());
     EXPECT_TRUE(null.isEmpty());
@@ -46,8 +44,7 @@ TEST(Rect, NullAndEmptyAreDistinct)
     EXPECT_FALSE((Rect{0, 0, kNaN, 1}).isFinite());
 }
 
-TEST(Rect, ReadsComeFromTheStandardisedRectangle)
-{
+TEST(Rect, ReadsComeFromTheStandardisedRectangle) {
     struct Case {
         Rect r;
         double minX, minY, maxX, maxY, midX, midY, width, height;
@@ -73,8 +70,7 @@ TEST(Rect, ReadsComeFromTheStandardisedRectangle)
     EXPECT_TRUE(Rect::null().standardized().isNull());
 }
 
-TEST(Rect, InsetMovesEachEdgeAndGivesNullWhenASizeGoesNegative)
-{
+TEST(Rect, InsetMovesEachEdgeAndGivesNullWhenASizeGoesNegative) {
     struct Case {
         const char* what;
         Rect r;
@@ -106,8 +102,7 @@ TEST(Rect, InsetMovesEachEdgeAndGivesNullWhenASizeGoesNegative)
     }
 }
 
-TEST(Rect, IntegralGrowsOutwardsAndNeverRoundsToNearest)
-{
+TEST(Rect, IntegralGrowsOutwardsAndNeverRoundsToNearest) {
     struct Case {
         const char* what;
         Rect r;
@@ -129,8 +124,7 @@ TEST(Rect, IntegralGrowsOutwardsAndNeverRoundsToNearest)
     }
 }
 
-TEST(Rect, IntegralOfNonFiniteInputIsDefined)
-{
+TEST(Rect, IntegralOfNonFiniteInputIsDefined) {
     EXPECT_TRUE(Rect::null().integral().isNull());
     // Beyond the range of any integer: floor and ceil leave these alone
     // instead of converting them.
@@ -144,8 +138,7 @@ TEST(Rect, IntegralOfNonFiniteInputIsDefined)
     EXPECT_FALSE(nan.isFinite());
 }
 
-TEST(Rect, IntersectionIsNullOnlyWhenTheRectanglesDoNotMeet)
-{
+TEST(Rect, IntersectionIsNullOnlyWhenTheRectanglesDoNotMeet) {
     struct Case {
         const char* what;
         Rect a, b;
@@ -159,8 +152,7 @@ TEST(Rect, IntersectionIsNullOnlyWhenTheRectanglesDoNotMeet)
         {"touching corners", {0, 0, 10, 10}, {10, 10, 10, 10}, {10, 10, 0, 0}},
         {"apart", {0, 0, 10, 10}, {10.5, 0, 10, 10}, null},
         {"apart vertically only", {0, 0, 10, 10}, {0, 11, 10, 10}, null},
-        {"negative sizes are standardised", {100, 100, -100, -100}, {150, 150, -100, -100},
-            {50, 50, 50, 50}},
+        {"negative sizes are standardised", {100, 100, -100, -100}, {150, 150, -100, -100}, {50, 50, 50, 50}},
         {"null operand", null, {0, 0, 10, 10}, null},
         {"NaN operand", {kNaN, 0, 10, 10}, {0, 0, 10, 10}, null},
     };
@@ -179,8 +171,7 @@ TEST(Rect, IntersectionIsNullOnlyWhenTheRectanglesDoNotMeet)
     }
 }
 
-TEST(Rect, UnionOffsetAndContainment)
-{
+TEST(Rect, UnionOffsetAndContainment) {
     const Rect null = Rect::null();
     EXPECT_EQ((Rect{0, 0, 10, 10}).unionWith({20, 30, 5, 5}), (Rect{0, 0, 25, 35}));
     EXPECT_EQ(null.unionWith({1, 2, 3, 4}), (Rect{1, 2, 3, 4}));
@@ -196,12 +187,8 @@ TEST(Rect, UnionOffsetAndContainment)
     };
     const Rect r{0, 0, 100, 50};
     const std::vector<Case> cases{
-        {{0, 0}, true},
-        {{99.5, 49.5}, true},
-        {{100, 10}, false}, // the far edges are outside
-        {{10, 50}, false},
-        {{-0.1, 10}, false},
-        {{kNaN, 10}, false},
+        {{0, 0}, true},    {{99.5, 49.5}, true}, {{100, 10}, false}, // the far edges are outside
+        {{10, 50}, false}, {{-0.1, 10}, false},  {{kNaN, 10}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(r.contains(c.p), c.inside) << c.p;
@@ -209,8 +196,7 @@ TEST(Rect, UnionOffsetAndContainment)
     EXPECT_FALSE(null.contains({kInf, kInf}));
 }
 
-TEST(Rect, PrintsShortestExactComponents)
-{
+TEST(Rect, PrintsShortestExactComponents) {
     struct Case {
         Rect r;
         const char* text;

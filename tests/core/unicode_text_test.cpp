@@ -9,8 +9,7 @@
 namespace halvorin::text {
 namespace {
 
-TEST(UnicodeText, SearchIgnoresCaseAndFormButNotLettersOrAccents)
-{
+TEST(UnicodeText, SearchIgnoresCaseAndFormButNotLettersOrAccents) {
     struct Case {
         const char* what;
         std::string haystack, needle;
@@ -41,12 +40,10 @@ TEST(UnicodeText, SearchIgnoresCaseAndFormButNotLettersOrAccents)
         {"carriage return and line feed are one character", "a\r\nb", "\r", false},
         {"a later match counts when an earlier one splits a character", "e\u0301 e", "e", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(containsIgnoringCase(c.haystack, c.needle), c.found) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(containsIgnoringCase(c.haystack, c.needle), c.found) << c.what;
 }
 
-TEST(UnicodeText, StartsWithEndsBetweenCharacters)
-{
+TEST(UnicodeText, StartsWithEndsBetweenCharacters) {
     const SearchKey mail("Mailbox");
     EXPECT_TRUE(mail.startsWith(SearchKey("MAIL")));
     EXPECT_TRUE(mail.startsWith(SearchKey("")));
@@ -57,8 +54,7 @@ TEST(UnicodeText, StartsWithEndsBetweenCharacters)
     EXPECT_TRUE(SearchKey("éclair").startsWith(SearchKey("E\u0301C")));
 }
 
-TEST(UnicodeText, UserPerceivedCharacters)
-{
+TEST(UnicodeText, UserPerceivedCharacters) {
     struct Case {
         const char* what;
         std::string text;
@@ -88,8 +84,7 @@ TEST(UnicodeText, UserPerceivedCharacters)
     EXPECT_EQ(prefixCharacters("abc", 0), "");
 }
 
-TEST(UnicodeText, FirstNonEmptyLineSplitsAtEveryLineBreak)
-{
+TEST(UnicodeText, FirstNonEmptyLineSplitsAtEveryLineBreak) {
     struct Case {
         std::string text, line;
     };
@@ -105,37 +100,35 @@ TEST(UnicodeText, FirstNonEmptyLineSplitsAtEveryLineBreak)
         {"\u0085b", "b"},
         {"a\u2028b", "a"},
         {"\u2029b", "b"},
-        {"  \nb", "  "},  // a line of spaces is not empty
+        {"  \nb", "  "}, // a line of spaces is not empty
         {"\n\r\n", ""},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(firstNonEmptyLine(c.text), c.line) << c.text;
 }
 
-TEST(UnicodeText, TrimSpacesDropsSpaceCharactersAtBothEnds)
-{
+TEST(UnicodeText, TrimSpacesDropsSpaceCharactersAtBothEnds) {
     struct Case {
         std::string text, trimmed;
     };
     const std::vector<Case> cases{
         {"  foo bar  ", "foo bar"},
         {"\tfoo\t", "foo"},
-        {"\u00A0foo\u3000", "foo"},  // no-break and ideographic spaces
+        {"\u00A0foo\u3000", "foo"}, // no-break and ideographic spaces
         {"   ", ""},
         {"", ""},
         {"a  b", "a  b"},
-        {" \u0301x", " \u0301x"},  // a space carrying an accent is a character, not a space
+        {" \u0301x", " \u0301x"}, // a space carrying an accent is a character, not a space
     };
     for (const auto& c : cases) EXPECT_EQ(trimSpaces(c.text), c.trimmed) << c.text;
 }
 
-TEST(UnicodeText, Utf8ValidityAndScalars)
-{
+TEST(UnicodeText, Utf8ValidityAndScalars) {
     EXPECT_TRUE(isValidUtf8("é👍"));
     EXPECT_TRUE(isValidUtf8(""));
     EXPECT_FALSE(isValidUtf8("\xff"));
-    EXPECT_FALSE(isValidUtf8("\xc3"));  // cut short
-    EXPECT_FALSE(isValidUtf8("\xc0\xaf"));  // overlong
+    EXPECT_FALSE(isValidUtf8("\xc3"));     // cut short
+    EXPECT_FALSE(isValidUtf8("\xc0\xaf")); // overlong
     EXPECT_EQ(scalars("a\u00E9👍"), (std::vector<char32_t>{U'a', 0xE9, 0x1F44D}));
 }
 

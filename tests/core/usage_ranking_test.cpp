@@ -18,8 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDay = 86400;
 constexpr double t0 = 1'700'000'000;
 
-TEST(Frecency, ValueHalvesEveryThreeDays)
-{
+TEST(Frecency, ValueHalvesEveryThreeDays) {
     const Frecency f(8, t0);
     struct Case {
         const char* what;
@@ -40,8 +39,7 @@ TEST(Frecency, ValueHalvesEveryThreeDays)
     EXPECT_EQ(Frecency::halfLife, 259200);
 }
 
-TEST(Frecency, BumpDecaysAddsAndStamps)
-{
+TEST(Frecency, BumpDecaysAddsAndStamps) {
     Frecency f(0, 0);
     f.bump(3, t0);
     EXPECT_EQ(f, Frecency(3, t0)) << "a new entry starts at exactly the amount";
@@ -49,13 +47,12 @@ TEST(Frecency, BumpDecaysAddsAndStamps)
     f.bump(1, t0 + 259200);
     EXPECT_DOUBLE_EQ(f.score, 2.5);
     EXPECT_EQ(f.updated, t0 + 259200);
-    f.bump(1, t0);  // a clock that went back counts as no time passed
+    f.bump(1, t0); // a clock that went back counts as no time passed
     EXPECT_DOUBLE_EQ(f.score, 3.5);
     EXPECT_EQ(f.updated, t0);
 }
 
-TEST(Frecency, AScoreOfOneFallsToOneHundredthAfterAboutTwentyDays)
-{
+TEST(Frecency, AScoreOfOneFallsToOneHundredthAfterAboutTwentyDays) {
     const Frecency f(1, t0);
     const double limit = std::log2(100.0) * Frecency::halfLife;
     EXPECT_GT(f.value(t0 + 19.9 * kDay), 0.01);
@@ -63,8 +60,7 @@ TEST(Frecency, AScoreOfOneFallsToOneHundredthAfterAboutTwentyDays)
     EXPECT_LT(f.value(t0 + 20 * kDay), 0.01);
 }
 
-TEST(PickerRanking, Cases)
-{
+TEST(PickerRanking, Cases) {
     using PickerRanking::Candidate;
     using PickerRanking::Result;
     struct Case {
@@ -75,24 +71,26 @@ TEST(PickerRanking, Cases)
     const std::vector<Case> cases{
         {"nothing to rank", {}, {{}, 0, {}}},
         {"none eligible: list order, no section", {{"a", 0, 0}, {"b", 0, 2.9}, {"c", 0, 0}}, {{0, 1, 2}, 0, {}}},
-        {"usage just below the minimum is not enough; one pairing is", {{"a", 0, 2.9}, {"b", 1, 0}, {"c", 0, 0}},
-            {{1, 0, 2}, 1, {}}},
+        {"usage just below the minimum is not enough; one pairing is",
+         {{"a", 0, 2.9}, {"b", 1, 0}, {"c", 0, 0}},
+         {{1, 0, 2}, 1, {}}},
         {"usage at the minimum is enough", {{"a", 0, 0}, {"b", 0, 3.0}}, {{1, 0}, 1, {}}},
         {"one pairing outweighs usage 9", {{"a", 0, 9.0}, {"b", 1, 0.5}, {"c", 0, 0}}, {{1, 0, 2}, 2, {}}},
         {"equal keys keep list order", {{"a", 1, 0}, {"b", 1, 0}, {"c", 0, 0}}, {{0, 1, 2}, 2, {}}},
         {"one suggestion per application; the skipped one and the rest in list order",
-            {{"v", 0, 3.5}, {"x", 4, 0}, {"y", 3, 0}, {"x", 5, 0}, {"z", 2, 0}, {"w", 1, 0}},
-            {{3, 2, 4, 5, 0, 1}, 4, {1, 2, 3, 4}}},
-        {"every candidate suggested: no separate section", {{"a", 1, 0}, {"b", 2, 0}, {"c", 0, 5}},
-            {{1, 0, 2}, 0, {1}}},
+         {{"v", 0, 3.5}, {"x", 4, 0}, {"y", 3, 0}, {"x", 5, 0}, {"z", 2, 0}, {"w", 1, 0}},
+         {{3, 2, 4, 5, 0, 1}, 4, {1, 2, 3, 4}}},
+        {"every candidate suggested: no separate section",
+         {{"a", 1, 0}, {"b", 2, 0}, {"c", 0, 5}},
+         {{1, 0, 2}, 0, {1}}},
         {"a usual partner past the four suggestions is still one",
-            {{"a", 6, 0}, {"b", 5, 0}, {"c", 4, 0}, {"d", 3, 0}, {"e", 2, 0}},
-            {{0, 1, 2, 3, 4}, 4, {0, 1, 2, 3, 4}}},
+         {{"a", 6, 0}, {"b", 5, 0}, {"c", 4, 0}, {"d", 3, 0}, {"e", 2, 0}},
+         {{0, 1, 2, 3, 4}, 4, {0, 1, 2, 3, 4}}},
         {"usual partners among the rest", {{"a", 0, 0}, {"b", 2, 0}, {"b", 3, 0}}, {{2, 0, 1}, 1, {1, 2}}},
         {"candidates without an identifier are never skipped as duplicates",
-            {{std::nullopt, 2, 0}, {std::nullopt, 1, 0}, {"c", 0, 0}}, {{0, 1, 2}, 2, {0}}},
-        {"usage that is no number counts as none", {{"a", 0, kNaN}, {"b", 1, kNaN}, {"c", 0, 4}},
-            {{1, 2, 0}, 2, {}}},
+         {{std::nullopt, 2, 0}, {std::nullopt, 1, 0}, {"c", 0, 0}},
+         {{0, 1, 2}, 2, {0}}},
+        {"usage that is no number counts as none", {{"a", 0, kNaN}, {"b", 1, kNaN}, {"c", 0, 4}}, {{1, 2, 0}, 2, {}}},
         {"unbounded usage ranks first", {{"a", 3, 0}, {"b", 0, kInf}, {"c", 0, 0}}, {{1, 0, 2}, 2, {0}}},
         {"no usage at all", {{"a", 0, -kInf}, {"b", 1, -kInf}, {"c", 2, 0}}, {{2, 1, 0}, 2, {2}}},
     };
@@ -101,13 +99,11 @@ TEST(PickerRanking, Cases)
     EXPECT_EQ(PickerRanking::minUsage, 3.0);
 }
 
-TEST(PickerRanking, ManyCandidatesWithMixedUsageSortSafely)
-{
+TEST(PickerRanking, ManyCandidatesWithMixedUsageSortSafely) {
     // Special values among ordinary ones must leave a permutation.
     std::vector<PickerRanking::Candidate> candidates;
     const double usages[] = {0, 1, 3, 7, kNaN, kInf, -kInf, -1, 2.5, 1e308};
-    for (int i = 0; i < 300; ++i)
-        candidates.push_back({"app" + std::to_string(i % 37), i % 4, usages[i % 10]});
+    for (int i = 0; i < 300; ++i) candidates.push_back({"app" + std::to_string(i % 37), i % 4, usages[i % 10]});
     const auto result = PickerRanking::rank(candidates);
     std::vector<int> sorted = result.order;
     std::sort(sorted.begin(), sorted.end());

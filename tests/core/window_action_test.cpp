@@ -22,8 +22,7 @@ struct Row {
 };
 
 // The full table, in declaration order.
-const std::vector<Row>& table()
-{
+const std::vector<Row>& table() {
     static const std::vector<Row> rows{
         {leftHalf, "leftHalf", "Left Half", rightHalf},
         {rightHalf, "rightHalf", "Right Half", leftHalf},
@@ -48,8 +47,7 @@ const std::vector<Row>& table()
     return rows;
 }
 
-TEST(WindowAction, EveryActionHasItsNameTitleAndComplementInDeclarationOrder)
-{
+TEST(WindowAction, EveryActionHasItsNameTitleAndComplementInDeclarationOrder) {
     const auto& all = allWindowActions();
     ASSERT_EQ(all.size(), table().size());
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -66,8 +64,7 @@ TEST(WindowAction, EveryActionHasItsNameTitleAndComplementInDeclarationOrder)
     }
 }
 
-TEST(WindowAction, ComplementIsSymmetric)
-{
+TEST(WindowAction, ComplementIsSymmetric) {
     for (const WindowAction action : allWindowActions()) {
         const auto other = complement(action);
         if (other) {
@@ -77,19 +74,11 @@ TEST(WindowAction, ComplementIsSymmetric)
     }
 }
 
-TEST(WindowAction, LookupIsExact)
-{
+TEST(WindowAction, LookupIsExact) {
     using namespace std::string_view_literals;
     const std::vector<std::string_view> rejected{
-        "LeftHalf",
-        "lefthalf",
-        "LEFTHALF",
-        "left Half",
-        " leftHalf",
-        "leftHalf ",
-        "leftHal",
-        "leftHalfs",
-        "leftHalf\0"sv,
+        "LeftHalf",  "lefthalf", "LEFTHALF",  "left Half",    " leftHalf",
+        "leftHalf ", "leftHal",  "leftHalfs", "leftHalf\0"sv,
         "Left Half", // the title is not a name
         "",
     };
@@ -98,8 +87,7 @@ TEST(WindowAction, LookupIsExact)
     }
 }
 
-TEST(WindowAction, UncheckedValueReadsAsNoAction)
-{
+TEST(WindowAction, UncheckedValueReadsAsNoAction) {
     // A value cast from an integer read elsewhere must not index past the table.
     for (const int bad : {-1, 19, 1000}) {
         const auto action = static_cast<WindowAction>(bad);

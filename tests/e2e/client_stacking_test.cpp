@@ -10,7 +10,7 @@ TEST(ClientStacking, ClientsMissingFromTheStackingListGoOnTopInManagedOrder) {
     struct Case {
         const char* what;
         std::vector<std::uint32_t> stacking, clients;
-        std::vector<xcb_window_t> expected;  // bottom to top
+        std::vector<xcb_window_t> expected; // bottom to top
     };
     const Case cases[] = {
         {"both lists agree", {3, 1, 2}, {1, 2, 3}, {3, 1, 2}},

@@ -71,7 +71,8 @@ protected:
         const auto start = probe().outerFrame(w);
         if (!start) return ::testing::AssertionFailure() << "the xterm has no frame";
         xcb_connection_t* c = probe().connection();
-        auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, probe().root(), 0, 0), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, probe().root(), 0, 0),
+                                                       nullptr);
         const double top = origin ? origin->dst_y - start->minY() : 0;
         std::free(origin);
         if (top < 2 * kStep)
@@ -88,8 +89,8 @@ protected:
         if (probe().outerFrame(w) == start)
             return ::testing::AssertionFailure() << "the window manager does not move the xterm by its title bar";
         const Point from = p;
-        const int steps =
-            static_cast<int>(std::ceil(std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) / kStep));
+        const int steps = static_cast<int>(
+            std::ceil(std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) / kStep));
         for (int i = 1; i <= steps; ++i) {
             const double t = double(i) / steps;
             p = {std::round(from.x + (target.x - from.x) * t), std::round(from.y + (target.y - from.y) * t)};
@@ -126,8 +127,7 @@ protected:
     // frame `fits`.
     std::optional<Rect> halvorinOverlay(const std::function<bool(const Rect&)>& fits) {
         for (const auto& overlay : probe().overlays())
-            if (overlay.pid == static_cast<std::uint32_t>(halvorin->pid()) && fits(overlay.frame))
-                return overlay.frame;
+            if (overlay.pid == static_cast<std::uint32_t>(halvorin->pid()) && fits(overlay.frame)) return overlay.frame;
         return std::nullopt;
     }
     std::string halvorinOverlays() {

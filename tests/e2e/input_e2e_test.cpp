@@ -66,8 +66,7 @@ public:
     }
     std::uint8_t grabKeyboard() {
         auto* reply = xcb_grab_keyboard_reply(
-            m_conn,
-            xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr);
         std::uint8_t status = reply ? reply->status : 255;
         std::free(reply);
@@ -128,10 +127,10 @@ TEST_P(InputOnX, AHotKeyReachesItsHandlerWhateverLocksAreOn) {
     ASSERT_TRUE(hotKeys().registerHotKey(keycode::kT, hk::kControl | hk::kOption | hk::kShift, 8));
     struct Case {
         const char* name;
-        std::vector<std::uint32_t> locks;  // toggled on before, off after
+        std::vector<std::uint32_t> locks; // toggled on before, off after
     };
-    const Case cases[] = {{"no lock", {}}, {"NumLock", {kNumLock}}, {"CapsLock", {kCapsLock}},
-                          {"both", {kNumLock, kCapsLock}}};
+    const Case cases[] = {
+        {"no lock", {}}, {"NumLock", {kNumLock}}, {"CapsLock", {kCapsLock}}, {"both", {kNumLock, kCapsLock}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (auto lock : c.locks) fake->chord({lock});
@@ -195,11 +194,13 @@ TEST_P(InputOnX, AGlobalMonitorSeesButtonsAndMotionWhereThePointerIs) {
     desktop->launch({"xterm", "-geometry", "80x24+200+150"});
     fake->moveTo(20, 20);
     std::vector<InputEvent> seen;
-    const platform::EventMask all =
-        platform::maskOf(EventType::leftMouseDown) | platform::maskOf(EventType::leftMouseUp) |
-        platform::maskOf(EventType::rightMouseDown) | platform::maskOf(EventType::rightMouseUp) |
-        platform::maskOf(EventType::mouseMoved) | platform::maskOf(EventType::leftMouseDragged) |
-        platform::maskOf(EventType::rightMouseDragged);
+    const platform::EventMask all = platform::maskOf(EventType::leftMouseDown) |
+                                    platform::maskOf(EventType::leftMouseUp) |
+                                    platform::maskOf(EventType::rightMouseDown) |
+                                    platform::maskOf(EventType::rightMouseUp) |
+                                    platform::maskOf(EventType::mouseMoved) |
+                                    platform::maskOf(EventType::leftMouseDragged) |
+                                    platform::maskOf(EventType::rightMouseDragged);
     auto token = input().addGlobalMonitor(all, [&](const InputEvent& e) { seen.push_back(e); });
     const double start = platform::mainQueue().now();
 

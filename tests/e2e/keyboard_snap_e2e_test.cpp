@@ -10,11 +10,11 @@
 #include <xcb/xtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 namespace halvorin::e2e {
@@ -58,7 +58,8 @@ public:
                 std::free(e);
                 if (press) return true;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
             if (left.count() <= 0 || xcb_connection_has_error(m_conn)) return false;
             pollfd pfd{xcb_get_file_descriptor(m_conn), POLLIN, 0};
             ::poll(&pfd, 1, static_cast<int>(left.count()));
@@ -78,7 +79,8 @@ protected:
         if (HasFailure()) {
             if (halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
             for (const char* name : {"maximize.log", "undo.log"})
-                if (fs::exists(home.dir() / name)) std::cerr << "--- " << name << "\n" << readFile(home.dir() / name) << "\n";
+                if (fs::exists(home.dir() / name))
+                    std::cerr << "--- " << name << "\n" << readFile(home.dir() / name) << "\n";
         }
         halvorin.reset();
         stop(HasFailure());

@@ -15,19 +15,26 @@ TEST(KeysymText, TypesLatin1UnicodeAndTheControlKeys) {
         std::string text;
     };
     const Case cases[] = {
-        {0x61, "a"},           {0x41, "A"},           {0x20, " "},         {0x7e, "~"},
-        {0xe9, "\xc3\xa9"},    // eacute, Latin-1
-        {0xa0, "\xc2\xa0"},    // nobreakspace
-        {0x10020ac, "\xe2\x82\xac"},  // U+20AC euro sign, a Unicode keysym
-        {0x101f600, "\xf0\x9f\x98\x80"},  // U+1F600, four bytes
-        {0xff0d, "\r"},        {0xff8d, "\r"},        {0xff09, "\t"},      {0xfe20, "\t"},
-        {0xff08, "\x7f"},      {0xff1b, "\x1b"},
-        {0xff51, ""},          // Left
-        {0xffbe, ""},          // F1
-        {0xffe1, ""},          // Shift_L
-        {0x7f, ""},            // not a Latin-1 keysym
-        {0x100d800, ""},       // a surrogate is no character
-        {0x1200000, ""},       // past U+10FFFF
+        {0x61, "a"},
+        {0x41, "A"},
+        {0x20, " "},
+        {0x7e, "~"},
+        {0xe9, "\xc3\xa9"},              // eacute, Latin-1
+        {0xa0, "\xc2\xa0"},              // nobreakspace
+        {0x10020ac, "\xe2\x82\xac"},     // U+20AC euro sign, a Unicode keysym
+        {0x101f600, "\xf0\x9f\x98\x80"}, // U+1F600, four bytes
+        {0xff0d, "\r"},
+        {0xff8d, "\r"},
+        {0xff09, "\t"},
+        {0xfe20, "\t"},
+        {0xff08, "\x7f"},
+        {0xff1b, "\x1b"},
+        {0xff51, ""},    // Left
+        {0xffbe, ""},    // F1
+        {0xffe1, ""},    // Shift_L
+        {0x7f, ""},      // not a Latin-1 keysym
+        {0x100d800, ""}, // a surrogate is no character
+        {0x1200000, ""}, // past U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(keysymText(c.keysym), c.text) << std::hex << c.keysym;
 }
@@ -46,9 +53,11 @@ TEST(KeyCodeTable, EveryRowMapsBothWaysAndNoKeyOrSymbolRepeats) {
         std::uint32_t keysym;
     };
     // Rows where position and symbol are easy to mix up.
-    const Case spot[] = {{keycode::k5, 0x35},        {keycode::k6, 0x36},         {keycode::kDelete, 0xff08},
-                         {keycode::kForwardDelete, 0xffff}, {keycode::kPageUp, 0xff55}, {keycode::kF1, 0xffbe},
-                         {keycode::kF12, 0xffc9},    {keycode::kGrave, 0x60},     {keycode::kRightBracket, 0x5d}};
+    const Case spot[] = {{keycode::k5, 0x35},           {keycode::k6, 0x36},
+                         {keycode::kDelete, 0xff08},    {keycode::kForwardDelete, 0xffff},
+                         {keycode::kPageUp, 0xff55},    {keycode::kF1, 0xffbe},
+                         {keycode::kF12, 0xffc9},       {keycode::kGrave, 0x60},
+                         {keycode::kRightBracket, 0x5d}};
     for (const Case& c : spot) EXPECT_EQ(keysymForKeyCode(c.keyCode), c.keysym) << c.keyCode;
     EXPECT_EQ(keyCodeForKeysym(0x51), keycode::kQ) << "upper case names the same key";
     EXPECT_EQ(keyCodeForKeysym(0xfe20), keycode::kTab) << "Shift+Tab is the Tab key";

@@ -43,7 +43,7 @@ TEST_P(TwoMonitors, VisibleFramesFollowEachMonitorAndItsStruts) {
 
 TEST_P(TwoMonitors, NextAndPreviousDisplayCarryAWindowScaled) {
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+100+100"});
-    const Rect first(0, 0, 1000, 700), second(1000, 0, 800, 600);  // visible frames, Accessibility space
+    const Rect first(0, 0, 1000, 700), second(1000, 0, 800, 600); // visible frames, Accessibility space
     auto start = probe().outerFrame(clock);
     ASSERT_TRUE(start);
 

@@ -25,9 +25,9 @@ TEST_F(MainQueueOnQt, BlocksRunInDueOrderAndCancelledOnesNever) {
     queue.after(0.01, [&] { ran += "soon "; });
     queue.post([&] { ran += "posted "; });
     queue.cancel(cancelled);
-    queue.cancel(cancelled);  // twice, and an unknown id: harmless
+    queue.cancel(cancelled); // twice, and an unknown id: harmless
     queue.cancel(987654);
-    EXPECT_EQ(ran, "");  // nothing runs synchronously
+    EXPECT_EQ(ran, ""); // nothing runs synchronously
     ASSERT_TRUE(test::waitUntil([&] { return ran.size() >= std::string("posted soon late ").size(); }, 2000));
     EXPECT_EQ(ran, "posted soon late ");
 }

@@ -33,7 +33,9 @@ TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) 
     EXPECT_TRUE(platform::accessibility().isProcessTrusted(false));
 
     auto apps = platform::workspace().runningApplications();
-    auto find = [&](pid_t pid) { return std::find_if(apps.begin(), apps.end(), [&](auto& a) { return a.pid == pid; }); };
+    auto find = [&](pid_t pid) {
+        return std::find_if(apps.begin(), apps.end(), [&](auto& a) { return a.pid == pid; });
+    };
     auto termApp = find(desktop->pidOf(term));
     auto clockApp = find(desktop->pidOf(clock));
     ASSERT_NE(termApp, apps.end());
@@ -97,11 +99,11 @@ TEST_P(PlatformOnX, TheWindowListHasLayersOwnersAndFramesFrontToBack) {
         std::int64_t layer;
         std::optional<std::int64_t> owner;
     };
-    for (const Case& c : {Case{term, platform::layer::kNormal, desktop->pidOf(term)},
-                          Case{clock, platform::layer::kNormal, desktop->pidOf(clock)},
-                          Case{above, platform::layer::kFloating, desktop->pidOf(above)},
-                          Case{dock, platform::layer::kDock, ::getpid()},
-                          Case{overlay, platform::layer::kOverlay, ::getpid()}}) {
+    for (const Case& c :
+         {Case{term, platform::layer::kNormal, desktop->pidOf(term)},
+          Case{clock, platform::layer::kNormal, desktop->pidOf(clock)},
+          Case{above, platform::layer::kFloating, desktop->pidOf(above)},
+          Case{dock, platform::layer::kDock, ::getpid()}, Case{overlay, platform::layer::kOverlay, ::getpid()}}) {
         SCOPED_TRACE(::testing::Message() << "window " << c.window);
         const platform::WindowInfo* info = entry(c.window);
         ASSERT_NE(info, nullptr);

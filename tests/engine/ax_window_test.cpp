@@ -66,7 +66,7 @@ TEST_F(AXWindowTest, SetFrameWritesSizePositionSizeAndRestoresEnhancedInterface)
         app.enhancedUserInterface = c.enhanced;
         auto& w = desktop.addWindow(pid, Rect(0, 25, 400, 300));
         desktop.accessibility().clearWriteLog();
-        wrap(w)->setFrame(Rect(0, 25, 400, 300));  // same size: still three writes
+        wrap(w)->setFrame(Rect(0, 25, 400, 300)); // same size: still three writes
         EXPECT_EQ(desktop.accessibility().writeNames(w.element()),
                   (std::vector<std::string>{"AXSize", "AXPosition", "AXSize"}));
         EXPECT_EQ(desktop.accessibility().writeNames(app.element()), c.appWrites);
@@ -77,7 +77,7 @@ TEST_F(AXWindowTest, SetFrameWritesSizePositionSizeAndRestoresEnhancedInterface)
 
 TEST_F(AXWindowTest, VerifiedSetCorrectsOnceOnlyWhenMoreThanTwoPointsOff) {
     struct Case {
-        double minWidth;      // the window refuses widths below this
+        double minWidth; // the window refuses widths below this
         bool expectCorrection;
     };
     // Asked for width 600: a minimum of 602 lands 2 points off, 602.5 lands 2.5 off.
@@ -106,7 +106,7 @@ TEST_F(AXWindowTest, VerifiedSetCorrectsOnceOnlyWhenMoreThanTwoPointsOff) {
 TEST_F(AXWindowTest, VerifiedSetSkipsTheCorrectionWhenTheWindowSettledMeanwhile) {
     addApp(10);
     auto& w = desktop.addWindow(10, Rect(0, 25, 700, 500));
-    w.sizeSettleDelay = 0.05;  // takes its size late, but before the check
+    w.sizeSettleDelay = 0.05; // takes its size late, but before the check
     wrap(w)->setFrameVerified(Rect(0, 25, 600, 500));
     advance(0.2);
     EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 3u);
@@ -118,7 +118,7 @@ TEST_F(AXWindowTest, ALaterPlacementWinsOverAPendingCorrection) {
     auto& w = desktop.addWindow(10, Rect(0, 25, 900, 500));
     w.minSize = {800, 0};
     auto window = wrap(w);
-    window->setFrameVerified(Rect(0, 25, 600, 500));  // refused: correction pending
+    window->setFrameVerified(Rect(0, 25, 600, 500)); // refused: correction pending
     window->setPosition({100, 25});                  // a newer placement
     advance(0.1);
     EXPECT_EQ(w.frame.origin, (Point{100, 25}));
@@ -200,7 +200,7 @@ TEST_F(AXWindowTest, AllVisibleListsStandardWindowsInWindowServerOrder) {
     addApp(20, "Second");
     auto& a = desktop.addWindow(10, Rect(0, 25, 100, 100), "a");
     auto& b = desktop.addWindow(20, Rect(0, 25, 100, 100), "b");
-    auto& c = desktop.addWindow(10, Rect(0, 25, 100, 100), "c");  // front-most
+    auto& c = desktop.addWindow(10, Rect(0, 25, 100, 100), "c"); // front-most
     auto ids = [] {
         std::vector<std::uint32_t> out;
         for (auto& w : AXWindow::allVisible()) out.push_back(*w->windowNumber());

@@ -28,10 +28,10 @@ TEST_F(TwoDisplays, FlipConvertsBothWaysAgainstThePrimaryHeight) {
     };
     const Case cases[] = {
         {Rect(0, 0, 1440, 875), Rect(0, 25, 1440, 875)},
-        {left.visibleFrame, Rect(0, 25, 1440, 805)},         // menu bar above, dock below
-        {right.frame, Rect(1440, -180, 1920, 1080)},         // taller display reaches above the primary
+        {left.visibleFrame, Rect(0, 25, 1440, 805)}, // menu bar above, dock below
+        {right.frame, Rect(1440, -180, 1920, 1080)}, // taller display reaches above the primary
         {right.visibleFrame, Rect(1440, -155, 1920, 1055)},
-        {Rect(100, 900, 200, 100), Rect(100, -100, 200, 100)},  // a display placed above the primary
+        {Rect(100, 900, 200, 100), Rect(100, -100, 200, 100)}, // a display placed above the primary
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Display::flip(c.appKit), c.ax) << c.appKit;
@@ -45,10 +45,10 @@ TEST_F(TwoDisplays, BestForAXPicksTheLargestOverlapAndBreaksTiesTowardsTheEarlie
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {Rect(840, 100, 1000, 500), left.id},    // 600 on the left, 400 on the right
-        {Rect(1040, 100, 1000, 500), right.id},  // 400 and 600
-        {Rect(1240, 100, 400, 500), left.id},    // exactly equal overlaps
-        {Rect(1500, -150, 300, 100), right.id},  // only the taller display reaches there
+        {Rect(840, 100, 1000, 500), left.id},   // 600 on the left, 400 on the right
+        {Rect(1040, 100, 1000, 500), right.id}, // 400 and 600
+        {Rect(1240, 100, 400, 500), left.id},   // exactly equal overlaps
+        {Rect(1500, -150, 300, 100), right.id}, // only the taller display reaches there
     };
     for (const auto& c : cases) {
         auto best = Display::bestForAX(c.window);
@@ -70,11 +70,9 @@ TEST_F(TwoDisplays, ContainingCocoaPointIncludesEdgesAndPrefersTheEarlierDisplay
         std::optional<std::uint32_t> expected;
     };
     const Case cases[] = {
-        {{720, 450}, left.id},
-        {{1440, 450}, left.id},  // the shared edge belongs to the earlier display
-        {{1441, 450}, right.id},
-        {{3360, 1080}, right.id},
-        {{1000, 950}, std::nullopt},  // above the primary, beside nothing
+        {{720, 450}, left.id},       {{1440, 450}, left.id}, // the shared edge belongs to the earlier display
+        {{1441, 450}, right.id},     {{3360, 1080}, right.id},
+        {{1000, 950}, std::nullopt}, // above the primary, beside nothing
         {{-1, 0}, std::nullopt},
     };
     for (const auto& c : cases) {

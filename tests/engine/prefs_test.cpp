@@ -13,9 +13,9 @@ TEST_F(EngineFixture, RegistersGapAndTwelveSwitches) {
     EXPECT_EQ(registered.size(), 13u);
     EXPECT_TRUE(registered.at("gap").is_number());
     EXPECT_EQ(d.doubleForKey("gap"), 0.0);
-    for (const char* key : {"dragSnap", "pickerAfterDrag", "modifierDrag", "restoreSizeOnDragOut", "animate",
-                            "linkedResize", "doubleTapControl", "switchButton", "snapGroups", "dividerHandle",
-                            "layoutBar"}) {
+    for (const char* key :
+         {"dragSnap", "pickerAfterDrag", "modifierDrag", "restoreSizeOnDragOut", "animate", "linkedResize",
+          "doubleTapControl", "switchButton", "snapGroups", "dividerHandle", "layoutBar"}) {
         EXPECT_TRUE(registered.at(key).is_boolean()) << key;
         EXPECT_TRUE(d.boolForKey(key)) << key;
     }

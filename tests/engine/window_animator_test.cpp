@@ -81,14 +81,12 @@ TEST_F(WindowAnimatorTest, AFlightStepsPositionsOnlyForAPureMoveAndLandsVerified
 TEST_F(WindowAnimatorTest, ARetargetStartsFromWhereTheWindowIsAndKeepsEveryCallback) {
     auto [w, ax] = window(Rect(0, 25, 400, 300));
     std::vector<std::string> calls;
-    animator().move(ax, w->frame, Rect(800, 25, 400, 300), [&](const Rect& f) {
-        calls.push_back("first " + std::to_string(static_cast<int>(f.minX())));
-    });
+    animator().move(ax, w->frame, Rect(800, 25, 400, 300),
+                    [&](const Rect& f) { calls.push_back("first " + std::to_string(static_cast<int>(f.minX()))); });
     advance(0.2);
     Point midway = w->frame.origin;
-    animator().move(ax, Rect(0, 25, 400, 300), Rect(200, 25, 800, 600), [&](const Rect& f) {
-        calls.push_back("second " + std::to_string(static_cast<int>(f.minX())));
-    });
+    animator().move(ax, Rect(0, 25, 400, 300), Rect(200, 25, 800, 600),
+                    [&](const Rect& f) { calls.push_back("second " + std::to_string(static_cast<int>(f.minX()))); });
     advance(0.3);
     EXPECT_TRUE(calls.empty()) << "a fresh 0.34 s from the retarget";
     advance(0.1);

@@ -37,11 +37,11 @@ TEST_F(WindowManagerTest, HalvesCycleWithinOnePointFiveSeconds) {
     const Step steps[] = {
         {0, W::leftHalf, Rect(0, 25, 720, 875)},
         {1.0, W::leftHalf, Rect(0, 25, 960, 875)},   // two thirds
-        {1.25, W::leftHalf, Rect(0, 25, 480, 875)},   // one third
-        {1.375, W::leftHalf, Rect(0, 25, 720, 875)},  // the half again
-        {1.5, W::leftHalf, Rect(0, 25, 720, 875)},    // exactly 1.5 s later: no repeat, the half
+        {1.25, W::leftHalf, Rect(0, 25, 480, 875)},  // one third
+        {1.375, W::leftHalf, Rect(0, 25, 720, 875)}, // the half again
+        {1.5, W::leftHalf, Rect(0, 25, 720, 875)},   // exactly 1.5 s later: no repeat, the half
         {1.0, W::leftHalf, Rect(0, 25, 960, 875)},
-        {0.1, W::rightHalf, Rect(720, 25, 720, 875)},  // another action does not cycle
+        {0.1, W::rightHalf, Rect(720, 25, 720, 875)}, // another action does not cycle
         {0.1, W::rightHalf, Rect(480, 25, 960, 875)},
     };
     for (const auto& s : steps) {
@@ -80,7 +80,7 @@ TEST_F(WindowManagerTest, GapComesFromTheSettingAtEveryUse) {
         set("gap", bad);
         EXPECT_EQ(wm().perform(W::topHalf, ax), Rect(0, 25, 1440, 438)) << bad;
     }
-    set("gap", 1e9);  // an absurd gap leaves no room: nothing moves
+    set("gap", 1e9); // an absurd gap leaves no room: nothing moves
     EXPECT_FALSE(wm().perform(W::topHalf, ax));
     EXPECT_EQ(w->frame, Rect(0, 25, 1440, 438));
 }
@@ -109,8 +109,8 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         a = addStandardScreen();
-        b = desktop.screens().addWithMenuBar(Rect(1440, 0, 2880, 1750), 0);  // AX (1440, -850, 2880, 1750)
-        c = desktop.screens().addWithMenuBar(Rect(-720, 0, 720, 875), 0);    // AX (-720, 25, 720, 875)
+        b = desktop.screens().addWithMenuBar(Rect(1440, 0, 2880, 1750), 0); // AX (1440, -850, 2880, 1750)
+        c = desktop.screens().addWithMenuBar(Rect(-720, 0, 720, 875), 0);   // AX (-720, 25, 720, 875)
         addApp(10);
         set("animate", false);
     }
@@ -118,17 +118,16 @@ protected:
 };
 
 TEST_F(ThreeDisplays, DisplayMovesWrapAroundBothWays) {
-    auto [w, ax] = window(Rect(0, 25, 720, 875));  // left half of the primary
+    auto [w, ax] = window(Rect(0, 25, 720, 875)); // left half of the primary
     struct Step {
         W action;
         Rect expected;
     };
     const Step steps[] = {
-        {W::nextDisplay, Rect(1440, -850, 1440, 1750)},  // the left half of b
-        {W::nextDisplay, Rect(-720, 25, 360, 875)},      // wraps forward to c
-        {W::previousDisplay, Rect(1440, -850, 1440, 1750)},
-        {W::previousDisplay, Rect(0, 25, 720, 875)},
-        {W::previousDisplay, Rect(-720, 25, 360, 875)},  // wraps backward from the first
+        {W::nextDisplay, Rect(1440, -850, 1440, 1750)}, // the left half of b
+        {W::nextDisplay, Rect(-720, 25, 360, 875)},     // wraps forward to c
+        {W::previousDisplay, Rect(1440, -850, 1440, 1750)}, {W::previousDisplay, Rect(0, 25, 720, 875)},
+        {W::previousDisplay, Rect(-720, 25, 360, 875)}, // wraps backward from the first
     };
     for (const auto& s : steps) {
         EXPECT_EQ(wm().perform(s.action, ax), s.expected) << s.action;
@@ -210,7 +209,7 @@ TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
     w->minSize = {900, 0};
     auto target = wm().perform(W::leftHalf, ax);
     ASSERT_EQ(target, Rect(0, 25, 720, 875));
-    advance(1);  // the flight, its verified set and the 0.08 s correction
+    advance(1); // the flight, its verified set and the 0.08 s correction
     // Centred on the half, pushed back inside the visible frame.
     Rect expected(0, 25, 900, 875);
     EXPECT_EQ(w->frame, expected);
@@ -222,7 +221,7 @@ TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
     advance(2);
     auto [w2, ax2] = window(Rect(100, 100, 900, 500));
     w2->minSize = {600, 0};
-    wm().perform(W::centerThird, ax2);  // cell (480, 25, 480, 875)
+    wm().perform(W::centerThird, ax2); // cell (480, 25, 480, 875)
     advance(1);
     EXPECT_EQ(w2->frame, Rect(420, 25, 600, 875));
     EXPECT_EQ(wm().snappedFrames().at(w2->number), Rect(420, 25, 600, 875));
@@ -254,13 +253,13 @@ TEST_F(WindowManagerTest, IsTiledMatchesTheThirteenLayoutsWithinFourPoints) {
         bool tiled;
     };
     const Case cases[] = {
-        {Rect(8, 33, 708, 859), true},      // left half
-        {Rect(12, 29, 704, 863), true},     // 4 points off
-        {Rect(12.5, 33, 708, 859), false},  // 4.5 points off
-        {Rect(485, 33, 470, 859), true},    // centre third
-        {Rect(8, 33, 947, 859), true},      // first two thirds
-        {Rect(8, 33, 1424, 859), false},    // maximize is not one of the tiles
-        {Rect(72, 68, 1296, 789), false},   // almost maximize is no tile
+        {Rect(8, 33, 708, 859), true},     // left half
+        {Rect(12, 29, 704, 863), true},    // 4 points off
+        {Rect(12.5, 33, 708, 859), false}, // 4.5 points off
+        {Rect(485, 33, 470, 859), true},   // centre third
+        {Rect(8, 33, 947, 859), true},     // first two thirds
+        {Rect(8, 33, 1424, 859), false},   // maximize is not one of the tiles
+        {Rect(72, 68, 1296, 789), false},  // almost maximize is no tile
     };
     for (const auto& c : cases) EXPECT_EQ(wm().isTiled(c.frame), c.tiled) << c.frame;
 }

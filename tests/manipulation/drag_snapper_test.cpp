@@ -1,8 +1,8 @@
 // Drag snapping driven by scripted pointer events: which gestures are
 // followed, the zone under the pointer, the drop and its callback, the size
 // restore on drag-out, and the monitor's lifecycle.
-#include "engine/WindowManager.h"
 #include "DragFixture.h"
+#include "engine/WindowManager.h"
 
 #include <optional>
 #include <string>
@@ -39,7 +39,7 @@ TEST_F(DragSnapperTest, AWindowMovesOnlyWhenItsOriginChangesByMoreThanOnePoint) 
         ASSERT_TRUE(sameWindow(snapper->window()));
         EXPECT_EQ(snapper->startFrame(), Rect(0, 200, 600, 400));
         dragBy(c.dx, c.dy);
-        dragBy(0, 0);  // a further event while not moving decides nothing new
+        dragBy(0, 0); // a further event while not moving decides nothing new
         std::string label = std::to_string(c.dx) + ", " + std::to_string(c.dy);
         EXPECT_EQ(snapper->moving(), c.moves) << label;
         EXPECT_EQ(snapper->zone(), c.moves ? std::optional(WA::leftHalf) : std::nullopt) << label;
@@ -73,9 +73,9 @@ TEST_F(DragSnapperTest, TheZoneFollowsTheDisplaysEdgesAndCornersAndTheWindowLand
     // and top; corners are 15 % of the height along the sides, the outer
     // tenths along the top and bottom.
     struct Case {
-        Point pointer;  // AppKit
+        Point pointer; // AppKit
         std::optional<WA> zone;
-        Rect landed;  // Accessibility coordinates
+        Rect landed; // Accessibility coordinates
     };
     const Case cases[] = {
         {{2, 450}, WA::leftHalf, Rect(0, 25, 720, 875)},
@@ -95,7 +95,7 @@ TEST_F(DragSnapperTest, TheZoneFollowsTheDisplaysEdgesAndCornersAndTheWindowLand
         {{100, 2}, WA::bottomLeft, Rect(0, 462, 720, 438)},
         {{1436, 10}, WA::bottomRight, Rect(720, 462, 720, 438)},
         {{1400, 2}, WA::bottomRight, Rect(720, 462, 720, 438)},
-        {{720, 2}, std::nullopt, {}},  // the middle of the bottom edge
+        {{720, 2}, std::nullopt, {}}, // the middle of the bottom edge
         {{720, 450}, std::nullopt, {}},
     };
     for (const auto& c : cases) {
@@ -174,7 +174,7 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
     struct Case {
         const char* name;
         bool setting;
-        double nudgeAfterSnap;  // moves the window off its snapped frame before the drag
+        double nudgeAfterSnap; // moves the window off its snapped frame before the drag
         Rect afterFirstMove;
     };
     const Case cases[] = {
@@ -212,9 +212,9 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
 TEST_F(DragSnapperTest, OnlyStandardWindowsWithAReadableFrameAreFollowed) {
     struct Case {
         const char* name;
-        std::optional<std::string> subrole;  // none: the read fails
+        std::optional<std::string> subrole; // none: the read fails
         bool positionReadable;
-        bool followed;  // stored at mouse-down
+        bool followed; // stored at mouse-down
     };
     const Case cases[] = {
         {"dialog", "AXDialog", true, false},
@@ -246,7 +246,7 @@ TEST_F(DragSnapperTest, OnlyStandardWindowsWithAReadableFrameAreFollowed) {
 TEST_F(DragSnapperTest, ReleasingOutsideEveryZoneOrOffEveryDisplayOnlyFadesThePreviews) {
     struct Case {
         const char* name;
-        Point releasedAt;  // AppKit; the pointer gets there without a drag event
+        Point releasedAt; // AppKit; the pointer gets there without a drag event
     };
     // The pointer left the zone with a drag event in the first case; in the
     // second it leaves every display between the last drag and the release.
@@ -278,7 +278,7 @@ TEST_F(DragSnapperTest, StartingTwiceKeepsOneMonitorAndStoppingReleasesIt) {
     EXPECT_FALSE(snapper->isRunning());
     grabAndMove();
     EXPECT_EQ(snapper->window(), nullptr) << "no monitor, no gesture";
-    snapper->stop();  // stopping twice is harmless
+    snapper->stop(); // stopping twice is harmless
     snapper->start();
     EXPECT_EQ(input().monitorCount(), 1u);
     grabAndMove();

@@ -69,7 +69,7 @@ TEST_F(ZoneOverlayTest, BothPanelsAreMadeOnceAsClickThroughFloatingOverlays) {
 TEST_F(ZoneOverlayTest, ThePreviewGrowsFromTheWindowOrFromInsideItsTarget) {
     struct Case {
         const char* name;
-        bool frameReadable;  // when the zone is entered
+        bool frameReadable; // when the zone is entered
         Rect start;
     };
     const Case cases[] = {

@@ -1,4 +1,5 @@
-// The picker model on the simulated desktop: the keys built from its cards, key presses and clicks turned into picks, copies and cancels, and the published state.
+// The picker model on the simulated desktop: the keys built from its cards, key presses and clicks turned into picks,
+// copies and cancels, and the published state.
 #include "picker/PickerModel.h"
 #include "support/EngineFixture.h"
 
@@ -49,12 +50,12 @@ protected:
     // Two windows (the first suggested), two applications and the browse
     // tile. With an empty query the visible cards are 0, 1 and 4.
     std::vector<PickerItem> standardItems() const {
-        return {PickerItem::windowItem(0, mail, "Inbox", "Mail", std::make_shared<TestImage>(), true,
-                                       "org.example.mail"),
-                PickerItem::windowItem(1, safari, "", "Safari", nullptr, false, "org.example.safari"),
-                PickerItem::applicationItem(2, "Maps", "org.example.maps", "/usr/share/applications/maps.desktop"),
-                PickerItem::applicationItem(3, "Music", "org.example.music", "/usr/share/applications/music.desktop"),
-                PickerItem::browseTile(4)};
+        return {
+            PickerItem::windowItem(0, mail, "Inbox", "Mail", std::make_shared<TestImage>(), true, "org.example.mail"),
+            PickerItem::windowItem(1, safari, "", "Safari", nullptr, false, "org.example.safari"),
+            PickerItem::applicationItem(2, "Maps", "org.example.maps", "/usr/share/applications/maps.desktop"),
+            PickerItem::applicationItem(3, "Music", "org.example.music", "/usr/share/applications/music.desktop"),
+            PickerItem::browseTile(4)};
     }
 
     // A model whose callbacks record what they were given.
@@ -143,27 +144,99 @@ TEST_F(PickerModelTest, KeyPresses) {
         {"Return picks the selected window", {press(kReturn)}, {}, true, {0}, 0, "", 0, false, {}, 0},
         {"Control-Return picks too", {press(kReturn, kControl)}, {}, true, {0}, 0, "", 0, false, {}, 0},
         {"a digit picks", {typed("2")}, {}, true, {1}, 0, "", 0, false, {}, 0},
-        {"Return on the browse tile opens the applications", {press(kDownArrow), press(kDownArrow), press(kReturn)},
-         {}, true, {}, 0, "", 0, true, {}, 0},
+        {"Return on the browse tile opens the applications",
+         {press(kDownArrow), press(kDownArrow), press(kReturn)},
+         {},
+         true,
+         {},
+         0,
+         "",
+         0,
+         true,
+         {},
+         0},
         {"its digit does the same", {typed("3")}, {}, true, {}, 0, "", 0, true, {}, 0},
         {"Escape cancels", {press(kEscape)}, {}, true, {}, 1, "", 0, false, {}, 0},
         {"Escape leaves a search first", {typed("m"), press(kEscape)}, {}, true, {}, 0, "", 0, false, {}, 0},
         {"Shift-Tab steps back", {press(kTab, kShift)}, {}, true, {}, 0, "", 2, false, {}, 0},
-        {"Command-V pastes the first line", {press(kV, kCommand, "v")}, "Inbox\nOutbox", true, {}, 0, "Inbox", 0,
-         false, "Inbox\nOutbox", 1},
+        {"Command-V pastes the first line",
+         {press(kV, kCommand, "v")},
+         "Inbox\nOutbox",
+         true,
+         {},
+         0,
+         "Inbox",
+         0,
+         false,
+         "Inbox\nOutbox",
+         1},
         {"Command-V with an empty pasteboard", {press(kV, kCommand, "v")}, {}, true, {}, 0, "", 0, false, {}, 1},
-        {"Control-V reads nothing and is not ours", {press(kV, kControl, "v")}, "x", false, {}, 0, "", 0, false, "x",
+        {"Control-V reads nothing and is not ours",
+         {press(kV, kControl, "v")},
+         "x",
+         false,
+         {},
+         0,
+         "",
+         0,
+         false,
+         "x",
          0},
-        {"Command-A, Command-C copies", {typed("m"), typed("a"), press(kA, kCommand, "a"), press(kC, kCommand, "c")},
-         {}, true, {}, 0, "ma", 0, false, "ma", 0},
-        {"Command-A, Command-X cuts", {typed("m"), press(kA, kCommand, "a"), press(kX, kCommand, "x")}, "old", true, {},
-         0, "", 0, false, "m", 0},
-        {"Command-C without select-all copies nothing", {typed("m"), press(kC, kCommand, "c")}, "old", true, {}, 0, "m",
-         0, false, "old", 0},
-        {"Command with Control is Command", {typed("m"), press(kA, kCommand | kControl, "a"), press(kDelete)}, {},
-         true, {}, 0, "", 0, false, {}, 0},
-        {"Option-Delete removes a word", {typed("a"), typed(" "), typed("b"), press(kDelete, kOption)}, {}, true, {}, 0,
-         "a ", 0, false, {}, 0},
+        {"Command-A, Command-C copies",
+         {typed("m"), typed("a"), press(kA, kCommand, "a"), press(kC, kCommand, "c")},
+         {},
+         true,
+         {},
+         0,
+         "ma",
+         0,
+         false,
+         "ma",
+         0},
+        {"Command-A, Command-X cuts",
+         {typed("m"), press(kA, kCommand, "a"), press(kX, kCommand, "x")},
+         "old",
+         true,
+         {},
+         0,
+         "",
+         0,
+         false,
+         "m",
+         0},
+        {"Command-C without select-all copies nothing",
+         {typed("m"), press(kC, kCommand, "c")},
+         "old",
+         true,
+         {},
+         0,
+         "m",
+         0,
+         false,
+         "old",
+         0},
+        {"Command with Control is Command",
+         {typed("m"), press(kA, kCommand | kControl, "a"), press(kDelete)},
+         {},
+         true,
+         {},
+         0,
+         "",
+         0,
+         false,
+         {},
+         0},
+        {"Option-Delete removes a word",
+         {typed("a"), typed(" "), typed("b"), press(kDelete, kOption)},
+         {},
+         true,
+         {},
+         0,
+         "a ",
+         0,
+         false,
+         {},
+         0},
         {"a function key is not ours", {press(96)}, {}, false, {}, 0, "", 0, false, {}, 0},
         {"Command-Return is not ours", {press(kReturn, kCommand)}, {}, false, {}, 0, "", 0, false, {}, 0},
     };
@@ -202,10 +275,10 @@ TEST_F(PickerModelTest, LastEditFollowsChangesOfTheQueryOnly) {
         {typed("a"), true},
         {press(keycode::kDelete), true},
         {press(keycode::kEscape), true},
-        {press(keycode::kDelete), false},  // already empty
+        {press(keycode::kDelete), false}, // already empty
         {press(keycode::kDownArrow), false},
         {press(keycode::kDownArrow), false},
-        {press(keycode::kReturn), false},  // the browse tile: browsing, the query stays empty
+        {press(keycode::kReturn), false}, // the browse tile: browsing, the query stays empty
     };
     double expected = PickerModel::kDistantPast;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -329,7 +402,7 @@ TEST_F(PickerModelTest, ACallbackMayDropTheModel) {
     std::unique_ptr<PickerModel> model = makeModel(standardItems(), pasteboard);
     model->onPick = [&](const PickerItem& item) {
         model.reset();
-        picks.push_back(item.id);  // the item given must outlive the model
+        picks.push_back(item.id); // the item given must outlive the model
     };
     EXPECT_TRUE(model->handleKey(press(keycode::kReturn)));
     EXPECT_FALSE(model);
@@ -342,7 +415,7 @@ TEST_F(PickerModelTest, ACallbackMayDropTheModel) {
     model = makeModel(standardItems(), pasteboard);
     model->onPick = [&](const PickerItem& item) {
         model.reset();
-        picks.push_back(item.id);  // the item given must outlive the model
+        picks.push_back(item.id); // the item given must outlive the model
     };
     model->activate(model->items()[1]);
     EXPECT_FALSE(model);

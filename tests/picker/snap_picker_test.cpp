@@ -67,7 +67,8 @@ protected:
     }
     std::vector<std::string> cardTitles() {
         std::vector<std::string> out;
-        for (const auto& item : model().items()) out.push_back(item.appName + (item.title.empty() ? "" : ":" + item.title));
+        for (const auto& item : model().items())
+            out.push_back(item.appName + (item.title.empty() ? "" : ":" + item.title));
         return out;
     }
     const PickerItem& cardFor(const sim::Window& w) {
@@ -112,7 +113,7 @@ TEST_F(SnapPickerTest, TheFrontmostWindowOverlappingEnoughDecidesWhetherARegionI
     for (auto* w : {mail, notes, terminal}) desktop.destroyWindow(*w);
     struct Case {
         const char* what;
-        std::vector<Rect> windows;  // front to back, after the editor
+        std::vector<Rect> windows; // front to back, after the editor
         bool expected;
     };
     const Case cases[] = {
@@ -154,7 +155,7 @@ TEST_F(SnapPickerTest, FillingOpensOverTheActionsRegionUnlessItHasNoneOrIsTaken)
         picker().showFilling(action, screen, ref(*editor), true);
         EXPECT_FALSE(picker().panel()) << action;
     }
-    set("gap", 5000);  // no room left for any region
+    set("gap", 5000); // no room left for any region
     picker().showFilling(WindowAction::rightHalf, screen, ref(*editor), true);
     EXPECT_FALSE(picker().panel());
     set("gap", 0);
@@ -284,7 +285,7 @@ TEST_F(SnapPickerTest, APickRaisesActivatesAndPlacesOnceThenCloses) {
     showRecording();
     desktop.mainQueue().runPending();
     desktop.workspace().setFrontmost(10);
-    ASSERT_TRUE(key(kReturn));  // the first card: mail
+    ASSERT_TRUE(key(kReturn)); // the first card: mail
     EXPECT_THAT(placedTitles(), ElementsAre("Inbox"));
     EXPECT_EQ(desktop.stackingOrder().front(), mail) << "raised";
     EXPECT_EQ(desktop.workspace().frontmostPid(), 20) << "its application activated";
@@ -433,26 +434,50 @@ TEST_F(SnapPickerTest, ARememberedRatioSplitsTheDisplayOtherwiseTheWindowManager
         nlohmann::json ratios;
         Rect editorAfter;
         Rect mailAfter;
-        std::size_t batchSize;  // windows in the last undo step
+        std::size_t batchSize; // windows in the last undo step
     };
     const Rect e0(100, 100, 400, 300);
     const Case cases[] = {
         {"right half, no ratio", WindowAction::rightHalf, nlohmann::json::object(), e0, kRightHalf, 1},
-        {"right half, editor then mail at 0.6", WindowAction::rightHalf, {{"org.example.editor|org.example.mail", 0.6}},
-         Rect(0, 25, 864, 875), Rect(864, 25, 576, 875), 2},
-        {"right half, only the reversed pair", WindowAction::rightHalf, {{"org.example.mail|org.example.editor", 0.6}},
-         e0, kRightHalf, 1},
-        {"left half, mail then editor at 0.3", WindowAction::leftHalf, {{"org.example.mail|org.example.editor", 0.3}},
-         Rect(432, 25, 1008, 875), Rect(0, 25, 432, 875), 2},
-        {"bottom half, editor over mail at 0.25", WindowAction::bottomHalf,
-         {{"org.example.editor|org.example.mail", 0.25}}, Rect(0, 25, 1440, 219), Rect(0, 243, 1440, 657), 2},
-        {"a third never splits", WindowAction::lastTwoThirds, {{"org.example.editor|org.example.mail", 0.6}}, e0,
-         Rect(480, 25, 960, 875), 1},
-        {"a ratio past the edge is not used", WindowAction::rightHalf, {{"org.example.editor|org.example.mail", 1.4}},
-         e0, kRightHalf, 1},
+        {"right half, editor then mail at 0.6",
+         WindowAction::rightHalf,
+         {{"org.example.editor|org.example.mail", 0.6}},
+         Rect(0, 25, 864, 875),
+         Rect(864, 25, 576, 875),
+         2},
+        {"right half, only the reversed pair",
+         WindowAction::rightHalf,
+         {{"org.example.mail|org.example.editor", 0.6}},
+         e0,
+         kRightHalf,
+         1},
+        {"left half, mail then editor at 0.3",
+         WindowAction::leftHalf,
+         {{"org.example.mail|org.example.editor", 0.3}},
+         Rect(432, 25, 1008, 875),
+         Rect(0, 25, 432, 875),
+         2},
+        {"bottom half, editor over mail at 0.25",
+         WindowAction::bottomHalf,
+         {{"org.example.editor|org.example.mail", 0.25}},
+         Rect(0, 25, 1440, 219),
+         Rect(0, 243, 1440, 657),
+         2},
+        {"a third never splits",
+         WindowAction::lastTwoThirds,
+         {{"org.example.editor|org.example.mail", 0.6}},
+         e0,
+         Rect(480, 25, 960, 875),
+         1},
+        {"a ratio past the edge is not used",
+         WindowAction::rightHalf,
+         {{"org.example.editor|org.example.mail", 1.4}},
+         e0,
+         kRightHalf,
+         1},
     };
     for (const auto& c : cases) {
-        advance(2);  // no cycling from one case into the next
+        advance(2); // no cycling from one case into the next
         editor->frame = e0;
         mail->frame = Rect(760, 60, 600, 500);
         set("pairRatios", c.ratios);
@@ -474,8 +499,8 @@ TEST_F(SnapPickerTest, TheSplitUsesTheDisplayPassedInTheWindowManagerTheWindowsO
         advance(2);
         editor->frame = Rect(100, 100, 400, 300);
         mail->frame = Rect(1500, 100, 600, 500);
-        set("pairRatios", remembered ? nlohmann::json{{"org.example.editor|org.example.mail", 0.5}}
-                                     : nlohmann::json::object());
+        set("pairRatios",
+            remembered ? nlohmann::json{{"org.example.editor|org.example.mail", 0.5}} : nlohmann::json::object());
         picker().showFilling(WindowAction::rightHalf, screen, ref(*editor), true);
         model().activate(cardFor(*mail));
         advance(1);
@@ -495,14 +520,15 @@ TEST_F(SnapPickerTest, SwitchingASidePutsThePickInTheOldWindowsFrameAndGroup) {
     EXPECT_EQ(model().title, SnapPicker::kSwitchTitle);
     EXPECT_EQ(Display::flip(picker().panel()->frame()), kLeftHalf) << "over the old window";
     for (const auto& item : model().items()) EXPECT_FALSE(item.window->sameElement(*ref(*editor)));
-    editor->frame = Rect(50, 50, 300, 300);  // the frame read at the opening is the one filled
+    editor->frame = Rect(50, 50, 300, 300); // the frame read at the opening is the one filled
     model().activate(cardFor(*notes));
     advance(1);
     EXPECT_EQ(notes->frame, kLeftHalf);
     EXPECT_EQ(editor->frame, Rect(50, 50, 300, 300)) << "the old window stays where it is";
     const auto& members = SnapGroups::shared().groups.front().members;
     auto has = [&](const sim::Window& w) {
-        return std::any_of(members.begin(), members.end(), [&](const AXWindowRef& m) { return m->sameElement(*ref(w)); });
+        return std::any_of(members.begin(), members.end(),
+                           [&](const AXWindowRef& m) { return m->sameElement(*ref(w)); });
     };
     EXPECT_TRUE(has(*notes)) << "the pick took the old window's place in its group";
     EXPECT_FALSE(has(*editor));

@@ -1,4 +1,5 @@
-// The usage tracker on the simulated desktop: loading "appUsage", counting activations and picks, decay, the delayed save and pruning.
+// The usage tracker on the simulated desktop: loading "appUsage", counting activations and picks, decay, the delayed
+// save and pruning.
 #include "picker/UsageTracker.h"
 #include "platform/Version.h"
 #include "support/EngineFixture.h"
@@ -24,8 +25,7 @@ protected:
     double now() { return desktop.mainQueue().wallClock(); }
     std::optional<Json> stored() { return desktop.defaults().object("appUsage"); }
     void activate(std::int32_t pid) {
-        desktop.workspaceCenter().post(platform::notification::kDidActivateApplication,
-                                       {{"pid", std::to_string(pid)}});
+        desktop.workspaceCenter().post(platform::notification::kDidActivateApplication, {{"pid", std::to_string(pid)}});
     }
 };
 
@@ -48,16 +48,16 @@ TEST_F(UsageTrackerTest, LoadsTheStoredScoresOfTheRightShape) {
         {"Booleans are no numbers", Json{{"a", {true, 1}}, {"c", {5, 6}}}, {}},
         // Damaged values would upset every sort that uses them.
         {"scores that are no finite, non-negative number are left out",
-         Json{{"nan", {kNaN, 0}}, {"inf", {kInf, 0}}, {"neg", {-1, 0}}, {"ok", {0, 0}}}, {{"ok", {0, 0}}}},
-        {"times that are not finite are left out", Json{{"nan", {1, kNaN}}, {"inf", {1, -kInf}}, {"ok", {1, 7}}},
+         Json{{"nan", {kNaN, 0}}, {"inf", {kInf, 0}}, {"neg", {-1, 0}}, {"ok", {0, 0}}},
+         {{"ok", {0, 0}}}},
+        {"times that are not finite are left out",
+         Json{{"nan", {1, kNaN}}, {"inf", {1, -kInf}}, {"ok", {1, 7}}},
          {{"ok", {1, 7}}}},
     };
     for (const auto& c : cases) {
         resetSharedInstances();
-        if (c.stored)
-            desktop.defaults().set("appUsage", *c.stored);
-        else
-            desktop.defaults().remove("appUsage");
+        if (c.stored) desktop.defaults().set("appUsage", *c.stored);
+        else desktop.defaults().remove("appUsage");
         EXPECT_EQ(UsageTracker::shared().scores(), c.scores) << c.what;
         EXPECT_FALSE(UsageTracker::shared().saveScheduled()) << c.what;
     }
@@ -70,7 +70,7 @@ TEST_F(UsageTrackerTest, RecordAddsTheWeightNowAndDecaysOverVirtualTime) {
     EXPECT_EQ(tracker.scores().at("org.example.mail"), Frecency(3.0, t0)) << "a new entry starts at the weight";
 
     struct Step {
-        double after;  // seconds of virtual time since the previous step
+        double after; // seconds of virtual time since the previous step
         double value;
     };
     const std::vector<Step> steps{{1, 3.0 * std::exp2(-1 / 259200.0)}, {3 * kDay - 1, 1.5}, {3 * kDay, 0.75}};
@@ -141,9 +141,9 @@ TEST_F(UsageTrackerTest, SaveDropsEntriesDecayedToOneHundredthOrLess) {
     tracker.record("org.example.mail", 1.0);
     advance(5);
     EXPECT_EQ(tracker.scores().size(), 3u);
-    EXPECT_EQ(stored(), (Json{{"recent", {1.0, t - 19.9 * kDay}},
-                              {"high", {10.0, t - 20 * kDay}},
-                              {"org.example.mail", {1.0, t}}}));
+    EXPECT_EQ(
+        stored(),
+        (Json{{"recent", {1.0, t - 19.9 * kDay}}, {"high", {10.0, t - 20 * kDay}}, {"org.example.mail", {1.0, t}}}));
 }
 
 TEST_F(UsageTrackerTest, CountsActivationsOfRegularApplicationsOnceStarted) {
@@ -159,7 +159,7 @@ TEST_F(UsageTrackerTest, CountsActivationsOfRegularApplicationsOnceStarted) {
     EXPECT_TRUE(tracker.scores().empty()) << "not started";
 
     tracker.start();
-    tracker.start();  // a second start adds no second observer
+    tracker.start(); // a second start adds no second observer
     EXPECT_TRUE(tracker.isStarted());
 
     struct Case {

@@ -200,8 +200,7 @@ TEST(XdgFolders, FollowTheVariablesAndFallBackToHome) {
         {"/home/ann", nullptr, nullptr, "/home/ann/.config/halvorin", "/home/ann/.local/share/halvorin"},
         {"/home/ann", "", "", "/home/ann/.config/halvorin", "/home/ann/.local/share/halvorin"},
         // Relative values are invalid under the XDG rules and ignored.
-        {"/home/ann", "relative/cfg", "relative/dat", "/home/ann/.config/halvorin",
-         "/home/ann/.local/share/halvorin"},
+        {"/home/ann", "relative/cfg", "relative/dat", "/home/ann/.config/halvorin", "/home/ann/.local/share/halvorin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.config ? c.config : "(unset)"));

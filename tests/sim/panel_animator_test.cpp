@@ -30,7 +30,7 @@ TEST_F(PanelAnimatorTest, StepsAlongTheCurveAndEndsExactlyOnTheTargets) {
     EXPECT_TRUE(animator.isAnimating(*panel));
     EXPECT_TRUE(animator.isStepping());
 
-    advance(6.0 / 60);  // six steps, half way
+    advance(6.0 / 60); // six steps, half way
     double p = kCurve.progress(0.5);
     EXPECT_GT(p, 0.8) << "this curve front-loads the motion";
     EXPECT_NEAR(panel->frame().minX(), 100 * p, 1e-6);
@@ -53,7 +53,7 @@ TEST_F(PanelAnimatorTest, StepsAlongTheCurveAndEndsExactlyOnTheTargets) {
 TEST_F(PanelAnimatorTest, ATakenOverGroupCompletesOnceAllItsPropertiesAreTakenOver) {
     struct Case {
         const char* name;
-        bool firstMovesFrame;  // the first group animates the frame too
+        bool firstMovesFrame; // the first group animates the frame too
         double firstCompletesAt;
     };
     const Case cases[] = {

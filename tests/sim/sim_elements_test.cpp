@@ -78,7 +78,7 @@ TEST_F(SimElements, ParentChainsOfAnyLengthLeadBackToTheWindow) {
     std::vector<AXElement> chain{w.element()};
     for (int i = 0; i < 30; ++i) {
         UIElement& e = desktop.addElement(chain.back(), "AXGroup", Rect(10, 35, 100, 100));
-        e.window = {};  // only the parent chain knows the window
+        e.window = {}; // only the parent chain knows the window
         chain.push_back(e.element());
     }
 

@@ -27,10 +27,9 @@ TEST_F(SimInputTest, TheDesktopOffersItsInputAndEventsReachMonitorsByMask) {
     input().addGlobalMonitor(drags, [this](const platform::InputEvent& e) {
         heard.push_back("drag " + std::to_string(static_cast<int>(e.type)));
     });
-    input().addGlobalMonitor(maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDown),
-                             [this](const platform::InputEvent& e) {
-                                 heard.push_back("move " + std::to_string(static_cast<int>(e.type)));
-                             });
+    input().addGlobalMonitor(
+        maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDown),
+        [this](const platform::InputEvent& e) { heard.push_back("move " + std::to_string(static_cast<int>(e.type))); });
     input().setModifierFlags(platform::modifierFlag::kControl);
     advance(2.5);
 
@@ -78,7 +77,7 @@ TEST_F(SimInputTest, MonitorsRemovedOrAddedDuringADeliveryTakeEffectFromTheNextE
     const auto down = maskOf(EventType::leftMouseDown);
     using Change = std::pair<platform::EventMask, bool>;
     EXPECT_EQ(changes, (std::vector<Change>{{down, true}, {down, true}, {down, false}, {down, false}, {down, true}}));
-    input().removeMonitor(12345);  // unknown: ignored
+    input().removeMonitor(12345); // unknown: ignored
     EXPECT_EQ(changes.size(), 5u);
 }
 
@@ -86,7 +85,7 @@ TEST_F(SimInputTest, KeyTapsSeeKeysFirstAndMaySwallowThem) {
     std::vector<std::string> order;
     auto swallowA = input().addKeyTap([&](const platform::InputEvent& e) {
         order.push_back("tap1");
-        return e.keyCode == 0;  // swallows the A key
+        return e.keyCode == 0; // swallows the A key
     });
     ASSERT_TRUE(swallowA);
     input().addKeyTap([&](const platform::InputEvent&) {

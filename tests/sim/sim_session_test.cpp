@@ -19,7 +19,7 @@ TEST_F(SimSession, DisplaysInAnyArrangementWithAMainDisplay) {
     const platform::Screen primary = addStandardScreen();
     // Above the primary and to its left, in AppKit coordinates (y up).
     const platform::Screen upper = desktop.screens().addWithMenuBar(Rect(-200, 900, 1920, 1080), 25,
-                                                                     {.left = 0, .bottom = 70, .right = 0});
+                                                                    {.left = 0, .bottom = 70, .right = 0});
     const platform::Screen side = desktop.screens().add(Rect(-1080, -500, 1080, 1920), Rect(-1040, -500, 1040, 1920));
 
     EXPECT_EQ(primary.visibleFrame, Rect(0, 0, 1440, 875));
@@ -34,7 +34,7 @@ TEST_F(SimSession, DisplaysInAnyArrangementWithAMainDisplay) {
 
     desktop.screens().setMain(side.id);
     EXPECT_EQ(platform::screens().mainScreen(), side);
-    desktop.screens().remove(side.id);  // the main display unplugged: the first takes over
+    desktop.screens().remove(side.id); // the main display unplugged: the first takes over
     EXPECT_EQ(platform::screens().mainScreen(), primary);
     desktop.screens().removeAll();
     EXPECT_EQ(platform::screens().mainScreen(), std::nullopt);
@@ -133,7 +133,7 @@ TEST(SimDesktopLifetime, APanelOrObserverMayOutliveItsDesktop) {
     EXPECT_EQ(observer->addNotification(platform::AXElement{}, platform::ax::kWindowMiniaturized),
               platform::AXError::invalidUIElement);
     observer.reset();
-    panel.reset();  // ends its animation on the queue it kept alive
+    panel.reset(); // ends its animation on the queue it kept alive
 }
 
 } // namespace

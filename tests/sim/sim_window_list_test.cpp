@@ -45,8 +45,8 @@ TEST_F(SimWindowList, ListsShownWindowsFrontToBackWithStagedEntriesByLayer) {
     };
     server.addEntry(entry(1, 50, platform::layer::kDock, Rect(0, 850, 1440, 50)));
     server.addEntry(entry(2, 50, platform::layer::kMainMenu, Rect(0, 0, 1440, 25)));
-    server.addEntry(entry(3, std::nullopt, std::nullopt));  // fields missing
-    server.addEntry(entry(4, 60, 0), 1);                    // at a given place
+    server.addEntry(entry(3, std::nullopt, std::nullopt)); // fields missing
+    server.addEntry(entry(4, 60, 0), 1);                   // at a given place
 
     auto list = platform::windowServer().onScreenWindows();
     ASSERT_TRUE(list);

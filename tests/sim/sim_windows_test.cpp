@@ -20,7 +20,8 @@ protected:
     template <class T>
     std::optional<T> read(const AXElement& element, std::string_view attribute) {
         AXValue value;
-        if (platform::accessibility().copyAttributeValue(element, attribute, value) != AXError::success) return std::nullopt;
+        if (platform::accessibility().copyAttributeValue(element, attribute, value) != AXError::success)
+            return std::nullopt;
         if (const T* typed = std::get_if<T>(&value)) return *typed;
         return std::nullopt;
     }
@@ -106,7 +107,7 @@ TEST_F(SimWindows, LateSettlingWritesTakeEffectAfterTheirDelay) {
     EXPECT_EQ(read<Size>(w.element(), ax::kSize), (Size{400, 300}));
 
     advance(0.05);
-    EXPECT_EQ(read<Size>(w.element(), ax::kSize), (Size{500, 350}));  // limits applied as requested
+    EXPECT_EQ(read<Size>(w.element(), ax::kSize), (Size{500, 350})); // limits applied as requested
 
     // A window closed before its write settles is simply gone.
     write(w.element(), ax::kSize, Size{600, 400});
@@ -184,7 +185,7 @@ TEST_F(SimWindows, TheWriteLogKeepsEveryWriteAndActionInOrderWithItsCost) {
     write(w.element(), ax::kSize, Size{720, 875});
     platform::accessibility().performAction(w.element(), ax::kRaise);
 
-    EXPECT_EQ(platform::windowServer().onScreenWindows()->front().number, w.number);  // raised
+    EXPECT_EQ(platform::windowServer().onScreenWindows()->front().number, w.number); // raised
     EXPECT_EQ(desktop.accessibility().writeNames(w.element()),
               (std::vector<std::string>{"AXSize", "AXPosition", "AXSize", "AXRaise"}));
     const auto& log = desktop.accessibility().writeLog();
@@ -217,7 +218,7 @@ TEST_F(SimWindows, StagedAttributesAnswerAsStaged) {
 
     AXValue value;
     EXPECT_EQ(platform::accessibility().copyAttributeValue(w.element(), ax::kPosition, value), AXError::cannotComplete);
-    EXPECT_EQ(read<bool>(w.element(), ax::kMinimized), std::nullopt);  // answers, with a string
+    EXPECT_EQ(read<bool>(w.element(), ax::kMinimized), std::nullopt); // answers, with a string
     EXPECT_EQ(read<std::string>(w.element(), ax::kMinimized), "yes");
     EXPECT_EQ(read<std::string>(w.element(), ax::kSubrole), "AXDialog");
     EXPECT_EQ(read<std::string>(w.element(), ax::kTitle), "Report");
@@ -285,9 +286,8 @@ TEST_F(SimWindows, ObserversHearMinimiseRestoreAndCloseOnTheMainQueue) {
     Window& unwatched = desktop.addWindow(200, Rect(0, 25, 400, 300));
     Window& closing = desktop.addWindow(200, Rect(0, 25, 400, 300));
     std::vector<std::pair<AXElement, std::string>> heard;
-    auto observer = platform::accessibility().createObserver(200, [&](const AXElement& e, const std::string& n) {
-        heard.emplace_back(e, n);
-    });
+    auto observer = platform::accessibility().createObserver(
+        200, [&](const AXElement& e, const std::string& n) { heard.emplace_back(e, n); });
     ASSERT_NE(observer, nullptr);
     EXPECT_EQ(platform::accessibility().createObserver(999, [](const AXElement&, const std::string&) {}), nullptr);
     AXElement app = platform::accessibility().application(200);
@@ -297,9 +297,9 @@ TEST_F(SimWindows, ObserversHearMinimiseRestoreAndCloseOnTheMainQueue) {
 
     desktop.setMinimized(watched, true);
     desktop.setMinimized(unwatched, true);
-    EXPECT_TRUE(heard.empty());  // nothing arrives synchronously
+    EXPECT_TRUE(heard.empty()); // nothing arrives synchronously
     desktop.mainQueue().runPending();
-    write(watched.element(), ax::kMinimized, false);  // through Accessibility too
+    write(watched.element(), ax::kMinimized, false); // through Accessibility too
     const AXElement closed = closing.element();
     desktop.destroyWindow(closing);
     desktop.mainQueue().runPending();
@@ -336,7 +336,8 @@ TEST_F(SimWindows, AnUntrustedProgramIsRefusedAndPromptsAreCounted) {
     AXElement hit;
     EXPECT_EQ(platform::accessibility().copyAttributeValue(w.element(), ax::kSize, value), AXError::apiDisabled);
     EXPECT_EQ(write(w.element(), ax::kPosition, Point{0, 0}), AXError::apiDisabled);
-    EXPECT_EQ(platform::accessibility().elementAtPosition(platform::accessibility().systemWide(), 10, 30, hit), AXError::apiDisabled);
+    EXPECT_EQ(platform::accessibility().elementAtPosition(platform::accessibility().systemWide(), 10, 30, hit),
+              AXError::apiDisabled);
     EXPECT_EQ(w.frame.origin, (Point{0, 25}));
 }
 

@@ -39,7 +39,7 @@ TEST(VirtualMainQueue, RunsDueBlocksInTimeOrderWithTiesInSchedulingOrder) {
     EXPECT_EQ(queue.pendingCount(), 1u);
     EXPECT_EQ(queue.nextDueTime(), 3);
 
-    queue.advance(0.5);  // due exactly at the end of the span
+    queue.advance(0.5); // due exactly at the end of the span
     EXPECT_EQ(trace.entries.back(), (std::pair<std::string, double>{"outside", 3}));
     EXPECT_EQ(queue.pendingCount(), 0u);
     EXPECT_EQ(queue.nextDueTime(), std::nullopt);
@@ -72,11 +72,11 @@ TEST(VirtualMainQueue, RepeatingTimersKeepTheirBeatUntilCancelled) {
     TimerId self = 0;
     self = queue.every(0.5, [&] {
         trace.mark("tick")();
-        if (++runs == 3) queue.cancel(self);  // cancelling itself while it runs
+        if (++runs == 3) queue.cancel(self); // cancelling itself while it runs
     });
     TimerId other = queue.every(0.75, trace.mark("other"));
     queue.after(1.6, [&] { queue.cancel(other); });
-    queue.cancel(9999);  // unknown: harmless
+    queue.cancel(9999); // unknown: harmless
 
     queue.advance(10);
 

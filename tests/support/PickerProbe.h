@@ -1,4 +1,5 @@
-// What the window picker shows now, in words the shell's tests compare: which region it fills, or that it switches a window.
+// What the window picker shows now, in words the shell's tests compare: which region it fills, or that it switches a
+// window.
 #pragma once
 
 #include "core/Geometry.h"

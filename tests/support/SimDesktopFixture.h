@@ -20,9 +20,7 @@ protected:
     // A 1440×900 primary display with a 25-point menu bar: the visible frame
     // is (0, 0, 1440, 875) in AppKit coordinates, (0, 25, 1440, 875) in
     // Accessibility coordinates.
-    platform::Screen addStandardScreen() {
-        return desktop.screens().addWithMenuBar(Rect(0, 0, 1440, 900), 25);
-    }
+    platform::Screen addStandardScreen() { return desktop.screens().addWithMenuBar(Rect(0, 0, 1440, 900), 25); }
 
     // A regular application called `name`, identified as "org.example.<name>".
     sim::Application& addApp(std::int32_t pid, const std::string& name = "App") {

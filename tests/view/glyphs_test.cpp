@@ -108,12 +108,18 @@ TEST_P(GlyphsTest, ThePickersSymbolsAreOurOwnDrawings) {
     const QImage plain = renderGlyph("no.such.symbol", size, ink);
     struct Case {
         const char* name;
-        bool filledCentre;  // a solid shape covers the middle
+        bool filledCentre; // a solid shape covers the middle
     };
     const Case cases[] = {
-        {"magnifyingglass", false}, {"star.fill", true},          {"plus.app", true},
-        {"eye", true},              {"sparkles", true},           {"square.grid.3x3", false},
-        {"macwindow", false},       {"macwindow.on.rectangle", false}, {"arrow.up.forward.app", false},
+        {"magnifyingglass", false},
+        {"star.fill", true},
+        {"plus.app", true},
+        {"eye", true},
+        {"sparkles", true},
+        {"square.grid.3x3", false},
+        {"macwindow", false},
+        {"macwindow.on.rectangle", false},
+        {"arrow.up.forward.app", false},
         {"app.dashed", false},
     };
     for (const auto& c : cases) {

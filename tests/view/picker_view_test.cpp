@@ -92,13 +92,20 @@ protected:
     };
     // Window cards with varied titles and icons, then application cards and the tile.
     std::shared_ptr<PickerModel> makeModel(const Deck& deck) {
-        static const char* names[][2] = {
-            {"Mail", "Inbox — 3 unread"}, {"Terminal", "~/src/halvorin"}, {"Notes", "Notes"},
-            {"Editor", "PickerView.cpp — halvorin"}, {"Browser", "Release notes"}, {"Files", ""},
-            {"Calendar", "Week 51"}, {"Music", "Now playing"}, {"Chat", "Team"}, {"Photos", "Holiday"},
-            {"Maps", "Route"}, {"Books", "Chapter 4"}};
-        static const QColor colors[] = {QColor(52, 120, 246), QColor(40, 40, 44), QColor(255, 196, 0),
-                                        QColor(88, 86, 214), QColor(255, 59, 48), QColor(90, 200, 250)};
+        static const char* names[][2] = {{"Mail", "Inbox — 3 unread"},
+                                         {"Terminal", "~/src/halvorin"},
+                                         {"Notes", "Notes"},
+                                         {"Editor", "PickerView.cpp — halvorin"},
+                                         {"Browser", "Release notes"},
+                                         {"Files", ""},
+                                         {"Calendar", "Week 51"},
+                                         {"Music", "Now playing"},
+                                         {"Chat", "Team"},
+                                         {"Photos", "Holiday"},
+                                         {"Maps", "Route"},
+                                         {"Books", "Chapter 4"}};
+        static const QColor colors[] = {QColor(52, 120, 246), QColor(40, 40, 44),  QColor(255, 196, 0),
+                                        QColor(88, 86, 214),  QColor(255, 59, 48), QColor(90, 200, 250)};
         std::vector<PickerItem> items;
         for (int i = 0; i < deck.windows; ++i) {
             PickerImageRef icon = i % 4 == 3 ? QtPickerViews::placeholderIcon() : tileIcon(colors[i % 6]);
@@ -171,8 +178,12 @@ TEST_F(PickerViewTest, EachSectionRuleShowsItsSectionsWithBadgesAcrossThem) {
         {"suggested", {5, 2, {"Maps", "Music"}, true}, "", false, {"Suggested", "Other windows"}, 6},
         {"all_suggested", {2, 2, {}, false}, "", false, {"Suggested", "Other windows"}, 2},
         {"plain", {4, 0, {}, false}, "", false, {""}, 4},
-        {"browsing", {2, 0, {"Atlas", "Books", "Calculator", "Maps", "Music"}, true}, "", true,
-         {"Apps — pick one to open it here"}, 5},
+        {"browsing",
+         {2, 0, {"Atlas", "Books", "Calculator", "Maps", "Music"}, true},
+         "",
+         true,
+         {"Apps — pick one to open it here"},
+         5},
         {"query", {4, 0, {"Maps", "Mail Merge"}, true}, "ma", false, {"Windows", "Open an app here"}, 3},
         {"query_apps_only", {2, 0, {"Maps"}, true}, "map", false, {"Open an app here"}, 1},
     };
@@ -190,7 +201,7 @@ TEST_F(PickerViewTest, EachSectionRuleShowsItsSectionsWithBadgesAcrossThem) {
         for (int i = 0; i < c.cards; ++i) {
             auto frame = view->cardFrame(i);
             ASSERT_TRUE(frame) << "card " << i;
-            if (frame->bottom() > view->bodyFrame().bottom()) continue;  // scrolled out of sight
+            if (frame->bottom() > view->bodyFrame().bottom()) continue; // scrolled out of sight
             EXPECT_EQ(isDark(image, badgeCentre(*frame)), c.query.empty()) << "badge on card " << i;
         }
         // The sheet is drawn, with rounded corners left clear.
@@ -261,7 +272,7 @@ TEST_F(PickerViewTest, ThePointerSelectsTheCardItEntersAndAClickPicksIt) {
 
     mouse(*view, QEvent::MouseMove, second.center());
     EXPECT_EQ(model->keys().selected, 1);
-    model->select(4);  // the keys move the selection on
+    model->select(4); // the keys move the selection on
     mouse(*view, QEvent::MouseMove, second.center() + QPointF(5, 0));
     EXPECT_EQ(model->keys().selected, 4) << "moving within a card does not take it back";
     mouse(*view, QEvent::MouseMove, QPointF((second.right() + third.left()) / 2, second.center().y()));
@@ -298,7 +309,7 @@ TEST_F(PickerViewTest, SearchingMovesTheCardsThatStayAndFadesTheOthersOut) {
     auto model = makeModel({6, 0, {}, false});
     auto view = makeView(model);
     const QRectF first = *view->cardFrame(0);
-    const QRectF fifth = *view->cardFrame(4);  // "Release notes", second row
+    const QRectF fifth = *view->cardFrame(4); // "Release notes", second row
     type(*model, "release");
     ASSERT_EQ(model->visible().size(), 1u);
     const QRectF match = *view->cardFrame(0);
@@ -377,7 +388,7 @@ TEST_F(PickerViewTest, TheSelectedCardWearsTheAccent) {
     advance(1);
     EXPECT_TRUE(accentBorder(1));
     EXPECT_FALSE(accentBorder(0));
-    model->select(7);  // outside the visible cards
+    model->select(7); // outside the visible cards
     advance(1);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(accentBorder(i)) << i;
 }
@@ -476,9 +487,9 @@ TEST_F(PickerViewTest, TheCaretRuleHoldsForAnyTime) {
         double t;
         double opacity;
     };
-    const Case cases[] = {{-5, 1},   {0, 1},    {0.52, 1},        {0.53, 0}, {1.05, 0},
-                          {1.06, 1}, {1.6, 0},  {1e30, 1},        {std::nan(""), 1},
-                          {std::numeric_limits<double>::infinity(), 1}};
+    const Case cases[] = {
+        {-5, 1},   {0, 1},   {0.52, 1}, {0.53, 0},         {1.05, 0},
+        {1.06, 1}, {1.6, 0}, {1e30, 1}, {std::nan(""), 1}, {std::numeric_limits<double>::infinity(), 1}};
     for (const auto& c : cases) EXPECT_EQ(PickerPresentation::caretOpacity(c.t), c.opacity) << c.t;
 }
 

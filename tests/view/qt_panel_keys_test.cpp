@@ -24,7 +24,7 @@ TEST(QtKeys, KeysBecomeTheProgramsCodesWithTheirText) {
         Qt::KeyboardModifiers modifiers;
         QString text;
         std::optional<int> code;
-        std::string characters;  // ignoring modifiers but Shift
+        std::string characters; // ignoring modifiers but Shift
         std::uint64_t flags;
     };
     const Case cases[] = {

@@ -71,9 +71,7 @@ protected:
     std::shared_ptr<QtView> solidView(QColor color = Qt::red) {
         return std::make_shared<QtView>(new SolidWidget(color));
     }
-    QImage grab(QtPanel& panel) {
-        return panel.window()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    }
+    QImage grab(QtPanel& panel) { return panel.window()->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
     sim::VirtualMainQueue queue;
 };

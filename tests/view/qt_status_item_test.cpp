@@ -23,7 +23,6 @@ MenuItem item(std::string title, std::function<void()> action = {}) {
 
 class QtStatusItemTest : public ::testing::Test {
 protected:
-
     // What happens when the user opens the menu.
     void open() { emit status.menu().aboutToShow(); }
     QList<QAction*> actions() { return status.menu().actions(); }
@@ -45,8 +44,13 @@ TEST_F(QtStatusItemTest, MenuShowsTheModelsItems) {
         snap.checked = true;
         MenuItem layouts = item("Layouts");
         layouts.submenu = {item("Work"), MenuItem::separatorItem(), item("Home")};
-        return std::vector<MenuItem>{left, grant, MenuItem::separatorItem(), snap, layouts,
-                                     MenuItem::separatorItem(), item("Quit Halvorin", [&] { ++quit; })};
+        return std::vector<MenuItem>{left,
+                                     grant,
+                                     MenuItem::separatorItem(),
+                                     snap,
+                                     layouts,
+                                     MenuItem::separatorItem(),
+                                     item("Quit Halvorin", [&] { ++quit; })};
     });
     open();
 

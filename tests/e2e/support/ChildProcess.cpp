@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <fstream>
-#include <deque>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/syscall.h>

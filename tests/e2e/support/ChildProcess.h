@@ -17,8 +17,8 @@ public:
         std::vector<std::string> argv;
         // Set (or, with an empty optional, removed) on top of our environment.
         std::map<std::string, std::optional<std::string>> env;
-        std::string logPath;  // stdout and stderr; /dev/null when empty
-        int inheritFd = -1;   // a descriptor the child keeps open (-displayfd)
+        std::string logPath; // stdout and stderr; /dev/null when empty
+        int inheritFd = -1;  // a descriptor the child keeps open (-displayfd)
     };
 
     // Starts the program; throws std::runtime_error when fork fails. A

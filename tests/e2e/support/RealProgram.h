@@ -56,8 +56,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 class Program {
 public:
     // `overrides` change the test's own environment; nullopt unsets.
-    Program(const std::vector<std::string>& argv,
-            const std::map<std::string, std::optional<std::string>>& overrides, const std::filesystem::path& log)
+    Program(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& overrides,
+            const std::filesystem::path& log)
         : m_log(log) {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -135,13 +135,13 @@ public:
                 break;
             }
             if (!running()) break;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd pfd{fd, POLLIN, 0};
             if (::poll(&pfd, 1, static_cast<int>(left.count())) > 0) {
                 char buf[4096];
-                while (::read(fd, buf, sizeof buf) > 0) {
-                }
+                while (::read(fd, buf, sizeof buf) > 0) {}
             }
         }
         ::close(fd);
@@ -174,7 +174,8 @@ inline void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keys
 // The built halvorin program: as CMake tells, else beside this test in the
 // build tree (app/halvorin).
 inline std::string halvorinProgram() {
-    if (const char* given = std::getenv("HALVORIN_PROGRAM"); given && *given == '/' && std::filesystem::exists(given)) return given;
+    if (const char* given = std::getenv("HALVORIN_PROGRAM"); given && *given == '/' && std::filesystem::exists(given))
+        return given;
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return (self.parent_path().parent_path().parent_path() / "app" / "halvorin").string();
@@ -216,7 +217,8 @@ public:
         if (program->pid() <= 0) return ::testing::AssertionFailure() << "cannot start " << halvorinProgram();
         if (!program->waitForLog("halvorin: ready", std::chrono::seconds(20))) {
             auto failure = ::testing::AssertionFailure() << "halvorin did not get ready";
-            if (auto status = program->waitExit(std::chrono::milliseconds(0))) failure << " (wait status " << *status << ")";
+            if (auto status = program->waitExit(std::chrono::milliseconds(0)))
+                failure << " (wait status " << *status << ")";
             return failure << "\n" << program->log();
         }
         return ::testing::AssertionSuccess();

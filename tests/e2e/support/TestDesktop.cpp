@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <set>
 #include <sstream>
-#include <poll.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -70,7 +70,7 @@ bool servedBy(pid_t pid, const std::string& number) {
     std::set<std::string> inodes;
     std::ifstream unixSockets("/proc/net/unix");
     std::string line;
-    std::getline(unixSockets, line);  // the header
+    std::getline(unixSockets, line); // the header
     while (std::getline(unixSockets, line)) {
         std::istringstream fields(line);
         std::string slot, refs, protocol, flags, type, state, inode, name;
@@ -108,8 +108,8 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     std::string outer = startServer({"Xvfb", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}, "", "xvfb.log");
     m_display = outer;
     if (m_setup.twoMonitors) {
-        std::vector<std::string> xephyr = {"Xephyr", "-nolisten", "tcp", "+xinerama", "-screen", "1000x700",
-                                           "-screen", "800x600"};
+        std::vector<std::string> xephyr = {"Xephyr",  "-nolisten", "tcp",     "+xinerama",
+                                           "-screen", "1000x700",  "-screen", "800x600"};
         // The nested server's RandR reports one monitor for both heads.
         // xfwm4 learns monitors only from RandR (through GDK) and would keep
         // windows on that one; without RandR it takes the whole root, and
@@ -188,16 +188,16 @@ std::string TestDesktop::startServer(std::vector<std::string> argv, const std::s
 }
 
 std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironment() const {
-    return {{"DISPLAY", m_display},
-            {"DBUS_SESSION_BUS_ADDRESS",
-             m_busAddress.empty() ? std::nullopt : std::optional<std::string>(m_busAddress)},
-            {"DBUS_SESSION_BUS_PID", std::nullopt},
-            {"SESSION_MANAGER", std::nullopt},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            // No accessibility bus for the window manager's toolkit to start.
-            {"NO_AT_BRIDGE", "1"},
-            {"XDG_CONFIG_HOME", m_dir + "/config"},
-            {"XDG_CACHE_HOME", m_dir + "/cache"}};
+    return {
+        {"DISPLAY", m_display},
+        {"DBUS_SESSION_BUS_ADDRESS", m_busAddress.empty() ? std::nullopt : std::optional<std::string>(m_busAddress)},
+        {"DBUS_SESSION_BUS_PID", std::nullopt},
+        {"SESSION_MANAGER", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        // No accessibility bus for the window manager's toolkit to start.
+        {"NO_AT_BRIDGE", "1"},
+        {"XDG_CONFIG_HOME", m_dir + "/config"},
+        {"XDG_CACHE_HOME", m_dir + "/cache"}};
 }
 
 void TestDesktop::launchWindowManager() {
@@ -206,8 +206,7 @@ void TestDesktop::launchWindowManager() {
         options.argv = {"openbox", "--sm-disable"};
         if (!m_setup.windowManagerConfig.empty())
             options.argv.insert(options.argv.end(), {"--config-file", m_setup.windowManagerConfig});
-    }
-    else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+    } else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
     options.env = programEnvironment();
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
     m_wm = std::make_unique<ChildProcess>(options);

@@ -71,7 +71,7 @@ private:
     std::string m_dir;
     std::string m_display;
     std::string m_busAddress;
-    std::vector<std::unique_ptr<ChildProcess>> m_services;  // servers and the bus, in start order
+    std::vector<std::unique_ptr<ChildProcess>> m_services; // servers and the bus, in start order
     std::unique_ptr<ChildProcess> m_wm;
     std::map<xcb_window_t, std::unique_ptr<ChildProcess>> m_clients;
     std::unique_ptr<XProbe> m_probe;

@@ -69,7 +69,8 @@ xcb_atom_t XProbe::atom(const std::string& name) {
 
 std::optional<std::vector<std::uint32_t>> XProbe::values(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
     xcb_generic_error_t* e = nullptr;
-    auto reply = own(xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, 4096), &e), e);
+    auto reply = own(xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, property, type, 0, 4096), &e),
+                     e);
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 32) return std::nullopt;
     auto* data = static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
@@ -182,8 +183,8 @@ std::optional<Rect> XProbe::outerFrame(xcb_window_t window) {
     auto geometry = own(xcb_get_geometry_reply(m_conn, geometryCookie, &e1), e1);
     auto origin = own(xcb_translate_coordinates_reply(m_conn, originCookie, &e2), e2);
     if (!geometry || !origin) return std::nullopt;
-    auto extents = values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL)
-                       .value_or(std::vector<std::uint32_t>{0, 0, 0, 0});
+    auto extents =
+        values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{0, 0, 0, 0});
     if (extents.size() < 4) extents = {0, 0, 0, 0};
     const double b = geometry->border_width;
     const double left = extents[0], right = extents[1], top = extents[2], bottom = extents[3];
@@ -314,8 +315,8 @@ void XProbe::activate(xcb_window_t window) {
 }
 
 void XProbe::moveResize(xcb_window_t window, const Rect& outer) {
-    auto extents = values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL)
-                       .value_or(std::vector<std::uint32_t>{0, 0, 0, 0});
+    auto extents =
+        values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{0, 0, 0, 0});
     if (extents.size() < 4) extents = {0, 0, 0, 0};
     const std::uint32_t flags = 1 | (0xFu << 8) | (2u << 12);
     sendToRoot(m_conn, m_root, window, atom("_NET_MOVERESIZE_WINDOW"),
@@ -324,7 +325,9 @@ void XProbe::moveResize(xcb_window_t window, const Rect& outer) {
                 static_cast<std::uint32_t>(outer.height() - extents[2] - extents[3])});
 }
 
-void XProbe::iconify(xcb_window_t window) { sendToRoot(m_conn, m_root, window, atom("WM_CHANGE_STATE"), {3, 0, 0, 0, 0}); }
+void XProbe::iconify(xcb_window_t window) {
+    sendToRoot(m_conn, m_root, window, atom("WM_CHANGE_STATE"), {3, 0, 0, 0, 0});
+}
 
 xcb_window_t XProbe::createDock(const Rect& frame, const std::vector<std::uint32_t>& strutPartial, std::uint32_t pid) {
     xcb_window_t w = xcb_generate_id(m_conn);
@@ -341,8 +344,7 @@ xcb_window_t XProbe::createDock(const Rect& frame, const std::vector<std::uint32
                         &allDesktops);
     if (pid) xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     static constexpr char kClass[] = "halvorin-dock\0HalvorinDock";
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
-                        kClass);
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
     watch(w);
     xcb_map_window(m_conn, w);
     xcb_flush(m_conn);
@@ -371,8 +373,7 @@ xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size min
                         hints);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     static constexpr char kClass[] = "halvorin-probe\0HalvorinProbe";
-    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
-                        kClass);
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
     watch(w);
     xcb_map_window(m_conn, w);
     xcb_flush(m_conn);

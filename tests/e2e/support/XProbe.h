@@ -105,7 +105,7 @@ private:
 
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_window_t m_own = XCB_WINDOW_NONE;  // for timestamps
+    xcb_window_t m_own = XCB_WINDOW_NONE; // for timestamps
     std::map<std::string, xcb_atom_t> m_atoms;
 };
 

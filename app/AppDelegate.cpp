@@ -1,14 +1,18 @@
 // The application delegate's start-up and input wiring.
 #include "app/AppDelegate.h"
 
+#include "app/HotKeyCenter.h"
 #include "app/ShortcutStore.h"
 #include "app/StandInServices.h"
 #include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
 #include "picker/SnapPicker.h"
 #include "picker/StandInPicker.h"
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
+
+#include <utility>
 
 namespace halvorin {
 
@@ -67,6 +71,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto self = weak.lock()) self->registerHotKeys();
     });
     waitForAccessibility();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    stopComponents();
+    SnapGroups::shared().stop();
+    if (auto* hotKeys = SharedInstance<HotKeyCenter>::existing()) hotKeys->unregisterAll();
+    if (m_trustTimer) platform::mainQueue().cancel(*std::exchange(m_trustTimer, std::nullopt));
+    m_statusItem.reset();
 }
 
 void AppDelegate::startInputMonitoring() {

@@ -58,6 +58,8 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     QApplication::setApplicationName(info::kExecutable);
     QApplication::setApplicationDisplayName(info::kName);
     QApplication::setApplicationVersion(info::kVersion);
+    // The desktop file names us to the desktop (the tray, the scheme
+    // handler) by our identifier.
     QGuiApplication::setDesktopFileName(info::kExecutable);
     return app;
 }

@@ -1,18 +1,17 @@
 // The application delegate's start-up and input wiring.
 #include "app/AppDelegate.h"
 
-#include "app/HotKeyCenter.h"
+#include "app/AppRules.h"
+#include "app/MacTiling.h"
 #include "app/ShortcutStore.h"
 #include "app/StandInServices.h"
+#include "app/Updater.h"
 #include "engine/Prefs.h"
-#include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
 #include "picker/SnapPicker.h"
 #include "picker/StandInPicker.h"
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
-
-#include <utility>
 
 namespace halvorin {
 
@@ -35,6 +34,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         m_statusItem->setMenuBuilder([weak] {
             auto self = weak.lock();
             return self ? self->menuNeedsUpdate() : std::vector<platform::MenuItem>{};
+        });
+        m_statusItem->setMenuWillOpen([weak] {
+            if (auto self = weak.lock()) self->menuWillOpen();
         });
     }
 
@@ -70,15 +72,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform::current().defaultCenter().addObserver(ShortcutStore::changed, [weak](const platform::UserInfo&) {
         if (auto self = weak.lock()) self->registerHotKeys();
     });
+    // The rest of what the menu shows: the rules, and the frontmost
+    // application its rule item names.
+    auto refresh = [weak](const platform::UserInfo&) {
+        if (auto self = weak.lock()) self->refreshMenu();
+    };
+    platform::current().defaultCenter().addObserver(AppRules::changed, refresh);
+    platform::current().workspaceCenter().addObserver(platform::notification::kDidActivateApplication, refresh);
     waitForAccessibility();
-}
-
-void AppDelegate::applicationWillTerminate() {
-    stopComponents();
-    SnapGroups::shared().stop();
-    if (auto* hotKeys = SharedInstance<HotKeyCenter>::existing()) hotKeys->unregisterAll();
-    if (m_trustTimer) platform::mainQueue().cancel(*std::exchange(m_trustTimer, std::nullopt));
-    m_statusItem.reset();
 }
 
 void AppDelegate::startInputMonitoring() {
@@ -152,6 +153,8 @@ void AppDelegate::waitForAccessibility() {
         if (!self || !trusted()) return;
         if (self->m_trustTimer) platform::mainQueue().cancel(*self->m_trustTimer);
         self->startInputMonitoring();
+        // The grant item goes.
+        self->refreshMenu();
     });
 }
 
@@ -162,13 +165,8 @@ void AppDelegate::recoverInput() {
     registerHotKeys();
 }
 
-// STAND-IN until the status menu exists: only the way out.
-std::vector<platform::MenuItem> AppDelegate::menuNeedsUpdate() {
-    platform::MenuItem quit;
-    quit.title = "Quit Halvorin";
-    quit.keyEquivalent = "q";
-    quit.action = [] { platform::current().terminate(); };
-    return {quit};
+void AppDelegate::refreshMenu() {
+    if (m_statusItem) m_statusItem->rebuildMenu();
 }
 
 } // namespace halvorin

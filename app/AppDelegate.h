@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/WindowAction.h"
+#include "engine/AXWindow.h"
 #include "manipulation/DragSnapper.h"
 #include "manipulation/StandInComponents.h"
 #include "platform/MainQueue.h"
@@ -22,16 +23,14 @@ public:
     static constexpr double kRestartDelay = 1.0;
     static constexpr double kOfferDelay = 1.0;
     static constexpr double kWelcomeDelay = 0.4;
+    // Window commands chosen in the menu wait for it to close.
+    static constexpr double kMenuCommandDelay = 0.1;
 
     // The six input components, created idle in this order.
     AppDelegate();
 
     // The launch sequence; call once the event loop runs.
     void applicationDidFinishLaunching();
-    // The end, while the platform and the Qt application still exist: the
-    // input components stop, the hot keys are given back, the timers and
-    // the tray icon go.
-    void applicationWillTerminate();
     // Starts or stops each input component from its switch, then the
     // services that watch applications.
     void startInputMonitoring();
@@ -46,18 +45,50 @@ public:
 
     // --- Window commands. Those that act on the focused window show the
     // Accessibility prompt instead when trust is missing.
+    // A `target` stands in for the focused window (the menu's commands act
+    // on the window that had the focus when the menu opened).
     // Applies the action to the focused window; from the keyboard, with
     // "pickerAfterKeyboard" on, the picker then offers the other side.
-    void run(WindowAction action, bool fromKeyboard);
+    void run(WindowAction action, bool fromKeyboard, AXWindowRef target = nullptr);
     // Closes an open picker; otherwise opens the switch-side picker over the
     // focused window, or beeps when there is none.
-    void switchFocusedSide();
+    void switchFocusedSide(AXWindowRef target = nullptr);
     // Opens the picker for the half of the display opposite the focused window.
-    void showPickerForFocusedWindow();
+    void showPickerForFocusedWindow(AXWindowRef target = nullptr);
     // Carries out "halvorin:" URLs one after another, in the order given.
     // Anything else, and anything malformed, is ignored.
     void openUrls(const std::vector<std::string>& urls);
+
+    // --- The tray menu: the whole model, rebuilt at every opening and
+    // whenever its inputs change (refreshMenu).
     std::vector<platform::MenuItem> menuNeedsUpdate();
+    platform::MenuItem layoutsItem();
+    platform::MenuItem rulesItem();
+    // Remembers the focused window (not one of ours) as the target of the
+    // menu's window commands.
+    void menuWillOpen();
+    // Asks the tray to rebuild the menu now.
+    void refreshMenu();
+    // The menu's items.
+    void menuAction(WindowAction action);
+    void menuPicker();
+    void menuUndo();
+    void menuSwitchSide();
+    void restoreLayout(const std::string& id);
+    void deleteLayout(const std::string& id);
+    // The naming dialog, then the save.
+    void saveLayout();
+    // {bundle identifier, action case name}; an empty or unknown name
+    // removes the rule; any other shape does nothing.
+    void setRule(const std::vector<std::string>& rule);
+    void openSettings();
+    void checkUpdates();
+    void copyDiagnostics();
+    void showAbout();
+    void openAccessibilitySettings();
+    // "Layout n" for the smallest n from the count of layouts plus one that
+    // no layout is named yet.
+    static std::string automaticLayoutName();
 
     DragSnapper dragSnapper;
     ModifierDrag modifierDrag;
@@ -75,8 +106,13 @@ private:
     void openUrl(const std::string& url);
     void stopComponents();
     void scheduleRestart();
+    // The remembered target once, if that window still exists.
+    AXWindowRef takeMenuTarget();
+    // The target itself, else the focused window.
+    static AXWindowRef targetOrFocused(AXWindowRef target);
 
     std::unique_ptr<platform::StatusItem> m_statusItem;
+    AXWindowRef m_menuTarget;
     std::optional<platform::TimerId> m_trustTimer;
 };
 

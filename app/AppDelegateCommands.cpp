@@ -21,10 +21,12 @@ bool AppDelegate::passesTrustGate() {
     return false;
 }
 
-void AppDelegate::run(WindowAction action, bool fromKeyboard) {
+AXWindowRef AppDelegate::targetOrFocused(AXWindowRef target) { return target ? target : AXWindow::focused(); }
+
+void AppDelegate::run(WindowAction action, bool fromKeyboard, AXWindowRef target) {
     if (!passesTrustGate()) return;
     SnapPicker::shared().dismiss(true);
-    AXWindowRef window = AXWindow::focused();
+    AXWindowRef window = targetOrFocused(std::move(target));
     if (!window) return;
     auto frame = WindowManager::shared().perform(action, window);
     if (!frame || !fromKeyboard) return;
@@ -37,14 +39,14 @@ void AppDelegate::run(WindowAction action, bool fromKeyboard) {
     SnapPicker::shared().showFilling(*other, *display, window, false);
 }
 
-void AppDelegate::switchFocusedSide() {
+void AppDelegate::switchFocusedSide(AXWindowRef target) {
     if (!passesTrustGate()) return;
     // A second double tap closes the picker the first one opened.
     if (SnapPicker::shared().panel()) {
         SnapPicker::shared().dismiss(true);
         return;
     }
-    AXWindowRef window = AXWindow::focused();
+    AXWindowRef window = targetOrFocused(std::move(target));
     if (!window) {
         platform::workspace().beep();
         return;
@@ -52,9 +54,9 @@ void AppDelegate::switchFocusedSide() {
     SnapPicker::shared().replace(window);
 }
 
-void AppDelegate::showPickerForFocusedWindow() {
+void AppDelegate::showPickerForFocusedWindow(AXWindowRef target) {
     if (!passesTrustGate()) return;
-    AXWindowRef window = AXWindow::focused();
+    AXWindowRef window = targetOrFocused(std::move(target));
     if (!window) return;
     auto position = window->position();
     auto size = window->size();
@@ -84,8 +86,10 @@ void AppDelegate::openUrl(const std::string& url) {
         if (auto layout = layouts.layout(argument)) layouts.restore(*layout);
     } else if (command == "save-layout") {
         if (!argument.empty()) layouts.saveCurrent(argument);
+        refreshMenu();
     } else if (command == "delete-layout") {
         if (auto layout = layouts.layout(argument)) layouts.deleteLayout(layout->id);
+        refreshMenu();
     } else if (command == "settings") {
         PanelWindows::shared().showSettings();
     } else if (command == "welcome") {

@@ -39,6 +39,8 @@ void AppDelegate::registerHotKeys() {
     }
     if (auto undo = ShortcutStore::resolve(Shortcuts::kUndoName, Shortcuts::undoDefault()))
         center.registerHotKey(*undo, "Undo", [] { WindowManager::shared().undo(); });
+    // New shortcuts and new failures both show in the menu.
+    refreshMenu();
 }
 
 } // namespace halvorin

@@ -14,6 +14,7 @@ namespace halvorin {
 struct SavedLayout {
     std::string id;
     std::string name;
+    std::size_t windowCount = 0; // the stand-in captures no windows
 };
 
 class LayoutStore {

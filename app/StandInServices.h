@@ -1,25 +1,8 @@
-// STAND-INS for the shell's services that come later: launch rules, the
-// system-tiling offer, the updater hook and the crash-report check. They
-// record what start-up asks of them.
+// STAND-IN for the crash-report check that comes later: it records what
+// start-up asks of it.
 #pragma once
 
 namespace halvorin {
-
-class AppRules {
-public:
-    static AppRules& shared();
-    void start();
-};
-
-namespace MacTiling {
-void askOnceIfNeeded();
-}
-
-class Updater {
-public:
-    static Updater& shared();
-    Updater();
-};
 
 class CrashReporter {
 public:

@@ -32,7 +32,37 @@ std::string upperCased(std::string_view utf8) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The names Linux menus give the keys that keyName() shows as symbols.
+std::optional<std::string_view> menuKeyName(std::int64_t code) {
+    struct Entry {
+        std::int64_t code;
+        std::string_view name;
+    };
+    static constexpr Entry kNames[] = {
+        {123, "Left"}, {124, "Right"}, {126, "Up"}, {125, "Down"}, {36, "Return"}, {51, "Backspace"}, {117, "Del"},
+        {49, "Space"}, {48, "Tab"},    {53, "Esc"}, {115, "Home"}, {119, "End"},   {116, "PgUp"},     {121, "PgDown"},
+    };
+    for (const auto& entry : kNames)
+        if (entry.code == code) return entry.name;
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string menuKeyText(std::uint64_t modifiers, std::string_view key) {
+    std::string text;
+    if (modifiers & modifier::kControl) text += "Ctrl+";
+    if (modifiers & modifier::kOption) text += "Alt+";
+    if (modifiers & modifier::kShift) text += "Shift+";
+    if (modifiers & modifier::kCommand) text += "Super+";
+    text += key;
+    return text;
+}
+
+std::string Shortcut::menuText() const {
+    if (auto name = menuKeyName(keyCode)) return menuKeyText(modifiers, *name);
+    return menuKeyText(modifiers, upperCased(keyEquivalent));
+}
 
 std::string Shortcut::display() const {
     std::string text;

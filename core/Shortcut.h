@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace halvorin {
 
@@ -21,6 +22,10 @@ constexpr std::uint32_t carbonModifiers(std::uint64_t flags) {
     return mask;
 }
 
+// "Ctrl+Alt+Super+1": the modifier names in that order (Shift after Alt),
+// then `key` as given.
+std::string menuKeyText(std::uint64_t modifiers, std::string_view key);
+
 struct Shortcut {
     // The physical key, in the program's key-code table. Stored values may
     // be anything a settings file holds, so this is wide; registration
@@ -34,6 +39,9 @@ struct Shortcut {
     // "⌃⌥←": the modifier symbols, always ⌃ ⌥ ⇧ ⌘ in that order, then the
     // key's name, or for a key without one its character in upper case.
     std::string display() const;
+    // How it reads beside a menu item on Linux: "Ctrl+Alt+Left", with Super
+    // for Command.
+    std::string menuText() const;
     std::uint32_t carbonModifiers() const { return halvorin::carbonModifiers(modifiers); }
 
     // The same key with the same modifiers; the character does not count.

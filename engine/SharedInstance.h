@@ -7,8 +7,7 @@
 
 namespace halvorin {
 
-// Destroys every shared instance, newest first: tests between cases, the
-// program at its end while the platform and the Qt application still exist.
+// Destroys every shared instance, newest first. Only tests call this.
 void resetSharedInstances();
 void registerSharedReset(std::function<void()> reset);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/Alerts.h"
 #include "platform/Defaults.h"
 #include "platform/HotKeys.h"
 #include "platform/Input.h"
@@ -13,6 +14,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Screens.h"
 #include "platform/StatusItem.h"
+#include "platform/SystemTiling.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
@@ -41,6 +43,11 @@ public:
     virtual Input& input() { return m_noInput; }
     // The general pasteboard; a desktop without a clipboard keeps one in memory.
     virtual Pasteboard& pasteboard() { return m_memoryPasteboard; }
+    // Alerts, one at a time; a desktop that cannot show them answers each
+    // with its cancel button.
+    virtual Alerts& alerts() { return m_unattendedAlerts; }
+    // The window manager's own edge tiling; a desktop without one has none.
+    virtual SystemTiling& systemTiling() { return m_noSystemTiling; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -53,6 +60,8 @@ private:
     NoHotKeys m_noHotKeys;
     NoInput m_noInput;
     MemoryPasteboard m_memoryPasteboard;
+    UnattendedAlerts m_unattendedAlerts;
+    NoSystemTiling m_noSystemTiling;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;

@@ -35,6 +35,13 @@ public:
     virtual void setSymbol(const std::string& symbolName, const std::string& accessibilityDescription) = 0;
     // Called every time the menu is about to open; its items are shown.
     virtual void setMenuBuilder(std::function<std::vector<MenuItem>()> builder) = 0;
+    // Called when the menu is about to open, before it is built. Trays that
+    // read the menu without saying so never call it.
+    virtual void setMenuWillOpen(std::function<void()> hook) = 0;
+    // The menu's inputs changed: build it again soon, for trays that show
+    // the menu they last read. Never inside the item being chosen, and not
+    // while the menu is open (it is built again when it next opens).
+    virtual void rebuildMenu() = 0;
 };
 
 } // namespace halvorin::platform

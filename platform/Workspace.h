@@ -29,6 +29,22 @@ public:
     // The desktop asks for less motion: animations become direct moves.
     virtual bool reduceMotion() = 0;
     virtual void beep() = 0;
+
+    // The desktop's name for texts that name it: the session's own
+    // (XDG_CURRENT_DESKTOP), else the window manager's; empty when unknown.
+    virtual std::string desktopName() { return {}; }
+    // The running window manager's own name ("Openbox"); empty with none.
+    virtual std::string windowManagerName() { return {}; }
+    // The display server and its release ("The X.Org Foundation 12101007").
+    virtual std::string displayServer() { return {}; }
+    // The kernel or system and its release ("Linux 6.1.0-18-amd64").
+    virtual std::string operatingSystem() { return {}; }
+    // The installed application's own name for a bundle identifier (a
+    // desktop-file id); nothing when no such application is installed.
+    virtual std::optional<std::string> applicationName(const std::string& bundleIdentifier) {
+        (void)bundleIdentifier;
+        return std::nullopt;
+    }
 };
 
 } // namespace halvorin::platform

@@ -10,8 +10,9 @@
 #          private X session and screenshot of scripts/run.sh when there is no
 #          display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
-#          a second window manager, a nested server, tools that drive X
-#          clients, clang's sanitizer runtime, valgrind for instruction counts)
+#          a second window manager with its settings store, a nested server,
+#          a tray host, tools that drive X clients, clang's sanitizer runtime,
+#          valgrind for instruction counts)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
 # sudo line is printed and the caller exits 1, so nothing half-builds.
@@ -32,7 +33,7 @@ HALVORIN_PKGS_BUILD=(
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xserver-xephyr xdotool wmctrl
+  xfwm4 xfconf xserver-xephyr xdotool wmctrl trayer
   clang-14 libclang-rt-14-dev valgrind
 )
 

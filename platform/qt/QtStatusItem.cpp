@@ -56,7 +56,18 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
 }
 
 QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()) {
-    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] { rebuild(); });
+    m_menu->setObjectName(QStringLiteral("halvorin-status-menu"));
+    QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
+        if (m_willOpen) m_willOpen();
+        m_staleWhileOpen = false;
+        rebuild();
+    });
+    // What changed while the menu was open shows from the next reading on.
+    QObject::connect(m_menu.get(), &QMenu::aboutToHide, m_menu.get(), [this] {
+        if (!m_staleWhileOpen) return;
+        m_staleWhileOpen = false;
+        rebuildMenu();
+    });
     m_tray->setContextMenu(m_menu.get());
     // Trays that embed icons report a left click as Trigger and leave the
     // menu to us; the menu opens on either button, as a status item's does.
@@ -87,6 +98,26 @@ void QtStatusItem::setSymbol(const std::string& symbolName, const std::string& a
 
 void QtStatusItem::setMenuBuilder(std::function<std::vector<platform::MenuItem>()> builder) {
     m_builder = std::move(builder);
+}
+
+void QtStatusItem::setMenuWillOpen(std::function<void()> hook) { m_willOpen = std::move(hook); }
+
+void QtStatusItem::rebuildMenu() {
+    // Rebuilding deletes the menu's actions: never while one of them is
+    // being chosen (later, from the event loop), nor under the user's pointer.
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(
+        m_menu.get(),
+        [this] {
+            m_rebuildPending = false;
+            if (m_menu->isVisible()) {
+                m_staleWhileOpen = true;
+                return;
+            }
+            rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}); }

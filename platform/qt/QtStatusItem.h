@@ -26,6 +26,8 @@ public:
     bool hasButton() const override;
     void setSymbol(const std::string& symbolName, const std::string& accessibilityDescription) override;
     void setMenuBuilder(std::function<std::vector<platform::MenuItem>()> builder) override;
+    void setMenuWillOpen(std::function<void()> hook) override;
+    void rebuildMenu() override;
 
     QMenu& menu() { return *m_menu; }
     QSystemTrayIcon& trayIcon() { return *m_tray; }
@@ -37,7 +39,10 @@ private:
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::function<std::vector<platform::MenuItem>()> m_builder;
+    std::function<void()> m_willOpen;
     std::string m_symbol;
+    bool m_rebuildPending = false;
+    bool m_staleWhileOpen = false;
 };
 
 std::unique_ptr<platform::StatusItem> makeStatusItem();

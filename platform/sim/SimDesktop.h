@@ -3,12 +3,14 @@
 
 #include "platform/Platform.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimStatusItem.h"
+#include "platform/sim/SimSystemTiling.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/VirtualMainQueue.h"
@@ -52,6 +54,10 @@ public:
     SimHotKeys& hotKeys() override { return m_hotKeys; }
     // Global monitors and key taps, with a scripted pointer and scripted events.
     SimInput& input() override { return m_input; }
+    // Alerts that tests answer or script.
+    SimAlerts& alerts() override { return m_alerts; }
+    // The window manager's own edge tiling, absent until staged.
+    SimSystemTiling& systemTiling() override { return m_systemTiling; }
 
     // --- Applications, in the order the workspace lists them.
     Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
@@ -107,6 +113,8 @@ private:
     SimWorkspace m_workspace{*this};
     SimHotKeys m_hotKeys;
     SimInput m_input{*m_queue};
+    SimAlerts m_alerts;
+    SimSystemTiling m_systemTiling;
 
     std::vector<std::unique_ptr<Application>> m_applications;
     std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;

@@ -4,7 +4,9 @@
 #include "platform/Workspace.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace halvorin::sim {
@@ -23,6 +25,22 @@ public:
     std::int32_t ownPid() override { return m_ownPid; }
     bool reduceMotion() override { return m_reduceMotion; }
     void beep() override { ++m_beeps; }
+    std::string desktopName() override { return m_desktopName; }
+    std::string windowManagerName() override { return m_windowManagerName; }
+    std::string displayServer() override { return "Simulated display"; }
+    std::string operatingSystem() override { return "Simulated system 1.0"; }
+    std::optional<std::string> applicationName(const std::string& bundleIdentifier) override {
+        auto it = m_installed.find(bundleIdentifier);
+        if (it == m_installed.end()) return std::nullopt;
+        return it->second;
+    }
+
+    void setDesktopName(std::string name) { m_desktopName = std::move(name); }
+    void setWindowManagerName(std::string name) { m_windowManagerName = std::move(name); }
+    // An installed application, running or not.
+    void install(const std::string& bundleIdentifier, std::string name) {
+        m_installed[bundleIdentifier] = std::move(name);
+    }
 
     void setOwnPid(std::int32_t pid) { m_ownPid = pid; }
     void setFrontmost(std::optional<std::int32_t> pid) { m_frontmost = pid; }
@@ -36,6 +54,9 @@ private:
     std::optional<std::int32_t> m_frontmost;
     bool m_reduceMotion = false;
     int m_beeps = 0;
+    std::string m_desktopName = "Simulated";
+    std::string m_windowManagerName = "Simulated WM";
+    std::map<std::string, std::string> m_installed;
 };
 
 } // namespace halvorin::sim

@@ -21,9 +21,11 @@
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11MainQueue.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11SystemTiling.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/qt/QtAlerts.h"
 #include "platform/qt/QtPanel.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QtStatusItem.h"
@@ -32,6 +34,7 @@
 #include <xcb/res.h>
 #include <xcb/xinerama.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -98,7 +101,9 @@ struct X11Platform::Parts {
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
           input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
-          pasteboard(qt::makePasteboard()) {}
+          pasteboard(qt::makePasteboard()), systemTiling(wm) {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
+    }
 
     std::unique_ptr<Connection> conn;
     ServerExtensions extensions;
@@ -124,6 +129,8 @@ struct X11Platform::Parts {
     X11Input input;
     Compositing compositing;
     std::unique_ptr<platform::Pasteboard> pasteboard;
+    X11SystemTiling systemTiling;
+    std::unique_ptr<platform::Alerts> alerts;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -221,6 +228,9 @@ platform::Input& X11Platform::input() { return m_parts->input; }
 platform::Pasteboard& X11Platform::pasteboard() {
     return m_parts->pasteboard ? *m_parts->pasteboard : Platform::pasteboard();
 }
+
+platform::Alerts& X11Platform::alerts() { return m_parts->alerts ? *m_parts->alerts : Platform::alerts(); }
+platform::SystemTiling& X11Platform::systemTiling() { return m_parts->systemTiling; }
 
 void X11Platform::terminate() { QCoreApplication::quit(); }
 

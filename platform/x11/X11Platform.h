@@ -31,6 +31,11 @@ public:
     platform::Input& input() override;
     // The desktop's clipboard when a QGuiApplication runs, else one in memory.
     platform::Pasteboard& pasteboard() override;
+    // Qt dialogs when a QApplication runs, else each answered with its
+    // cancel button.
+    platform::Alerts& alerts() override;
+    // The running window manager's own edge tiling.
+    platform::SystemTiling& systemTiling() override;
     // Quits the Qt event loop.
     void terminate() override;
 

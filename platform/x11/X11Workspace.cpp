@@ -4,9 +4,14 @@
 #include "platform/MainQueue.h"
 #include "platform/x11/Applications.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/WmSupport.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace halvorin::x11 {
 
@@ -45,6 +50,46 @@ bool X11Workspace::reduceMotion() { return m_interface && !g_settings_get_boolea
 void X11Workspace::beep() {
     xcb_bell(m_ctx.conn.get(), 0);
     m_ctx.conn.flush();
+}
+
+std::string X11Workspace::desktopName() {
+    // A list, most specific first ("ubuntu:GNOME"); "X-" marks names that
+    // are not registered, which read the same without it.
+    if (const char* current = std::getenv("XDG_CURRENT_DESKTOP"); current && *current) {
+        std::string first(current);
+        first = first.substr(0, first.find(':'));
+        if (first.starts_with("X-")) first.erase(0, 2);
+        if (!first.empty()) return first;
+    }
+    return windowManagerName();
+}
+
+std::string X11Workspace::windowManagerName() { return m_ctx.wm.name(); }
+
+std::string X11Workspace::displayServer() {
+    const xcb_setup_t* setup = xcb_get_setup(m_ctx.conn.get());
+    if (!setup) return {};
+    std::string vendor(xcb_setup_vendor(setup), static_cast<std::size_t>(xcb_setup_vendor_length(setup)));
+    return vendor + " " + std::to_string(setup->release_number);
+}
+
+std::string X11Workspace::operatingSystem() {
+    struct utsname name {};
+    if (::uname(&name) != 0) return {};
+    return std::string(name.sysname) + " " + name.release;
+}
+
+std::optional<std::string> X11Workspace::applicationName(const std::string& bundleIdentifier) {
+    // An id with a path in it names no desktop file of ours to look up.
+    if (bundleIdentifier.empty() || bundleIdentifier.find('/') != std::string::npos) return std::nullopt;
+    const std::string file = bundleIdentifier + ".desktop";
+    GDesktopAppInfo* info = g_desktop_app_info_new(file.c_str());
+    if (!info) return std::nullopt;
+    const char* name = g_app_info_get_name(G_APP_INFO(info));
+    std::optional<std::string> out;
+    if (name && *name) out = std::string(name);
+    g_object_unref(info);
+    return out;
 }
 
 void X11Workspace::launched(std::int32_t pid) { post(platform::notification::kDidLaunchApplication, pid); }

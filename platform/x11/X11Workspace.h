@@ -30,6 +30,15 @@ public:
     // schema is installed (false asks for less motion); else false.
     bool reduceMotion() override;
     void beep() override;
+    std::string desktopName() override;
+    // The _NET_WM_NAME of the EWMH check window.
+    std::string windowManagerName() override;
+    // The server's vendor string and release number.
+    std::string displayServer() override;
+    // uname(): the kernel's name and release.
+    std::string operatingSystem() override;
+    // The Name of the desktop file "<id>.desktop".
+    std::optional<std::string> applicationName(const std::string& bundleIdentifier) override;
 
     // From the client tracker, inside the event pump; posted to the main queue.
     void launched(std::int32_t pid);

@@ -46,10 +46,11 @@ protected:
         return t;
     }
     static const Trace& monitoringPass() {
-        // The usage tracker is real: its start is checked on the tracker itself.
-        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start",      "LinkedResize.start",
-                                   "DoubleTapControl.start",   "SwitchButton.start",      "DividerHandle.start",
-                                   "AppRules.start",           "AppIndex.refreshIfNeeded"};
+        // The usage tracker and the launch rules are real: their starts are
+        // checked on themselves.
+        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start", "LinkedResize.start",
+                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start",
+                                   "AppIndex.refreshIfNeeded"};
         return pass;
     }
     // A pass while the drag snapper runs: it keeps the monitor it holds.
@@ -76,7 +77,7 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
         desktop.accessibility().setTrusted(trusted);
         standInTrace().clear();
         auto delegate = launch();
-        Trace expected = {"Updater.init", "CrashReporter.checkAtLaunch"};
+        Trace expected = {"CrashReporter.checkAtLaunch"};
         if (trusted) expected = concat({expected, monitoringPass()});
         EXPECT_EQ(take(), expected) << "trusted " << trusted;
         EXPECT_EQ(liveHotKeys(), 29u) << "hot keys registered whatever the trust";
@@ -93,16 +94,40 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
 TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     set("welcomed", true);
     auto delegate = launch();
-    EXPECT_EQ(take(), concat({{"Updater.init", "CrashReporter.checkAtLaunch"}, monitoringPass()}))
+    desktop.systemTiling().stage(true, std::nullopt);
+    EXPECT_EQ(take(), concat({{"CrashReporter.checkAtLaunch"}, monitoringPass()}))
         << "monitoring starts during launch, before the offer";
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_EQ(hotKeyAttempts(), kHotKeysPerPass) << "one registration pass at launch";
     advance(0.99);
     EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(desktop.alerts().shown().empty());
     advance(0.01);
-    EXPECT_EQ(take(), (Trace{"MacTiling.askOnceIfNeeded", "CaptureWarmUp.run"}));
+    EXPECT_EQ(take(), (Trace{"CaptureWarmUp.run"}));
+    ASSERT_EQ(desktop.alerts().shown().size(), 1u) << "the tiling offer";
+    EXPECT_EQ(desktop.alerts().shown().front().message, "Turn off Simulated window tiling?");
     EXPECT_EQ(desktop.accessibility().promptCount(), 0);
     EXPECT_FALSE(delegate->trustTimer());
+}
+
+TEST_F(AppDelegateTest, LaunchRulesApplyOnceMonitoringHasStarted) {
+    set("animate", false);
+    set("appRules", platform::DefaultsValue{{"org.example.term", "rightHalf"}});
+    desktop.accessibility().setTrusted(false);
+    auto delegate = launchAndSettle();
+    auto launchTerm = [&](std::int32_t pid) -> sim::Window& {
+        addApp(pid, "Term");
+        auto& window = desktop.addWindow(pid, Rect(100, 100, 400, 300));
+        desktop.workspaceCenter().post(platform::notification::kDidLaunchApplication, {{"pid", std::to_string(pid)}});
+        return window;
+    };
+    auto& untrusted = launchTerm(201);
+    advance(0.5);
+    EXPECT_EQ(untrusted.frame, Rect(100, 100, 400, 300)) << "no rules before monitoring starts";
+    desktop.accessibility().setTrusted(true);
+    advance(1.5);
+    auto& trusted = launchTerm(202);
+    EXPECT_EQ(trusted.frame, Rect(720, 25, 720, 875));
 }
 
 TEST_F(AppDelegateTest, StatusItemShowsOurGlyphAndBuildsItsMenuEachTimeItOpens) {
@@ -117,29 +142,6 @@ TEST_F(AppDelegateTest, StatusItemShowsOurGlyphAndBuildsItsMenuEachTimeItOpens) 
     EXPECT_EQ(menu.back().title, "Quit Halvorin");
     menu.back().action();
     EXPECT_EQ(desktop.terminationCount(), 1);
-}
-
-// The program's end: nothing of ours may stay running, grabbed or shown
-// once the delegate has been told, whether trust came or not.
-TEST_F(AppDelegateTest, TerminationStopsTheComponentsAndGivesEverythingBack) {
-    for (bool trusted : {true, false}) {
-        desktop.accessibility().setTrusted(trusted);
-        auto delegate = launchAndSettle();
-        ASSERT_EQ(liveHotKeys(), 29u);
-        ASSERT_EQ(delegate->trustTimer().has_value(), !trusted);
-
-        delegate->applicationWillTerminate();
-        EXPECT_EQ(take(), trusted ? stopAll() : Trace(stopAll().begin() + 1, stopAll().end())) << "trusted " << trusted;
-        EXPECT_EQ(liveHotKeys(), 0u) << "every hot-key grab given back";
-        EXPECT_FALSE(delegate->trustTimer());
-        EXPECT_FALSE(desktop.statusItems().back()->alive) << "the tray icon goes";
-
-        // Trust arriving afterwards starts nothing again.
-        desktop.accessibility().setTrusted(true);
-        advance(5);
-        EXPECT_TRUE(take().empty()) << "trusted " << trusted;
-        resetSharedInstances();
-    }
 }
 
 TEST_F(AppDelegateTest, WithoutATrayTheMenuStillAttaches) {

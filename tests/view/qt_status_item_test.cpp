@@ -111,6 +111,31 @@ TEST_F(QtStatusItemTest, MenuIsBuiltAfreshEachTimeItOpens) {
     }
 }
 
+TEST_F(QtStatusItemTest, ChangedInputsRebuildTheMenuLaterAndOnce) {
+    std::vector<std::string> calls;
+    int builds = 0;
+    status.setMenuWillOpen([&] { calls.push_back("willOpen"); });
+    status.setMenuBuilder([&] {
+        calls.push_back("build");
+        ++builds;
+        // The item rebuilds the menu from its own action, as a rule change
+        // chosen in the menu does: the action must survive it.
+        return std::vector<MenuItem>{item("Build " + std::to_string(builds), [this] { status.rebuildMenu(); })};
+    });
+    open();
+    EXPECT_EQ(calls, (std::vector<std::string>{"willOpen", "build"}));
+    calls.clear();
+
+    actions().at(0)->trigger();
+    status.rebuildMenu();
+    status.rebuildMenu();
+    EXPECT_TRUE(calls.empty()) << "not inside the chosen item";
+    ASSERT_TRUE(test::waitUntil([&] { return !calls.empty(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(calls, std::vector<std::string>{"build"}) << "one rebuild, without an opening";
+    EXPECT_EQ(actions().at(0)->text(), "Build 2");
+}
+
 TEST_F(QtStatusItemTest, WithoutABuilderTheMenuIsEmpty) {
     open();
     EXPECT_TRUE(actions().isEmpty());

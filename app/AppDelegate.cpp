@@ -2,16 +2,20 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppRules.h"
+#include "app/HotKeyCenter.h"
 #include "app/MacTiling.h"
 #include "app/ShortcutStore.h"
 #include "app/StandInServices.h"
 #include "app/Updater.h"
 #include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
 #include "picker/SnapPicker.h"
 #include "picker/StandInPicker.h"
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
+
+#include <utility>
 
 namespace halvorin {
 
@@ -80,6 +84,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform::current().defaultCenter().addObserver(AppRules::changed, refresh);
     platform::current().workspaceCenter().addObserver(platform::notification::kDidActivateApplication, refresh);
     waitForAccessibility();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    stopComponents();
+    SnapGroups::shared().stop();
+    if (auto* hotKeys = SharedInstance<HotKeyCenter>::existing()) hotKeys->unregisterAll();
+    if (m_trustTimer) platform::mainQueue().cancel(*std::exchange(m_trustTimer, std::nullopt));
+    m_statusItem.reset();
 }
 
 void AppDelegate::startInputMonitoring() {

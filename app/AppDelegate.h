@@ -31,6 +31,10 @@ public:
 
     // The launch sequence; call once the event loop runs.
     void applicationDidFinishLaunching();
+    // The end, while the platform and the Qt application still exist: the
+    // input components stop, the hot keys are given back, the timers and
+    // the tray icon go.
+    void applicationWillTerminate();
     // Starts or stops each input component from its switch, then the
     // services that watch applications.
     void startInputMonitoring();

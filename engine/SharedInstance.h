@@ -7,7 +7,8 @@
 
 namespace halvorin {
 
-// Destroys every shared instance, newest first. Only tests call this.
+// Destroys every shared instance, newest first: tests between cases, the
+// program at its end while the platform and the Qt application still exist.
 void resetSharedInstances();
 void registerSharedReset(std::function<void()> reset);
 

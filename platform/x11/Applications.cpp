@@ -1,6 +1,7 @@
 // The running applications: the window manager's clients grouped by process.
 #include "platform/x11/Applications.h"
 
+#include "platform/Version.h"
 #include "platform/x11/Frames.h"
 #include "platform/x11/Properties.h"
 
@@ -42,6 +43,13 @@ std::vector<platform::RunningApplication> Applications::running() {
         platform::RunningApplication& app = out[it->second];
         if (kind->isNormal(m_atoms)) app.activationPolicy = platform::ActivationPolicy::regular;
         if (!app.bundleIdentifier.empty()) continue;
+        // Our own windows carry the program's name in WM_CLASS; the rest of
+        // the program knows us by our identifier.
+        if (pid == m_ownPid) {
+            app.bundleIdentifier = info::kIdentifier;
+            app.name = info::kName;
+            continue;
+        }
         auto names = strings(wmClass.get());
         const std::string instance = names.size() > 0 ? names[0] : std::string();
         const std::string cls = names.size() > 1 ? names[1] : instance;

@@ -8,6 +8,8 @@
 #include "platform/x11/DesktopEntries.h"
 #include "platform/x11/ProcessIds.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <vector>
 
@@ -21,7 +23,8 @@ public:
     // One entry per process with a client in _NET_CLIENT_LIST, in the order
     // of its first client there (the order windows were first managed).
     // The bundle identifier is the desktop-file id, else the WM_CLASS class;
-    // the name the desktop file's, else the class. An application is regular
+    // the name the desktop file's, else the class. Our own process is
+    // always our identifier and name, whatever its windows say. An application is regular
     // when it has a normal window that is not kept off the taskbar.
     std::vector<platform::RunningApplication> running();
     std::optional<platform::RunningApplication> find(std::int32_t pid);
@@ -33,6 +36,7 @@ private:
     const Atoms& m_atoms;
     ProcessIds& m_pids;
     DesktopEntries m_entries;
+    std::int32_t m_ownPid = static_cast<std::int32_t>(::getpid());
 };
 
 } // namespace halvorin::x11

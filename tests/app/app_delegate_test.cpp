@@ -144,6 +144,29 @@ TEST_F(AppDelegateTest, StatusItemShowsOurGlyphAndBuildsItsMenuEachTimeItOpens) 
     EXPECT_EQ(desktop.terminationCount(), 1);
 }
 
+// The program's end: nothing of ours may stay running, grabbed or shown
+// once the delegate has been told, whether trust came or not.
+TEST_F(AppDelegateTest, TerminationStopsTheComponentsAndGivesEverythingBack) {
+    for (bool trusted : {true, false}) {
+        desktop.accessibility().setTrusted(trusted);
+        auto delegate = launchAndSettle();
+        ASSERT_EQ(liveHotKeys(), 29u);
+        ASSERT_EQ(delegate->trustTimer().has_value(), !trusted);
+
+        delegate->applicationWillTerminate();
+        EXPECT_EQ(take(), trusted ? stopAll() : Trace(stopAll().begin() + 1, stopAll().end())) << "trusted " << trusted;
+        EXPECT_EQ(liveHotKeys(), 0u) << "every hot-key grab given back";
+        EXPECT_FALSE(delegate->trustTimer());
+        EXPECT_FALSE(desktop.statusItems().back()->alive) << "the tray icon goes";
+
+        // Trust arriving afterwards starts nothing again.
+        desktop.accessibility().setTrusted(true);
+        advance(5);
+        EXPECT_TRUE(take().empty()) << "trusted " << trusted;
+        resetSharedInstances();
+    }
+}
+
 TEST_F(AppDelegateTest, WithoutATrayTheMenuStillAttaches) {
     desktop.setTrayAvailable(false);
     auto delegate = launch();

@@ -1,0 +1,66 @@
+// Reading the command line.
+#include "app/CommandLine.h"
+
+#include "platform/Version.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace halvorin::program {
+
+namespace {
+
+constexpr std::string_view kScheme = "halvorin:";
+
+void printUsage() {
+    std::printf("Usage: %s [--help] [--version] [halvorin://COMMAND]\n"
+                "Arranges other applications' windows on an X11 desktop.\n"
+                "\n"
+                "With a halvorin:// URL, hands it to the running %s and exits;\n"
+                "when none runs, starts %s and carries it out once started.\n"
+                "\n"
+                "  -h, --help      print this help and exit\n"
+                "      --version   print the version and exit\n",
+                info::kExecutable, info::kName, info::kName);
+}
+
+Options exitWith(int status) {
+    Options options;
+    options.exitNow = status;
+    return options;
+}
+
+} // namespace
+
+void say(const std::string& message) { std::fprintf(stderr, "%s: %s\n", info::kExecutable, message.c_str()); }
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            printUsage();
+            return exitWith(0);
+        } else if (!optionsEnded && arg == "--version") {
+            std::printf("%s %s\n", info::kName, info::kVersion);
+            return exitWith(0);
+        } else if (!optionsEnded && arg.starts_with("-")) {
+            say("unknown option '" + std::string(arg) + "' (try --help)");
+            return exitWith(2);
+        } else if (!arg.starts_with(kScheme)) {
+            say("'" + std::string(arg) + "' is not a halvorin:// URL (try --help)");
+            return exitWith(2);
+        } else if (options.url) {
+            say("one URL at a time, please");
+            return exitWith(2);
+        } else {
+            options.url = std::string(arg);
+        }
+    }
+    return options;
+}
+
+} // namespace halvorin::program

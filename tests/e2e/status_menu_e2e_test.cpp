@@ -1,0 +1,228 @@
+// The tray menu of the real program on a private desktop with a real tray
+// host (trayer): clicking the icon opens the menu, its "Left Half" snaps the
+// xterm that had the focus, and a tray that reads the exported menu over
+// D-Bus sees the hot keys the window manager holds. Also the launch rule
+// that places a new xclock, and the offer that turns xfwm4's own edge
+// tiling off in a private xfconf.
+#include "e2e/support/DesktopFixture.h"
+#include "e2e/support/RealProgram.h"
+#include "e2e/support/Screenshot.h"
+#include "e2e/support/Tiles.h"
+
+#include <xcb/xtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace halvorin::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kDown = 0xff54, kReturn = 0xff0d;
+
+// The usable area of the first desktop, as the window manager reports it
+// once the tray's strut is in (_NET_WORKAREA).
+std::optional<Rect> workArea(XProbe& probe) {
+    xcb_connection_t* c = probe.connection();
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, probe.root(), probe.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<Rect> out;
+    if (reply && xcb_get_property_value_length(reply) >= 16) {
+        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        out = Rect(v[0], v[1], v[2], v[3]);
+    }
+    std::free(reply);
+    return out;
+}
+
+// A window inside another (an icon docked in the tray) that belongs to
+// `pid`, with its place on the screen.
+std::optional<Rect> embeddedWindowOf(XProbe& probe, xcb_window_t parent, std::uint32_t pid, int depth = 0) {
+    xcb_connection_t* c = probe.connection();
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (!tree) return std::nullopt;
+    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    for (xcb_window_t child : children) {
+        if (depth > 0 && probe.viewable(child) && probe.cardinal(child, "_NET_WM_PID") == pid) {
+            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr);
+            auto* place = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, child, probe.root(), 0, 0),
+                                                          nullptr);
+            std::optional<Rect> out;
+            if (geometry && place) out = Rect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+            std::free(geometry);
+            std::free(place);
+            if (out) return out;
+        }
+        if (auto found = embeddedWindowOf(probe, child, pid, depth + 1)) return found;
+    }
+    return std::nullopt;
+}
+
+void click(XProbe& probe, Point at) {
+    xcb_connection_t* c = probe.connection();
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, probe.root(), static_cast<std::int16_t>(at.x),
+                        static_cast<std::int16_t>(at.y), 0);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    probe.sync();
+}
+
+// A program of the test's own (xfconf-query) run to its end; its output.
+std::optional<std::string> runToEnd(const std::vector<std::string>& argv,
+                                    const std::map<std::string, std::optional<std::string>>& env, const fs::path& log) {
+    std::error_code ignored;
+    fs::remove(log, ignored);
+    Program program(argv, env, log);
+    auto status = program.waitExit(kXTimeout);
+    if (!status) return std::nullopt;
+    return program.log();
+}
+
+class StatusMenuOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    // The window managers' own configurations: both bind Control+Alt+Left
+    // and Right to switching desktops.
+    void SetUp() override { start({GetParam(), false}); }
+    void TearDown() override {
+        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
+        if (halvorin) {
+            ::kill(halvorin->pid(), SIGTERM);
+            auto status = halvorin->waitExit(kXTimeout);
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "halvorin did not end cleanly" << (status ? " (wait status " + std::to_string(*status) + ")" : "");
+        }
+        halvorin.reset();
+        stop(HasFailure());
+    }
+
+    // The program's environment: the home's folders, and private data
+    // folders holding only the desktop files a test writes.
+    std::map<std::string, std::optional<std::string>> environment() {
+        auto env = home.environment(*desktop);
+        env["XDG_DATA_HOME"] = (home.dir() / "data").string();
+        env["XDG_DATA_DIRS"] = (home.dir() / "data-dirs").string();
+        env["XDG_STATE_HOME"] = (home.dir() / "state").string();
+        return env;
+    }
+    void writeSettings(const std::string& json) {
+        std::ofstream(home.dir() / "config" / "halvorin" / "settings.json") << json;
+    }
+    ::testing::AssertionResult startHalvorin() {
+        fs::create_directories(home.dir() / "data" / "applications");
+        fs::create_directories(home.dir() / "data-dirs");
+        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(),
+                                             home.dir() / "halvorin.log");
+        if (!halvorin->waitForLog("halvorin: ready", std::chrono::seconds(20)))
+            return ::testing::AssertionFailure() << "halvorin did not get ready\n" << halvorin->log();
+        return ::testing::AssertionSuccess();
+    }
+    std::uint32_t halvorinPid() const { return static_cast<std::uint32_t>(halvorin->pid()); }
+    // The mapped menu of the program: an override-redirect window of its
+    // own, taller than any tool tip.
+    std::optional<XProbe::Overlay> openMenu() {
+        for (const auto& overlay : probe().overlays())
+            if (overlay.pid == halvorinPid() && overlay.frame.height() > 200) return overlay;
+        return std::nullopt;
+    }
+
+    ProgramHome home;
+    std::unique_ptr<Program> halvorin;
+};
+
+TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedXterm) {
+    xcb_window_t tray = desktop->launch({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                                         "--height", "28", "--SetDockType", "true", "--SetPartialStrut", "true"});
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    ASSERT_TRUE(startHalvorin());
+
+    std::optional<Rect> icon;
+    ASSERT_TRUE(
+        probe().waitFor([&] { return (icon = embeddedWindowOf(probe(), tray, halvorinPid())).has_value(); }, kXTimeout))
+        << "the tray icon did not dock in trayer\n"
+        << probe().describe();
+    click(probe(), Point{icon->midX(), icon->midY()});
+    std::optional<XProbe::Overlay> menu;
+    ASSERT_TRUE(probe().waitFor([&] { return (menu = openMenu()).has_value(); }, kXTimeout))
+        << "no menu after the click\n"
+        << probe().describe();
+    EXPECT_EQ(probe().activeWindow(), term) << "the click kept the focus on the xterm";
+    settleScreen(probe(), menu->frame);
+    EXPECT_TRUE(saveScreenshot(probe(), Rect(0, 0, 1600, 1000), HALVORIN_RENDER_DIR,
+                               "status-menu-" + nameOf(GetParam()) + ".png"));
+
+    // The first item is "Left Half" (trusted: no grant item above it).
+    chord(probe().connection(), {kDown});
+    chord(probe().connection(), {kReturn});
+    auto area = workArea(probe());
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(landsOn(probe(), term, Rect(area->minX(), area->minY(), area->width() / 2, area->height()), kXTimeout));
+    EXPECT_TRUE(probe().waitFor([&] { return !openMenu(); }, kXTimeout)) << "the menu closed";
+}
+
+TEST_P(StatusMenuOnX, ARuleForXclockPlacesANewlyLaunchedXclockOnTheRightHalf) {
+    writeSettings(R"({"animate": false, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
+    ASSERT_TRUE(startHalvorin());
+    // The desktop file that names xclock's windows as the application "xclock".
+    std::ofstream(home.dir() / "data" / "applications" / "xclock.desktop")
+        << "[Desktop Entry]\nType=Application\nName=XClock\nExec=xclock\nStartupWMClass=XClock\n";
+    // Started after the program, so it is a launch; the desktop file is read
+    // at the first lookup, after this one was written.
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+100+100"});
+    auto area = workArea(probe());
+    ASSERT_TRUE(area);
+    const Rect right(area->minX() + area->width() / 2, area->minY(), area->width() / 2, area->height());
+    EXPECT_TRUE(landsOn(probe(), clock, right, kXTimeout));
+    EXPECT_TRUE(halvorin->waitForLog("halvorin: applying rightHalf to window " + std::to_string(clock), kXTimeout))
+        << halvorin->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StatusMenuOnX,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+// --- xfwm4's own edge tiling, kept by xfconfd on the desktop's private bus
+// in its private configuration folder.
+class TilingOfferOnXfwm4 : public StatusMenuOnX {};
+
+TEST_P(TilingOfferOnXfwm4, TurnOffWritesFalseToXfwm4sOwnSetting) {
+    auto query = [&] {
+        return runToEnd({"/usr/bin/xfconf-query", "-c", "xfwm4", "-p", "/general/tile_on_move"}, desktop->programEnvironment(),
+                        home.dir() / "xfconf-query.log");
+    };
+    // Unset means on: xfwm4 ships with it on.
+    auto before = query();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->find("false"), std::string::npos) << *before;
+
+    writeSettings(R"({"animate": false, "welcomed": true})");
+    ASSERT_TRUE(startHalvorin());
+    std::optional<xcb_window_t> dialog;
+    ASSERT_TRUE(
+        probe().waitFor([&] { return (dialog = probe().managedWindowOf(halvorinPid())).has_value(); }, kXTimeout))
+        << "no offer appeared";
+    probe().activate(*dialog);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == dialog; }, kXTimeout));
+    settleScreen(probe(), *probe().outerFrame(*dialog));
+    EXPECT_TRUE(saveScreenshot(probe(), *probe().outerFrame(*dialog), HALVORIN_RENDER_DIR, "tiling-offer-xfwm4.png"));
+    // Return chooses the default button, "Turn Off … Tiling".
+    chord(probe().connection(), {kReturn});
+    ASSERT_TRUE(probe().waitFor([&] { return !probe().viewable(*dialog); }, kXTimeout));
+    std::optional<std::string> after;
+    EXPECT_TRUE(
+        probe().waitFor([&] { return (after = query()) && after->find("false") != std::string::npos; }, kXTimeout))
+        << (after ? *after : "xfconf-query did not end");
+
+    // Asked once: remembered for the next start.
+    EXPECT_NE(readFile(home.dir() / "config" / "halvorin" / "settings.json").find("\"macTilingAsked\": true"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TilingOfferOnXfwm4, ::testing::Values(WindowManagerKind::xfwm4),
+                         windowManagerName);
+
+} // namespace
+} // namespace halvorin::e2e

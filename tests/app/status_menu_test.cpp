@@ -181,8 +181,8 @@ TEST_F(StatusMenuTest, NamingDialogTrimsBlanksAndNamesEmptyLayoutsWithAFreeNumbe
         EXPECT_TRUE(alert);
         if (!alert) return;
         EXPECT_EQ(alert->message, "Save Current Layout");
-        EXPECT_EQ(alert->informativeText,
-                  "Saves every visible window's app and position. Restore it from the menu or with ⌃⌥⌘ + its number.");
+        EXPECT_EQ(alert->informativeText, "Saves every visible window's app and position. Restore it from the menu or "
+                                          "with Ctrl+Alt+Super + its number.");
         EXPECT_THAT(alert->buttons, ElementsAre("Save", "Cancel"));
         EXPECT_EQ(alert->textField->placeholder, "e.g. Coding");
         desktop.alerts().answer(button, typed);

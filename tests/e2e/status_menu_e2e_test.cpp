@@ -11,6 +11,14 @@
 
 #include <xcb/xtest.h>
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+
 #include <filesystem>
 #include <fstream>
 
@@ -70,6 +78,105 @@ void click(XProbe& probe, Point at) {
     probe.sync();
 }
 
+// A tray host as small as it gets: the StatusNotifierWatcher of the
+// desktop's session bus, with a host registered, recording the items that
+// register. Trays of this kind read the menu over D-Bus (DBusMenu) and do
+// not always say when it opens.
+class MinimalWatcher final : public QDBusVirtualObject {
+public:
+    static constexpr const char* kService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* kPath = "/StatusNotifierWatcher";
+
+    bool start() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.registerVirtualObject(kPath, this) && bus.registerService(kService);
+    }
+    // "service" or "service/path" of each registered item.
+    const QStringList& items() const { return m_items; }
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">"
+            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+            "<signal name=\"StatusNotifierItemRegistered\"><arg type=\"s\"/></signal>"
+            "<signal name=\"StatusNotifierHostRegistered\"/>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+        const QVariantMap properties = {{"RegisteredStatusNotifierItems", m_items},
+                                        {"IsStatusNotifierHostRegistered", true},
+                                        {"ProtocolVersion", 0}};
+        if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "Get") {
+            const QString name = message.arguments().value(1).toString();
+            return bus.send(message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
+        }
+        if (message.interface() == "org.freedesktop.DBus.Properties" && message.member() == "GetAll")
+            return bus.send(message.createReply(properties));
+        if (message.member() == "RegisterStatusNotifierItem") {
+            QString item = message.arguments().value(0).toString();
+            // An item may give just its object path; its bus name is the sender.
+            if (item.startsWith('/')) item = message.service() + item;
+            m_items << item;
+            return bus.send(message.createReply());
+        }
+        if (message.member() == "RegisterStatusNotifierHost") return bus.send(message.createReply());
+        return false;
+    }
+
+private:
+    QStringList m_items;
+};
+
+// One entry of an exported menu.
+struct ExportedItem {
+    int id = 0;
+    QVariantMap properties;
+    std::vector<ExportedItem> children;
+
+    QString label() const { return properties.value("label").toString(); }
+    bool enabled() const { return properties.value("enabled", true).toBool(); }
+};
+
+ExportedItem readLayout(const QDBusArgument& argument) {
+    ExportedItem item;
+    argument.beginStructure();
+    argument >> item.id >> item.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        item.children.push_back(readLayout(child.variant().value<QDBusArgument>()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return item;
+}
+
+// The menu an item exports, read as a tray reads it: without announcing
+// that it opens.
+std::optional<ExportedItem> exportedMenu(const QString& item) {
+    const QString service = item.section('/', 0, 0);
+    const QString path = item.contains('/') ? "/" + item.section('/', 1) : QStringLiteral("/StatusNotifierItem");
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    const QDBusObjectPath menuPath = reply.arguments().front().value<QDBusVariant>().variant().value<QDBusObjectPath>();
+    QDBusMessage layout = QDBusMessage::createMethodCall(service, menuPath.path(), "com.canonical.dbusmenu",
+                                                         "GetLayout");
+    layout << 0 << -1 << QStringList();
+    reply = QDBusConnection::sessionBus().call(layout, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return std::nullopt;
+    ExportedItem root = readLayout(reply.arguments().at(1).value<QDBusArgument>());
+    root.properties["service"] = service;
+    root.properties["path"] = menuPath.path();
+    return root;
+}
+
 // A program of the test's own (xfconf-query) run to its end; its output.
 std::optional<std::string> runToEnd(const std::vector<std::string>& argv,
                                     const std::map<std::string, std::optional<std::string>>& env, const fs::path& log) {
@@ -115,7 +222,12 @@ protected:
         fs::create_directories(home.dir() / "data-dirs");
         halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(),
                                              home.dir() / "halvorin.log");
-        if (!halvorin->waitForLog("halvorin: ready", std::chrono::seconds(20)))
+        // The event loop runs meanwhile: the program may ask the test's own
+        // tray host on the bus before it is ready.
+        auto ready = [&] {
+            return halvorin->log().find("halvorin: ready") != std::string::npos || !halvorin->running();
+        };
+        if (!test::waitUntil(ready, 20000) || halvorin->log().find("halvorin: ready") == std::string::npos)
             return ::testing::AssertionFailure() << "halvorin did not get ready\n" << halvorin->log();
         return ::testing::AssertionSuccess();
     }
@@ -181,6 +293,43 @@ TEST_P(StatusMenuOnX, ARuleForXclockPlacesANewlyLaunchedXclockOnTheRightHalf) {
         << halvorin->log();
 }
 
+TEST_P(StatusMenuOnX, ATrayThatReadsTheMenuOverDBusSeesTheHotKeysTheWindowManagerHolds) {
+    MinimalWatcher watcher;
+    ASSERT_TRUE(watcher.start()) << QDBusConnection::sessionBus().lastError().message().toStdString();
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    ASSERT_TRUE(startHalvorin());
+    ASSERT_TRUE(probe().waitFor([&] { return !watcher.items().isEmpty(); }, kXTimeout)) << "no item registered";
+
+    // Built before anyone opened it, and with the failures in.
+    std::optional<ExportedItem> menu;
+    auto has = [&](const QString& prefix) {
+        for (const auto& item : menu->children)
+            if (item.label().startsWith(prefix)) return &item;
+        return static_cast<const ExportedItem*>(nullptr);
+    };
+    ASSERT_TRUE(probe().waitFor(
+        [&] { return (menu = exportedMenu(watcher.items().front())) && has("Shortcuts in use by another app: "); },
+        kXTimeout))
+        << "the exported menu lacks the failed hot keys";
+    const ExportedItem* failed = has("Shortcuts in use by another app: ");
+    EXPECT_FALSE(failed->enabled());
+    EXPECT_GE(failed->label().section(": ", 1).toInt(), 2) << failed->label().toStdString();
+    const ExportedItem* leftHalf = has("Left Half");
+    ASSERT_TRUE(leftHalf);
+    EXPECT_EQ(menu->children.front().id, leftHalf->id) << "trusted: no grant item first";
+
+    // Chosen from the tray: the xterm, still focused, takes the left half.
+    QDBusMessage event = QDBusMessage::createMethodCall(
+        menu->properties["service"].toString(), menu->properties["path"].toString(), "com.canonical.dbusmenu", "Event");
+    event << leftHalf->id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    QDBusConnection::sessionBus().call(event, QDBus::NoBlock);
+    auto area = workArea(probe());
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(landsOn(probe(), term, Rect(area->minX(), area->minY(), area->width() / 2, area->height()), kXTimeout));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, StatusMenuOnX,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 
@@ -190,8 +339,8 @@ class TilingOfferOnXfwm4 : public StatusMenuOnX {};
 
 TEST_P(TilingOfferOnXfwm4, TurnOffWritesFalseToXfwm4sOwnSetting) {
     auto query = [&] {
-        return runToEnd({"/usr/bin/xfconf-query", "-c", "xfwm4", "-p", "/general/tile_on_move"}, desktop->programEnvironment(),
-                        home.dir() / "xfconf-query.log");
+        return runToEnd({"/usr/bin/xfconf-query", "-c", "xfwm4", "-p", "/general/tile_on_move"},
+                        desktop->programEnvironment(), home.dir() / "xfconf-query.log");
     };
     // Unset means on: xfwm4 ships with it on.
     auto before = query();

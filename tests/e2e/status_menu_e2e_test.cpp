@@ -278,12 +278,12 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
 
 TEST_P(StatusMenuOnX, ARuleForXclockPlacesANewlyLaunchedXclockOnTheRightHalf) {
     writeSettings(R"({"animate": false, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
-    ASSERT_TRUE(startHalvorin());
     // The desktop file that names xclock's windows as the application "xclock".
+    fs::create_directories(home.dir() / "data" / "applications");
     std::ofstream(home.dir() / "data" / "applications" / "xclock.desktop")
         << "[Desktop Entry]\nType=Application\nName=XClock\nExec=xclock\nStartupWMClass=XClock\n";
-    // Started after the program, so it is a launch; the desktop file is read
-    // at the first lookup, after this one was written.
+    ASSERT_TRUE(startHalvorin());
+    // Started after the program: a launch.
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+100+100"});
     auto area = workArea(probe());
     ASSERT_TRUE(area);

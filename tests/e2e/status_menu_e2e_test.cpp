@@ -177,6 +177,19 @@ std::optional<ExportedItem> exportedMenu(const QString& item) {
     return root;
 }
 
+// Whether another client holds the keyboard (an open menu grabs it): our
+// own grab is refused then. A grab that succeeds is let go at once.
+bool keyboardHeldElsewhere(XProbe& probe) {
+    xcb_connection_t* c = probe.connection();
+    auto* reply = xcb_grab_keyboard_reply(
+        c, xcb_grab_keyboard(c, 0, probe.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    std::free(reply);
+    probe.sync();
+    return held;
+}
+
 // A program of the test's own (xfconf-query) run to its end; its output.
 std::optional<std::string> runToEnd(const std::vector<std::string>& argv,
                                     const std::map<std::string, std::optional<std::string>>& env, const fs::path& log) {
@@ -267,7 +280,9 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
     EXPECT_TRUE(saveScreenshot(probe(), Rect(0, 0, 1600, 1000), HALVORIN_RENDER_DIR,
                                "status-menu-" + nameOf(GetParam()) + ".png"));
 
-    // The first item is "Left Half" (trusted: no grant item above it).
+    // Keys go to the menu once it holds the keyboard; the first item is
+    // "Left Half" (trusted: no grant item above it).
+    ASSERT_TRUE(test::waitUntil([&] { return keyboardHeldElsewhere(probe()); }, 15000));
     chord(probe().connection(), {kDown});
     chord(probe().connection(), {kReturn});
     auto area = workArea(probe());

@@ -49,11 +49,15 @@ public:
         }
 
         auto* top = new QHBoxLayout;
-        auto* icon = new QLabel;
+        // The program's icon beside the text, where it has one.
         const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(QApplication::windowIcon().pixmap(side, side));
-        icon->setAlignment(Qt::AlignTop);
-        top->addWidget(icon);
+        const QPixmap pixmap = QApplication::windowIcon().pixmap(side, side);
+        if (!pixmap.isNull()) {
+            auto* icon = new QLabel;
+            icon->setPixmap(pixmap);
+            icon->setAlignment(Qt::AlignTop);
+            top->addWidget(icon);
+        }
         top->addLayout(text, 1);
 
         // The first button is the default and sits rightmost, where the eye

@@ -5,7 +5,12 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPalette>
 
 namespace halvorin::qt {
@@ -14,20 +19,28 @@ namespace {
 
 constexpr const char* kDefaultSymbol = "rectangle.split.2x1";
 
-QString menuText(const platform::MenuItem& item) {
+QString menuText(const platform::MenuItem& item, KeyDisplay keys) {
     // A lone "&" would become a mnemonic marker and vanish.
     QString text = QString::fromStdString(item.title).replace(QLatin1Char('&'), QLatin1String("&&"));
     // QMenu shows what follows a tab right-aligned, as it shows shortcuts;
     // the model's shortcut is display text only, never a key binding of ours.
-    if (!item.keyEquivalent.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyEquivalent);
+    if (keys == KeyDisplay::inTitle && !item.keyEquivalent.empty())
+        text += QLatin1Char('\t') + QString::fromStdString(item.keyEquivalent);
     return text;
+}
+
+// "Ctrl+Alt+Super+1" in Qt's words, where Super is Meta.
+QKeySequence keySequence(const std::string& keyEquivalent) {
+    QString text = QString::fromStdString(keyEquivalent);
+    text.replace(QLatin1String("Super+"), QLatin1String("Meta+"));
+    return QKeySequence::fromString(text, QKeySequence::PortableText);
 }
 
 QColor glyphColor() { return QGuiApplication::palette().color(QPalette::WindowText); }
 
 } // namespace
 
-void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisplay keys) {
     menu.clear();
     // clear() leaves the submenus made last time alive as children.
     for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete old;
@@ -39,11 +52,17 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
         }
         QAction* action = nullptr;
         if (!item.submenu.empty()) {
-            QMenu* sub = menu.addMenu(menuText(item));
-            fillMenu(*sub, item.submenu);
+            QMenu* sub = menu.addMenu(menuText(item, keys));
+            fillMenu(*sub, item.submenu, keys);
             action = sub->menuAction();
         } else {
-            action = menu.addAction(menuText(item));
+            action = menu.addAction(menuText(item, keys));
+            if (keys == KeyDisplay::asShortcut && !item.keyEquivalent.empty()) {
+                // Shown by the tray; the menu is never a window of ours,
+                // so the shortcut never fires.
+                action->setShortcut(keySequence(item.keyEquivalent));
+                action->setShortcutVisibleInContextMenu(true);
+            }
             if (item.action) QObject::connect(action, &QAction::triggered, action, [fn = item.action] { fn(); });
         }
         action->setEnabled(item.enabled);
@@ -57,6 +76,8 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items) {
 
 QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()) {
     m_menu->setObjectName(QStringLiteral("halvorin-status-menu"));
+    // Decided as Qt decides where the icon goes, once, when it is made.
+    if (statusNotifierHostPresent()) m_keys = KeyDisplay::asShortcut;
     QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
         if (m_willOpen) m_willOpen();
         m_staleWhileOpen = false;
@@ -120,7 +141,20 @@ void QtStatusItem::rebuildMenu() {
         Qt::QueuedConnection);
 }
 
-void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}); }
+void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}, m_keys); }
+
+bool statusNotifierHostPresent() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(watcher).value()) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return reply.arguments().front().value<QDBusVariant>().variant().toBool();
+}
 
 std::unique_ptr<platform::StatusItem> makeStatusItem() { return std::make_unique<QtStatusItem>(); }
 

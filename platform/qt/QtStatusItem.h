@@ -13,8 +13,20 @@
 
 namespace halvorin::qt {
 
+// How a menu shows its items' key equivalents.
+enum class KeyDisplay {
+    // Right-aligned after the title, as the model words them.
+    inTitle,
+    // As the item's shortcut, for a menu exported over D-Bus: the tray
+    // shows it in its own way, and the title stays clean of it.
+    asShortcut,
+};
+
 // Replaces the contents of `menu` (submenus included) with `items`.
-void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items);
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisplay keys = KeyDisplay::inTitle);
+// Whether a tray host that reads menus over D-Bus (a StatusNotifierWatcher
+// with a host) is on the session bus: the tray icon then exports its menu.
+bool statusNotifierHostPresent();
 
 class QtStatusItem final : public platform::StatusItem {
 public:
@@ -41,6 +53,7 @@ private:
     std::function<std::vector<platform::MenuItem>()> m_builder;
     std::function<void()> m_willOpen;
     std::string m_symbol;
+    KeyDisplay m_keys = KeyDisplay::inTitle;
     bool m_rebuildPending = false;
     bool m_staleWhileOpen = false;
 };

@@ -139,6 +139,11 @@ struct ExportedItem {
 
     QString label() const { return properties.value("label").toString(); }
     bool enabled() const { return properties.value("enabled", true).toBool(); }
+    QList<QStringList> shortcut() const {
+        const QVariant value = properties.value("shortcut");
+        if (!value.canConvert<QDBusArgument>()) return {};
+        return qdbus_cast<QList<QStringList>>(value.value<QDBusArgument>());
+    }
 };
 
 ExportedItem readLayout(const QDBusArgument& argument) {
@@ -333,6 +338,13 @@ TEST_P(StatusMenuOnX, ATrayThatReadsTheMenuOverDBusSeesTheHotKeysTheWindowManage
     EXPECT_GE(failed->label().section(": ", 1).toInt(), 2) << failed->label().toStdString();
     const ExportedItem* leftHalf = has("Left Half");
     ASSERT_TRUE(leftHalf);
+    // The key equivalent goes as the item's shortcut, for the tray to show
+    // its own way; the label carries the title alone.
+    EXPECT_EQ(leftHalf->label().toStdString(), "Left Half");
+    EXPECT_EQ(leftHalf->shortcut(), (QList<QStringList>{{"Control", "Alt", "Left"}}));
+    const ExportedItem* nextDisplay = has("Next Display");
+    ASSERT_TRUE(nextDisplay);
+    EXPECT_EQ(nextDisplay->shortcut(), (QList<QStringList>{{"Super", "Control", "Alt", "Right"}}));
     EXPECT_EQ(menu->children.front().id, leftHalf->id) << "trusted: no grant item first";
 
     // Chosen from the tray: the xterm, still focused, takes the left half.

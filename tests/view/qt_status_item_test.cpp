@@ -136,6 +136,34 @@ TEST_F(QtStatusItemTest, ChangedInputsRebuildTheMenuLaterAndOnce) {
     EXPECT_EQ(actions().at(0)->text(), "Build 2");
 }
 
+TEST_F(QtStatusItemTest, MenusExportedOverDBusCarryKeysAsShortcuts) {
+    struct Case {
+        std::string key;
+        QKeySequence expected;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+Alt+Left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)},
+        {"Ctrl+Alt+Super+1", QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1)},
+        {"Super+,", QKeySequence(Qt::META | Qt::Key_Comma)},
+        {"Ctrl+Shift+Backspace", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)},
+        {"", QKeySequence()},
+    };
+    std::vector<MenuItem> items;
+    for (const auto& c : cases) {
+        MenuItem m = item("Item");
+        m.keyEquivalent = c.key;
+        items.push_back(m);
+    }
+    QMenu menu;
+    fillMenu(menu, items, KeyDisplay::asShortcut);
+    ASSERT_EQ(menu.actions().size(), static_cast<qsizetype>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        QAction* a = menu.actions().at(static_cast<qsizetype>(i));
+        EXPECT_EQ(a->text(), "Item") << cases[i].key << ": the title alone";
+        EXPECT_EQ(a->shortcut(), cases[i].expected) << cases[i].key;
+    }
+}
+
 TEST_F(QtStatusItemTest, WithoutABuilderTheMenuIsEmpty) {
     open();
     EXPECT_TRUE(actions().isEmpty());

@@ -105,7 +105,14 @@ KeyPress keyPressFrom(const platform::InputEvent& event) {
 SnapPicker& SnapPicker::shared() { return SharedInstance<SnapPicker>::get(); }
 
 SnapPicker::SnapPicker()
-    : m_queue(platform::mainQueue()), m_animator(m_queue), m_self(std::make_shared<SnapPicker*>(this)) {}
+    : m_queue(platform::mainQueue()), m_animator(m_queue), m_self(std::make_shared<SnapPicker*>(this)) {
+    // Group raises wait while the picker is open. The check asks whichever
+    // picker exists at the time, so it outlives this one.
+    SnapGroups::setPickerOpenCheck([] {
+        const SnapPicker* picker = SharedInstance<SnapPicker>::existing();
+        return picker && picker->panel();
+    });
+}
 
 SnapPicker::~SnapPicker() {
     // The desktop would otherwise keep calling into a controller that is gone.
@@ -168,7 +175,9 @@ std::optional<double> SnapPicker::rememberedSplit(const AXWindowRef& staying, co
     const bool pickedFirst = action == W::leftHalf || action == W::topHalf;
     const AXWindowRef& first = pickedFirst ? picked : staying;
     const AXWindowRef& second = pickedFirst ? staying : picked;
-    return PairMemory::ratio(bundleIdentifier(first), bundleIdentifier(second));
+    const auto seam = action == W::leftHalf || action == W::rightHalf ? PairMemory::Seam::vertical
+                                                                      : PairMemory::Seam::horizontal;
+    return PairMemory::ratio(bundleIdentifier(first), bundleIdentifier(second), seam);
 }
 
 void SnapPicker::replace(const AXWindowRef& window) {

@@ -218,14 +218,15 @@ TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
     desktop.accessibility().setTrusted(true);
     PanelWindows::shared().onPrefsChanged();
     EXPECT_EQ(take(), passWhileRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 1u);
+    // The drag snapper's monitor and the snap groups' click monitor.
+    EXPECT_EQ(desktop.input().monitorCount(), 2u);
     set("dragSnap", false);
     PanelWindows::shared().onPrefsChanged();
     Trace off = take();
     ASSERT_FALSE(off.empty());
     EXPECT_EQ(off.front(), "DragSnapper.monitorReleased") << "switched off: the monitor is given back";
     EXPECT_FALSE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 0u);
+    EXPECT_EQ(desktop.input().monitorCount(), 1u);
 }
 
 TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
@@ -246,7 +247,7 @@ TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_TRUE(HotKeyCenter::shared().failures().empty()) << "a pass gives back what the last one held";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 1u);
+    EXPECT_EQ(desktop.input().monitorCount(), 2u) << "the snap groups keep running and keep theirs";
 
     desktop.workspaceCenter().post(n::kSessionDidBecomeActive);
     desktop.accessibility().setTrusted(false);

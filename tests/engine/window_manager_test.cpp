@@ -139,7 +139,7 @@ TEST_F(ThreeDisplays, DisplayMovesWrapAroundBothWays) {
 TEST_F(ThreeDisplays, DisplayMoveCarriesTheWholeIntactGroup) {
     auto [w1, ax1] = window(Rect(0, 25, 720, 875));
     auto [w2, ax2] = window(Rect(720, 25, 720, 875));
-    SnapGroups::shared().groups.push_back({1, {ax1, ax2}, false});
+    SnapGroups::shared().groups.push_back(std::make_shared<SnapGroup>("pair", std::vector<AXWindowRef>{ax1, ax2}));
     EXPECT_EQ(wm().perform(W::nextDisplay, ax2), Rect(2880, -850, 1440, 1750));
     EXPECT_EQ(w1->frame, Rect(1440, -850, 1440, 1750));
     EXPECT_EQ(wm().history().size(), 1u) << "one undo step for the group";
@@ -207,6 +207,8 @@ TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
     set("animate", true);
     auto [w, ax] = window(Rect(100, 100, 900, 500));
     w->minSize = {900, 0};
+    // Against the edge the window will really have once it lands.
+    auto [neighbour, axNeighbour] = window(Rect(900, 25, 540, 875));
     auto target = wm().perform(W::leftHalf, ax);
     ASSERT_EQ(target, Rect(0, 25, 720, 875));
     advance(1); // the flight, its verified set and the 0.08 s correction
@@ -215,7 +217,9 @@ TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
     EXPECT_EQ(w->frame, expected);
     EXPECT_EQ(wm().snappedFrames().at(w->number), expected);
     EXPECT_EQ(wm().unsnapFrame(*ax, expected), Rect(100, 100, 900, 500));
-    EXPECT_EQ(SnapGroups::shared().autoGroupCalls.size(), 1u);
+    // The landing regrouped the window with the frame it ended at.
+    ASSERT_EQ(SnapGroups::shared().groups.size(), 1u);
+    EXPECT_TRUE(SnapGroups::shared().groups.front()->contains(*axNeighbour));
 
     // In the middle of the display the centring is visible.
     advance(2);

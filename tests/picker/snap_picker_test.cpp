@@ -26,6 +26,8 @@ namespace {
 
 using platform::EventType;
 using ::testing::ElementsAre;
+using ::testing::Pointee;
+using ::testing::Property;
 
 constexpr int kReturn = 36;
 constexpr int kEscape = 53;
@@ -431,12 +433,14 @@ TEST_F(SnapPickerTest, ARememberedRatioSplitsTheDisplayOtherwiseTheWindowManager
     struct Case {
         const char* what;
         WindowAction action;
-        nlohmann::json ratios;
+        nlohmann::json ratios; // side by side; stacked pairs in `stacked`
         Rect editorAfter;
         Rect mailAfter;
         std::size_t batchSize; // windows in the last undo step
+        nlohmann::json stacked = nlohmann::json::object();
     };
     const Rect e0(100, 100, 400, 300);
+    const Rect bottomHalf(0, 462, 1440, 438);
     const Case cases[] = {
         {"right half, no ratio", WindowAction::rightHalf, nlohmann::json::object(), e0, kRightHalf, 1},
         {"right half, editor then mail at 0.6",
@@ -459,10 +463,24 @@ TEST_F(SnapPickerTest, ARememberedRatioSplitsTheDisplayOtherwiseTheWindowManager
          2},
         {"bottom half, editor over mail at 0.25",
          WindowAction::bottomHalf,
-         {{"org.example.editor|org.example.mail", 0.25}},
+         nlohmann::json::object(),
          Rect(0, 25, 1440, 219),
          Rect(0, 243, 1440, 657),
-         2},
+         2,
+         {{"org.example.editor|org.example.mail", 0.25}}},
+        {"bottom half, a side-by-side ratio only",
+         WindowAction::bottomHalf,
+         {{"org.example.editor|org.example.mail", 0.25}},
+         e0,
+         bottomHalf,
+         1},
+        {"right half, a stacked ratio only",
+         WindowAction::rightHalf,
+         nlohmann::json::object(),
+         e0,
+         kRightHalf,
+         1,
+         {{"org.example.editor|org.example.mail", 0.25}}},
         {"a third never splits",
          WindowAction::lastTwoThirds,
          {{"org.example.editor|org.example.mail", 0.6}},
@@ -481,6 +499,7 @@ TEST_F(SnapPickerTest, ARememberedRatioSplitsTheDisplayOtherwiseTheWindowManager
         editor->frame = e0;
         mail->frame = Rect(760, 60, 600, 500);
         set("pairRatios", c.ratios);
+        set("stackedPairRatios", c.stacked);
         picker().showFilling(c.action, screen, ref(*editor), true);
         ASSERT_TRUE(picker().panel()) << c.what;
         model().activate(cardFor(*mail));
@@ -514,7 +533,10 @@ TEST_F(SnapPickerTest, TheSplitUsesTheDisplayPassedInTheWindowManagerTheWindowsO
 }
 
 TEST_F(SnapPickerTest, SwitchingASidePutsThePickInTheOldWindowsFrameAndGroup) {
-    SnapGroups::shared().groups = {SnapGroup{1, {ref(*editor), ref(*terminal)}, false}};
+    terminal->frame = kRightHalf;
+    mail->frame = Rect(100, 100, 200, 200);
+    SnapGroups::shared().groups = {
+        std::make_shared<SnapGroup>("pair", std::vector<AXWindowRef>{ref(*editor), ref(*terminal)})};
     picker().replace(ref(*editor));
     ASSERT_TRUE(picker().panel());
     EXPECT_EQ(model().title, SnapPicker::kSwitchTitle);
@@ -525,14 +547,13 @@ TEST_F(SnapPickerTest, SwitchingASidePutsThePickInTheOldWindowsFrameAndGroup) {
     advance(1);
     EXPECT_EQ(notes->frame, kLeftHalf);
     EXPECT_EQ(editor->frame, Rect(50, 50, 300, 300)) << "the old window stays where it is";
-    const auto& members = SnapGroups::shared().groups.front().members;
-    auto has = [&](const sim::Window& w) {
-        return std::any_of(members.begin(), members.end(),
-                           [&](const AXWindowRef& m) { return m->sameElement(*ref(w)); });
-    };
-    EXPECT_TRUE(has(*notes)) << "the pick took the old window's place in its group";
-    EXPECT_FALSE(has(*editor));
-    EXPECT_TRUE(has(*terminal));
+    // The pick took the old window's place, then landed beside the partner
+    // and grouped with it afresh.
+    ASSERT_EQ(SnapGroups::shared().groups.size(), 1u);
+    EXPECT_THAT(SnapGroups::shared().groups.front()->members,
+                ElementsAre(Pointee(Property(&AXWindow::element, notes->element())),
+                            Pointee(Property(&AXWindow::element, terminal->element()))));
+    EXPECT_FALSE(SnapGroups::shared().isGrouped(editor->number));
 
     picker().dismiss(false);
     desktop.failRead(editor->element(), "AXPosition", platform::AXError::cannotComplete);

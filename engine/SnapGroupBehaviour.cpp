@@ -1,0 +1,147 @@
+// Snap groups acting as units: partners come forward when a member is
+// activated or clicked, minimise and restore together, and a closed member
+// leaves its group.
+#include "engine/Prefs.h"
+#include "engine/SnapGroups.h"
+#include "platform/Platform.h"
+
+#include <set>
+
+namespace halvorin {
+
+namespace {
+
+std::function<bool()>& pickerOpenCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+
+double now() { return platform::mainQueue().now(); }
+
+} // namespace
+
+void SnapGroups::setPickerOpenCheck(std::function<bool()> check) { pickerOpenCheck() = std::move(check); }
+
+void SnapGroups::start() {
+    if (m_activationObserver) return;
+    std::weak_ptr<SnapGroups*> weak = m_self;
+    auto later = [weak](double delay) {
+        platform::mainQueue().after(delay, [weak] {
+            if (auto self = weak.lock()) (*self)->focusChanged();
+        });
+    };
+    m_activationObserver = platform::current().workspaceCenter().addObserver(
+        platform::notification::kDidActivateApplication,
+        [later](const platform::UserInfo&) { later(kActivationDelay); });
+    // Only button releases: a click into a window of the application that
+    // is already active activates nothing, yet may uncover its partners.
+    m_clickMonitor = platform::current().input().addGlobalMonitor(
+        platform::maskOf(platform::EventType::leftMouseUp),
+        [later](const platform::InputEvent&) { later(kClickDelay); });
+}
+
+void SnapGroups::stop() {
+    if (m_activationObserver) platform::current().workspaceCenter().removeObserver(*m_activationObserver);
+    if (m_clickMonitor) platform::current().input().removeMonitor(*m_clickMonitor);
+    m_activationObserver.reset();
+    m_clickMonitor.reset();
+    groups.clear();
+    m_observers.clear();
+}
+
+void SnapGroups::focusChanged() {
+    if (!platform::defaults().boolForKey(Prefs::key::kSnapGroups) || groups.empty()) return;
+    if (now() <= m_suppressUntil) return;
+    if (const auto& pickerOpen = pickerOpenCheck(); pickerOpen && pickerOpen()) return;
+    auto focused = AXWindow::focused();
+    if (!focused) return;
+    auto group = intactGroup(*focused);
+    if (!group) return;
+
+    std::vector<AXWindowRef> hidden;
+    for (const auto& member : group->members)
+        if (!member->sameElement(*focused) && !isOnTop(*member, group->members)) hidden.push_back(member);
+    if (hidden.empty()) return;
+
+    // The raises activate the partners' applications; those activations
+    // arrive while this quiet period runs and are ignored.
+    m_suppressUntil = now() + kRaiseQuiet;
+    for (const auto& member : hidden) member->bringToFront();
+    // Last, so the window the user chose ends up in front and focused.
+    focused->bringToFront();
+}
+
+bool SnapGroups::isOnTop(const AXWindow& window, const std::vector<AXWindowRef>& ignoring) {
+    auto number = window.windowNumber();
+    if (!number) return true;
+    std::set<std::int64_t> ignored;
+    for (const auto& w : ignoring)
+        if (auto n = w->windowNumber()) ignored.insert(*n);
+    const std::int32_t own = platform::workspace().ownPid();
+
+    auto list = platform::windowServer().onScreenWindows().value_or(std::vector<platform::WindowInfo>{});
+    std::vector<Rect> covering;
+    for (const auto& entry : list) {
+        if (entry.layer != platform::layer::kNormal || !entry.number || !entry.bounds) continue;
+        if (*entry.number == *number) {
+            return std::none_of(covering.begin(), covering.end(),
+                                [&](const Rect& c) { return overlapFraction(*entry.bounds, c) > kHiddenLimit; });
+        }
+        if (ignored.count(*entry.number) || entry.ownerPid == own) continue;
+        covering.push_back(*entry.bounds);
+    }
+    return false;
+}
+
+void SnapGroups::axEvent(const platform::AXElement& element, const std::string& notification) {
+    namespace ax = platform::ax;
+    SnapGroupRef found;
+    for (const auto& group : groups) {
+        if (std::any_of(group->members.begin(), group->members.end(),
+                        [&](const AXWindowRef& m) { return m->element() == element; })) {
+            found = group;
+            break;
+        }
+    }
+    if (!found) return;
+    auto& members = found->members;
+    auto& accessibility = platform::accessibility();
+
+    if (notification == ax::kUIElementDestroyed) {
+        std::erase_if(members, [&](const AXWindowRef& m) { return m->element() == element; });
+        removeSmallGroups();
+        return;
+    }
+    if (notification == ax::kWindowMiniaturized) {
+        if (found->minimized || now() <= m_suppressUntil) return;
+        found->minimized = true;
+        // The partners' own minimise notifications follow; the flag and this
+        // quiet period make them no-ops.
+        m_suppressUntil = now() + kMinimizeQuiet;
+        for (const auto& member : members)
+            if (!(member->element() == element))
+                accessibility.setAttributeValue(member->element(), ax::kMinimized, platform::AXValue(true));
+        return;
+    }
+    if (notification == ax::kWindowDeminiaturized) {
+        if (!found->minimized || now() <= m_suppressUntil) return;
+        found->minimized = false;
+        m_suppressUntil = now() + kMinimizeQuiet;
+        AXWindowRef restored;
+        for (const auto& member : members) {
+            if (member->element() == element) {
+                if (!restored) restored = member;
+                continue;
+            }
+            platform::AXValue value;
+            if (accessibility.copyAttributeValue(member->element(), ax::kMinimized, value) !=
+                platform::AXError::success)
+                continue;
+            if (const bool* minimized = std::get_if<bool>(&value); minimized && *minimized)
+                accessibility.setAttributeValue(member->element(), ax::kMinimized, platform::AXValue(false));
+        }
+        if (restored) restored->bringToFront();
+    }
+}
+
+} // namespace halvorin

@@ -3,6 +3,7 @@
 #include "engine/SnapGroups.h"
 
 #include "core/LinkedEdges.h"
+#include "engine/Display.h"
 #include "engine/PairMemory.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
@@ -67,13 +68,18 @@ void SnapGroups::autoGroup(const AXWindowRef& placed) {
         return it == frames.end() ? nullptr : &it->second;
     };
 
-    // Candidates, front to back: not overlapping the placed window, and not
-    // hidden behind a window in front of them.
+    // Candidates, front to back: on the placed window's display, not
+    // overlapping it, and not hidden behind a window in front of them. Two
+    // displays side by side put windows edge to edge across their border,
+    // but such a pair is no tile: moved to the next display as a group, the
+    // partner would be carried relative to the wrong display.
+    const auto display = Display::bestForAX(*anchor);
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const Rect* frame = frameOf(i);
         if (!frame || visible[i]->sameElement(*placed)) continue;
         if (overlapFraction(*frame, *anchor) > kOverlapLimit) continue;
+        if (Display::bestForAX(*frame) != display) continue;
         bool covered = false;
         for (std::size_t j = 0; j < i && !covered; ++j) {
             const Rect* front = frameOf(j);

@@ -12,8 +12,8 @@ namespace {
 constexpr std::uint32_t kWithdrawnState = 0; // ICCCM 4.1.3.1
 }
 
-ClientTracker::ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids)
-    : m_conn(conn), m_atoms(atoms), m_pidSource(pids) {
+ClientTracker::ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids, WmSupport& wm)
+    : m_conn(conn), m_atoms(atoms), m_pidSource(pids), m_wm(wm) {
     refreshList();
     refreshActive();
 }
@@ -64,7 +64,7 @@ void ClientTracker::refreshList() {
         for (std::size_t i = 0; i < fresh.size(); ++i) {
             auto kind = kinds[i].read();
             if (!kind) continue; // gone before we looked
-            m_clients[fresh[i]] = {pids[i].value_or(0), kind->minimized(m_atoms), true};
+            m_clients[fresh[i]] = {pids[i].value_or(0), kind->minimized(m_atoms, hiddenAnnounced()), true};
         }
     }
 
@@ -102,7 +102,7 @@ void ClientTracker::stateChanged(xcb_window_t window) {
         reconcileProcesses();
         return;
     }
-    bool minimized = kind->minimized(m_atoms);
+    bool minimized = kind->minimized(m_atoms, hiddenAnnounced());
     if (minimized == client.minimized) return;
     client.minimized = minimized;
     if (onMinimizedChanged) onMinimizedChanged(window, client.pid, minimized);

@@ -8,6 +8,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Events.h"
 #include "platform/x11/ProcessIds.h"
+#include "platform/x11/WmSupport.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ namespace halvorin::x11 {
 
 class ClientTracker {
 public:
-    ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids);
+    ClientTracker(const Connection& conn, const Atoms& atoms, ProcessIds& pids, WmSupport& wm);
 
     // Called from the event pump; receivers that reach the program's logic
     // post to the main queue rather than calling it from inside the pump.
@@ -47,10 +48,12 @@ private:
     void destroyed(xcb_window_t window);
     // Announces processes that gained their first or lost their last client.
     void reconcileProcesses();
+    bool hiddenAnnounced() { return m_wm.supports(m_atoms._NET_WM_STATE_HIDDEN); }
 
     const Connection& m_conn;
     const Atoms& m_atoms;
     ProcessIds& m_pidSource;
+    WmSupport& m_wm;
     std::set<xcb_window_t> m_watched;
     std::map<xcb_window_t, Client> m_clients;
     std::set<std::int32_t> m_pids;

@@ -19,8 +19,8 @@ bool WindowKind::hasType(xcb_atom_t type) const {
     return type != XCB_ATOM_NONE && std::find(types.begin(), types.end(), type) != types.end();
 }
 
-bool WindowKind::minimized(const Atoms& atoms) const {
-    return hasState(atoms._NET_WM_STATE_HIDDEN) || wmState == kIconicState;
+bool WindowKind::minimized(const Atoms& atoms, bool hiddenAnnounced) const {
+    return hasState(atoms._NET_WM_STATE_HIDDEN) || (!hiddenAnnounced && wmState == kIconicState);
 }
 
 std::optional<xcb_atom_t> WindowKind::effectiveType(const Atoms& a) const {

@@ -19,8 +19,11 @@ struct WindowKind {
 
     bool hasState(xcb_atom_t state) const;
     bool hasType(xcb_atom_t type) const;
-    // _NET_WM_STATE_HIDDEN, or ICCCM IconicState.
-    bool minimized(const Atoms& atoms) const;
+    // Minimised: _NET_WM_STATE_HIDDEN where the window manager announces
+    // it (EWMH _NET_SUPPORTED), else also ICCCM IconicState. Window managers
+    // that announce it may still mark windows of other desktops Iconic
+    // (openbox does), and those are not minimised.
+    bool minimized(const Atoms& atoms, bool hiddenAnnounced) const;
     bool fullScreen(const Atoms& atoms) const { return hasState(atoms._NET_WM_STATE_FULLSCREEN); }
     // The first type of the list that we know (EWMH: the list is in order of
     // preference); absent with none known.

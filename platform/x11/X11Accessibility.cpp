@@ -100,6 +100,8 @@ AXElement X11Accessibility::windowElement(xcb_window_t window) {
 
 RootRect X11Accessibility::primary() { return m_ctx.monitors.primary(); }
 
+bool X11Accessibility::hiddenAnnounced() { return m_ctx.wm.supports(m_ctx.atoms._NET_WM_STATE_HIDDEN); }
+
 std::vector<xcb_window_t> X11Accessibility::stacking() {
     auto list = ClientStackingRequest(m_ctx.conn, m_ctx.atoms).read();
     return std::vector<xcb_window_t>(list.rbegin(), list.rend());
@@ -182,7 +184,7 @@ AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attri
         auto kind = readKind(conn, atoms, window);
         if (!kind) return AXError::invalidUIElement;
         if (attribute == ax::kSubrole) return give(out, kind->subrole(atoms));
-        if (attribute == ax::kMinimized) return give(out, kind->minimized(atoms));
+        if (attribute == ax::kMinimized) return give(out, kind->minimized(atoms, hiddenAnnounced()));
         return give(out, kind->fullScreen(atoms));
     }
     if (attribute == ax::kTitle) {
@@ -277,7 +279,7 @@ AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attr
     if (!kind) return AXError::invalidUIElement;
     if (!m_ctx.wm.running()) return AXError::apiDisabled;
     if (attribute == ax::kMinimized) {
-        if (*flag == kind->minimized(atoms)) return AXError::success;
+        if (*flag == kind->minimized(atoms, hiddenAnnounced())) return AXError::success;
         if (*flag) {
             // ICCCM 4.1.4: a client asks to be iconified with WM_CHANGE_STATE.
             sendToWindowManager(m_ctx.conn, window, atoms.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});

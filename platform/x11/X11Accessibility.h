@@ -61,6 +61,8 @@ private:
     bool exists(xcb_window_t window);
     bool processRunning(std::int32_t pid);
     RootRect primary();
+    // Whether the window manager marks minimised windows _NET_WM_STATE_HIDDEN.
+    bool hiddenAnnounced();
 
     platform::AXError readWindow(xcb_window_t window, std::string_view attribute, platform::AXValue& out);
     platform::AXError readApplication(std::int32_t pid, std::string_view attribute, platform::AXValue& out);

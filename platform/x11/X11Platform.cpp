@@ -93,8 +93,8 @@ struct X11Platform::Parts {
     explicit Parts(std::unique_ptr<platform::DefaultsStorage> storage, X11Platform& platform)
         : conn(connect()), extensions(probeExtensions(*conn)), atoms(Atoms::intern(*conn)), pump(*conn),
           defaults(std::move(storage)), wm(*conn, atoms), helper(*conn, atoms, pump),
-          monitors(*conn, atoms, extensions.monitors), pids(*conn, atoms, extensions.xres), tracker(*conn, atoms, pids),
-          writer(*conn, atoms, pump, helper, wm),
+          monitors(*conn, atoms, extensions.monitors), pids(*conn, atoms, extensions.xres),
+          tracker(*conn, atoms, pids, wm), writer(*conn, atoms, pump, helper, wm),
           applications(*conn, atoms, pids), context{*conn,    atoms, pump,    queue,  wm,          helper,
                                                     monitors, pids,  tracker, writer, applications},
           accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),

@@ -56,12 +56,25 @@ TEST(WindowKinds, SubroleLayerAndNormalityFollowTypeTransienceAndState) {
     }
 }
 
-TEST(WindowKinds, MinimisedIsHiddenOrIconic) {
+TEST(WindowKinds, MinimisedIsHiddenOrIconicWhereTheWindowManagerDoesNotAnnounceHidden) {
     const Atoms a = fakeAtoms();
-    EXPECT_FALSE((WindowKind{{}, {}, false, 1u}).minimized(a));
-    EXPECT_TRUE((WindowKind{{}, {a._NET_WM_STATE_HIDDEN}, false, 1u}).minimized(a));
-    EXPECT_TRUE((WindowKind{{}, {}, false, 3u}).minimized(a));
-    EXPECT_FALSE((WindowKind{{}, {a._NET_WM_STATE_FULLSCREEN}, false, {}}).minimized(a));
+    struct Case {
+        const char* what;
+        WindowKind kind;
+        bool announced, notAnnounced; // minimised, where the window manager announces hidden or not
+    };
+    const Case cases[] = {
+        {"normal", {{}, {}, false, 1u}, false, false},
+        {"hidden and iconic", {{}, {a._NET_WM_STATE_HIDDEN}, false, 3u}, true, true},
+        {"hidden", {{}, {a._NET_WM_STATE_HIDDEN}, false, 1u}, true, true},
+        // Openbox marks the windows of other desktops so.
+        {"iconic only", {{}, {}, false, 3u}, false, true},
+        {"full screen", {{}, {a._NET_WM_STATE_FULLSCREEN}, false, {}}, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.kind.minimized(a, true), c.announced) << c.what;
+        EXPECT_EQ(c.kind.minimized(a, false), c.notAnnounced) << c.what;
+    }
     EXPECT_TRUE((WindowKind{{}, {a._NET_WM_STATE_FULLSCREEN}, false, {}}).fullScreen(a));
 }
 

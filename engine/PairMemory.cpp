@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 namespace halvorin::PairMemory {
@@ -48,21 +49,24 @@ void record(const std::vector<AXWindowRef>& windows) {
     std::unordered_map<std::int32_t, std::string> identifiers;
     for (const auto& app : platform::workspace().runningApplications())
         if (!app.bundleIdentifier.empty()) identifiers.emplace(app.pid, app.bundleIdentifier);
-    std::vector<std::string> ids;
+    // How often each application occurs: every ordered pair of occurrences
+    // of two different applications adds one, so a pair adds the product.
+    std::map<std::string, std::uint64_t> occurrences;
     for (const auto& window : windows) {
         if (!window) continue;
         auto it = identifiers.find(window->pid());
-        if (it != identifiers.end()) ids.push_back(it->second);
+        if (it != identifiers.end()) ++occurrences[it->second];
     }
 
     auto counts = usableEntries(pairKey, usableCount);
-    for (const auto& a : ids) {
-        for (const auto& b : ids) {
+    for (const auto& [a, na] : occurrences) {
+        for (const auto& [b, nb] : occurrences) {
             if (a == b) continue;
             auto& entry = counts[pairName(a, b)];
             const std::uint64_t n = entry.is_null() ? 0 : entry.get<std::uint64_t>();
+            const std::uint64_t limit = std::numeric_limits<std::int64_t>::max(), add = na * nb;
             // Saturates rather than wrapping into a negative count.
-            entry = n >= std::uint64_t(std::numeric_limits<std::int64_t>::max()) ? n : n + 1;
+            entry = n >= limit - add ? limit : n + add;
         }
     }
     platform::defaults().set(pairKey, std::move(counts));

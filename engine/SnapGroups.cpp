@@ -38,12 +38,16 @@ SnapGroups& SnapGroups::shared() { return SharedInstance<SnapGroups>::get(); }
 
 SnapGroups::SnapGroups() : m_self(std::make_shared<SnapGroups*>(this)) {}
 
-double SnapGroups::overlapFraction(const Rect& a, const Rect& b) {
-    if (a.width() <= 0 || a.height() <= 0 || b.width() <= 0 || b.height() <= 0) return 0;
-    Rect shared = a.intersection(b);
-    if (shared.isNull()) return 0;
-    double smaller = std::min(a.width() * a.height(), b.width() * b.height());
-    return shared.width() * shared.height() / smaller;
+double SnapGroups::overlapFraction(const Rect& first, const Rect& second) {
+    // On the standardised rectangles, as every rectangle measure is; done
+    // by hand, as formation and the intactness test ask it for every pair.
+    const Rect a = first.standardized(), b = second.standardized();
+    const double aw = a.size.width, ah = a.size.height, bw = b.size.width, bh = b.size.height;
+    if (!(aw > 0 && ah > 0 && bw > 0 && bh > 0)) return 0;
+    const double w = std::min(a.origin.x + aw, b.origin.x + bw) - std::max(a.origin.x, b.origin.x);
+    const double h = std::min(a.origin.y + ah, b.origin.y + bh) - std::max(a.origin.y, b.origin.y);
+    if (!(w > 0 && h > 0)) return 0;
+    return w * h / std::min(aw * ah, bw * bh);
 }
 
 void SnapGroups::autoGroup(const AXWindowRef& placed) {
@@ -88,14 +92,18 @@ void SnapGroups::autoGroup(const AXWindowRef& placed) {
         if (!covered) candidates.push_back({visible[i], *numbers[i], *frame});
     }
 
-    // Follow the links from the placed window, depth first.
+    // Follow the links from the placed window, depth first. A candidate
+    // that overlaps a member never joins; that is noted as each member
+    // joins rather than tested again for every link.
     const double tolerance = linkTolerance();
     std::vector<AXWindowRef> members{placed};
-    std::vector<const Rect*> memberFrames;
+    std::vector<bool> joined(candidates.size(), false), blocked(candidates.size(), false);
+    auto block = [&](const Rect& member) {
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (overlapFraction(candidates[c].frame, member) > kOverlapLimit) blocked[c] = true;
+    };
     auto number = placed->windowNumber();
-    auto entry = number ? frames.find(*number) : frames.end();
-    memberFrames.push_back(entry == frames.end() ? nullptr : &entry->second);
-    std::vector<bool> joined(candidates.size(), false);
+    if (auto entry = number ? frames.find(*number) : frames.end(); entry != frames.end()) block(entry->second);
     std::vector<AXWindowRef> stack{placed};
     while (!stack.empty()) {
         AXWindowRef v = std::move(stack.back());
@@ -107,16 +115,11 @@ void SnapGroups::autoGroup(const AXWindowRef& placed) {
         else vFrame = v->readFrame();
         if (!vFrame) continue;
         for (std::size_t c = 0; c < candidates.size(); ++c) {
-            const Candidate& candidate = candidates[c];
-            if (joined[c]) continue;
-            const bool overlapsMember = std::any_of(memberFrames.begin(), memberFrames.end(), [&](const Rect* m) {
-                return m && overlapFraction(candidate.frame, *m) > kOverlapLimit;
-            });
-            if (overlapsMember || !linked(*vFrame, candidate.frame, tolerance)) continue;
+            if (joined[c] || blocked[c] || !linked(*vFrame, candidates[c].frame, tolerance)) continue;
             joined[c] = true;
-            members.push_back(candidate.window);
-            memberFrames.push_back(&candidate.frame);
-            stack.push_back(candidate.window);
+            members.push_back(candidates[c].window);
+            block(candidates[c].frame);
+            stack.push_back(candidates[c].window);
         }
     }
 

@@ -5,9 +5,11 @@
 // one.
 #include "core/Geometry.h"
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/Screenshot.h"
 #include "engine/SnapGroups.h"
 #include "engine/WindowManager.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <xcb/xtest.h>
 
@@ -100,6 +102,8 @@ TEST_P(SnapGroupsE2E, AGroupComesForwardMinimisesAndBreaksAsOne) {
     EXPECT_TRUE(probe().waitFor(
         [&] { return inFrontOf(right, other) && inFrontOf(left, other) && probe().activeWindow() == left; }, kXTimeout))
         << "the partner raised, the clicked window focused";
+    EXPECT_TRUE(saveScreenshot(probe(), Rect(0, 0, 1600, 1000), HALVORIN_RENDER_DIR,
+                               "snap_group_raised_" + nameOf(GetParam()) + ".png"));
 
     // Minimising one member minimises the other; restoring one restores both.
     waitOutQuietPeriod();
@@ -141,6 +145,20 @@ TEST_P(SnapGroupsOnTwoMonitors, TheGroupMovesToTheNextMonitorTogether) {
     EXPECT_TRUE(frameBecomes(right, Geometry::map(*rightFrame, first, second)));
     EXPECT_EQ(probe().outerFrame(other), otherFrame) << "a window outside the group stays";
     EXPECT_TRUE(probe().waitFor([&] { return grouped(right, left); }, kXTimeout)) << "still one group there";
+
+    // One member sent to another virtual desktop: the group no longer
+    // holds, and the member left behind is not minimised with it (openbox
+    // marks windows of other desktops Iconic).
+    probe().setDesktopCount(2);
+    probe().moveToDesktop(left, 1);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().cardinal(left, "_NET_WM_DESKTOP") == 1u; }, kXTimeout));
+    // Whatever the move made the program hear is handled before the group
+    // is looked at again.
+    desktop->platform().sync();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(minimised(right));
+    EXPECT_TRUE(groups().intactGroups().empty());
+    EXPECT_TRUE(probe().viewable(right));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, SnapGroupsOnTwoMonitors,

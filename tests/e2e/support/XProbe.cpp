@@ -397,6 +397,14 @@ void XProbe::addState(xcb_window_t window, const std::string& state) {
     sendToRoot(m_conn, m_root, window, atom("_NET_WM_STATE"), {1, atom(state), 0, 2, 0});
 }
 
+void XProbe::setDesktopCount(std::uint32_t count) {
+    sendToRoot(m_conn, m_root, XCB_WINDOW_NONE, atom("_NET_NUMBER_OF_DESKTOPS"), {count, 0, 0, 0, 0});
+}
+
+void XProbe::moveToDesktop(xcb_window_t window, std::uint32_t desktop) {
+    sendToRoot(m_conn, m_root, window, atom("_NET_WM_DESKTOP"), {desktop, 2, 0, 0, 0});
+}
+
 void XProbe::destroy(xcb_window_t window) {
     xcb_destroy_window(m_conn, window);
     xcb_flush(m_conn);

@@ -94,6 +94,11 @@ public:
     // Maps an override-redirect window (as menus and tooltips are) at
     // `frame` in root pixels.
     xcb_window_t createOverlay(const Rect& frame);
+    // Asks the window manager for `count` virtual desktops (EWMH
+    // _NET_NUMBER_OF_DESKTOPS), and to put a window on desktop `desktop`
+    // (EWMH _NET_WM_DESKTOP, source 2).
+    void setDesktopCount(std::uint32_t count);
+    void moveToDesktop(xcb_window_t window, std::uint32_t desktop);
     // Asks the window manager to add a _NET_WM_STATE ("_NET_WM_STATE_ABOVE", …).
     void addState(xcb_window_t window, const std::string& state);
     void destroy(xcb_window_t window);

@@ -153,7 +153,11 @@ TEST_F(StatusMenuTest, LayoutsSubmenuWithNoneAndWithTen) {
     EXPECT_THAT(titles(submenuOf(open(), "Layouts").submenu),
                 ElementsAre("[No saved layouts]", "---", "Save Current Layout…"));
 
-    for (int i = 1; i <= 10; ++i) LayoutStore::shared().saveCurrent("L" + std::to_string(i));
+    for (int i = 1; i <= 10; ++i) {
+        std::string name = "L";
+        name += std::to_string(i);
+        LayoutStore::shared().saveCurrent(name);
+    }
     auto layouts = submenuOf(open(), "Layouts").submenu;
     ASSERT_EQ(layouts.size(), 13u);
     EXPECT_EQ(layouts[0].title, "L1  (0 windows)");

@@ -47,6 +47,8 @@ class Connection;
     X(_NET_WM_WINDOW_TYPE_TOOLTIP)                                                                                     \
     X(_NET_WM_WINDOW_TYPE_NOTIFICATION)                                                                                \
     X(_GTK_APPLICATION_ID)                                                                                             \
+    X(_GTK_FRAME_EXTENTS)                                                                                              \
+    X(_NET_WORKAREA)                                                                                                   \
     X(_HALVORIN_TIMESTAMP)
 
 struct Atoms {

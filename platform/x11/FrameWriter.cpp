@@ -3,6 +3,7 @@
 
 #include "platform/x11/ClientMessages.h"
 #include "platform/x11/Frames.h"
+#include "platform/x11/Properties.h"
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::uint32_t kNorthWestGravity = 1; // ICCCM 4.1.2.3
 constexpr std::uint32_t kStateRemove = 0;      // EWMH _NET_WM_STATE actions
-constexpr int kMaxClientSize = 32767;
 
 // EWMH _NET_MOVERESIZE_WINDOW, data.l[0]: gravity in bits 0-7, which of
 // x, y, width, height are present in bits 8-11, the source in bits 12-13.
@@ -33,14 +33,8 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     if (!frame || !kind) return platform::AXError::invalidUIElement;
     if (!m_wm.running()) return platform::AXError::apiDisabled;
 
-    // A maximised window keeps its size in most window managers: give the
-    // state up first, then compute against the extents it has afterwards.
     if (kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) || kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ)) {
-        sendToWindowManager(m_conn, window, m_atoms._NET_WM_STATE,
-                            {kStateRemove, m_atoms._NET_WM_STATE_MAXIMIZED_VERT, m_atoms._NET_WM_STATE_MAXIMIZED_HORZ,
-                             kSourcePager, 0});
-        settle(window);
-        frame = readFrame(m_conn, m_atoms, window);
+        frame = leaveMaximized(window, *frame, *kind);
         if (!frame) return platform::AXError::invalidUIElement;
     }
 
@@ -57,19 +51,82 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     // Nothing to change: no request, and nothing to wait for.
     if (wanted == outer) return platform::AXError::success;
 
-    // The message carries the client's size (EWMH), so the decorations come
-    // off; with north-west gravity its x and y are the outer frame's top-left
-    // corner (ICCCM 4.1.2.3), which openbox and xfwm4 both honour exactly.
-    const Extents& e = frame->extents;
-    const int border = 2 * frame->border;
-    const int width = std::clamp(wanted.width - e.left - e.right - border, 1, kMaxClientSize);
-    const int height = std::clamp(wanted.height - e.top - e.bottom - border, 1, kMaxClientSize);
-    sendToWindowManager(m_conn, window, m_atoms._NET_MOVERESIZE_WINDOW,
-                        {moveResizeFlags(position, size), static_cast<std::uint32_t>(wanted.x),
-                         static_cast<std::uint32_t>(wanted.y), static_cast<std::uint32_t>(width),
-                         static_cast<std::uint32_t>(height)});
+    const RootRect request = frame->request(wanted);
+    if (m_wm.supports(m_atoms._NET_MOVERESIZE_WINDOW)) {
+        // With north-west gravity the message's x and y are the frame's
+        // top-left corner (ICCCM 4.1.2.3), which openbox and xfwm4 both
+        // honour exactly.
+        sendToWindowManager(m_conn, window, m_atoms._NET_MOVERESIZE_WINDOW,
+                            {moveResizeFlags(position, size), static_cast<std::uint32_t>(request.x),
+                             static_cast<std::uint32_t>(request.y), static_cast<std::uint32_t>(request.width),
+                             static_cast<std::uint32_t>(request.height)});
+        settle(window);
+        return platform::AXError::success;
+    }
+    configure(window, request, position, size);
+    settle(window);
+    if (!position) return platform::AXError::success;
+    // Window managers read a client's own request by its gravity as they
+    // see fit; where the frame landed elsewhere, ask once more with the
+    // difference taken off.
+    auto landed = readFrame(m_conn, m_atoms, window);
+    if (!landed) return platform::AXError::invalidUIElement;
+    const RootRect now = landed->outer();
+    if (now.x == wanted.x && now.y == wanted.y) return platform::AXError::success;
+    RootRect shifted = landed->request(wanted);
+    shifted.x += wanted.x - now.x;
+    shifted.y += wanted.y - now.y;
+    configure(window, shifted, true, false);
     settle(window);
     return platform::AXError::success;
+}
+
+std::optional<ClientFrame> FrameWriter::leaveMaximized(xcb_window_t window, const ClientFrame& frame,
+                                                       const WindowKind& kind) {
+    // GTK takes its invisible margins off while maximised and puts them back
+    // after the window manager has given the state up: measured before that,
+    // the window would land off by its margins.
+    const bool marginsReturn = frame.hasShadow && frame.shadow == Extents{} &&
+                               kind.hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) &&
+                               kind.hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ);
+    sendToWindowManager(
+        m_conn, window, m_atoms._NET_WM_STATE,
+        {kStateRemove, m_atoms._NET_WM_STATE_MAXIMIZED_VERT, m_atoms._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
+    if (marginsReturn) {
+        // GTK may write them more than once on the way (zero again first).
+        const xcb_atom_t margins = m_atoms._GTK_FRAME_EXTENTS;
+        m_pump.waitFor(
+            [this, window, margins](const Event& event) {
+                const auto* p = std::get_if<PropertyEvent>(&event);
+                if (!p || p->window != window || p->atom != margins) return false;
+                auto now = readValues32(m_conn, window, margins, XCB_ATOM_CARDINAL);
+                return now && std::any_of(now->begin(), now->end(), [](std::uint32_t v) { return v != 0; });
+            },
+            kSettleTimeout);
+    }
+    // The window manager's answer to the new margins, or to the state.
+    settle(window);
+    return readFrame(m_conn, m_atoms, window);
+}
+
+void FrameWriter::configure(xcb_window_t window, const RootRect& request, bool position, bool size) {
+    std::uint16_t mask = 0;
+    std::uint32_t values[4] = {};
+    int count = 0;
+    if (position) {
+        mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values[count++] = static_cast<std::uint32_t>(request.x);
+        values[count++] = static_cast<std::uint32_t>(request.y);
+    }
+    if (size) {
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        values[count++] = static_cast<std::uint32_t>(request.width);
+        values[count++] = static_cast<std::uint32_t>(request.height);
+    }
+    // The ICCCM route (4.1.5): the window manager intercepts the request
+    // and places the frame by the client's gravity.
+    xcb_configure_window(m_conn.get(), window, mask, values);
+    m_conn.flush();
 }
 
 void FrameWriter::settle(xcb_window_t window) {

@@ -1,11 +1,13 @@
 // Moving and resizing another client's window through the window manager
-// (EWMH _NET_MOVERESIZE_WINDOW), so that its outer frame lands where asked,
-// and returning only once the window manager has applied the request.
+// (EWMH _NET_MOVERESIZE_WINDOW, or a plain ConfigureWindow where the window
+// manager does not take that message), so that its visible frame lands where
+// asked, and returning only once the window manager has applied the request.
 #pragma once
 
 #include "platform/Accessibility.h"
 #include "platform/x11/Atoms.h"
 #include "platform/x11/EventPump.h"
+#include "platform/x11/Frames.h"
 #include "platform/x11/HelperWindow.h"
 #include "platform/x11/MonitorLayout.h"
 #include "platform/x11/WmSupport.h"
@@ -22,7 +24,7 @@ public:
     FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm)
         : m_conn(conn), m_atoms(atoms), m_pump(pump), m_helper(helper), m_wm(wm) {}
 
-    // Gives the window's outer frame the position and/or size of `target`
+    // Gives the window's visible frame the position and/or size of `target`
     // (root coordinates). Returns invalidUIElement when the window is gone,
     // apiDisabled without a window manager to ask.
     platform::AXError apply(xcb_window_t window, const RootRect& target, bool position, bool size);
@@ -31,6 +33,13 @@ public:
     void settle(xcb_window_t window);
 
 private:
+    // Asks the window manager to give up the window's maximised state and
+    // measures the window once it has; absent when the window is gone.
+    std::optional<ClientFrame> leaveMaximized(xcb_window_t window, const ClientFrame& frame, const WindowKind& kind);
+    // Sends the client's own ConfigureWindow request for `request` (the
+    // frame's top-left corner and the client's size).
+    void configure(xcb_window_t window, const RootRect& request, bool position, bool size);
+
     Connection& m_conn;
     const Atoms& m_atoms;
     EventPump& m_pump;

@@ -1,6 +1,6 @@
-// Reading a client's outer frame (the client plus the window manager's
-// decorations, _NET_FRAME_EXTENTS) and its type and state, each in one
-// round trip.
+// Reading a client's visible frame (the client plus the window manager's
+// decorations, less the invisible margins a client-side-decorated window
+// draws around itself) and its type and state, each in one round trip.
 #pragma once
 
 #include "platform/x11/Atoms.h"
@@ -12,7 +12,9 @@
 
 namespace halvorin::x11 {
 
-// The decorations around a client, in pixels (EWMH _NET_FRAME_EXTENTS).
+// Margins around or inside a client, in pixels: the window manager's
+// decorations (EWMH _NET_FRAME_EXTENTS) or the invisible shadow a
+// client-side-decorated window draws inside its own area (_GTK_FRAME_EXTENTS).
 struct Extents {
     int left = 0, right = 0, top = 0, bottom = 0;
     friend bool operator==(const Extents&, const Extents&) = default;
@@ -21,14 +23,21 @@ struct Extents {
 struct ClientFrame {
     RootRect client; // the client's inside, in root coordinates
     int border = 0;  // the client's own border width
-    Extents extents;
+    Extents extents; // the window manager's decorations
+    // The client's invisible margins. GTK sets them to zero while the
+    // window is maximised and restores them afterwards.
+    Extents shadow;
+    // Whether the client publishes such margins at all (even zero ones).
+    bool hasShadow = false;
 
-    // What the user sees as the window: client, border and decorations.
-    RootRect outer() const {
-        return {client.x - border - extents.left, client.y - border - extents.top,
-                client.width + 2 * border + extents.left + extents.right,
-                client.height + 2 * border + extents.top + extents.bottom};
-    }
+    // What the user sees as the window: client, border and decorations,
+    // without the client's invisible margins.
+    RootRect outer() const;
+    // What to ask of the window manager so that outer() becomes `visible`:
+    // the position of the frame's top-left corner (the reference point of
+    // north-west gravity, ICCCM 4.1.2.3) and the client's size, the size
+    // clamped to what X allows.
+    RootRect request(const RootRect& visible) const;
 };
 
 // The requests go out on construction; read() collects the replies.
@@ -39,9 +48,16 @@ public:
     std::optional<ClientFrame> read();
 
 private:
+    // Where no decorations are published (a window manager without EWMH
+    // frame extents), they are what the parent window adds around the client.
+    std::optional<Extents> measureParent(xcb_window_t parent, const ClientFrame& frame);
+
+    const Connection& m_conn;
     Request<xcb_get_geometry_reply> m_geometry;
     Request<xcb_translate_coordinates_reply> m_origin;
+    Request<xcb_query_tree_reply> m_tree;
     PropertyRequest m_extents;
+    PropertyRequest m_shadow;
 };
 
 class KindRequest {

@@ -40,6 +40,33 @@ std::optional<Strut> Strut::fromFull(const std::vector<std::uint32_t>& v, int ro
     return s;
 }
 
+std::optional<Strut> workAreaStrut(const RootRect& area, const std::vector<Strut>& struts, int rootWidth,
+                                   int rootHeight) {
+    const RootRect root{0, 0, rootWidth, rootHeight};
+    // A work area outside the root is none a window manager meant.
+    if (area.empty() || area.x < 0 || area.y < 0 || area.x + area.width > rootWidth ||
+        area.y + area.height > rootHeight)
+        return std::nullopt;
+    Strut explained;
+    for (const Strut& s : struts) {
+        explained.left = std::max(explained.left, s.left);
+        explained.right = std::max(explained.right, s.right);
+        explained.top = std::max(explained.top, s.top);
+        explained.bottom = std::max(explained.bottom, s.bottom);
+    }
+    const int left = area.x, top = area.y;
+    const int right = root.width - (area.x + area.width), bottom = root.height - (area.y + area.height);
+    Strut own;
+    own.left = left > explained.left ? left : 0;
+    own.right = right > explained.right ? right : 0;
+    own.top = top > explained.top ? top : 0;
+    own.bottom = bottom > explained.bottom ? bottom : 0;
+    if (own.left == 0 && own.right == 0 && own.top == 0 && own.bottom == 0) return std::nullopt;
+    own.leftEndY = own.rightEndY = rootHeight - 1;
+    own.topEndX = own.bottomEndX = rootWidth - 1;
+    return own;
+}
+
 RootRect workArea(const RootRect& monitor, const std::vector<Strut>& struts, int rootWidth, int rootHeight) {
     int left = monitor.x, top = monitor.y;
     int right = monitor.x + monitor.width, bottom = monitor.y + monitor.height;

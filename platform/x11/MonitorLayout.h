@@ -36,6 +36,14 @@ struct Strut {
     static std::optional<Strut> fromFull(const std::vector<std::uint32_t>& values, int rootWidth, int rootHeight);
 };
 
+// What the window manager's own panels reserve, which no client announces
+// with a strut: how far the current desktop's work area (EWMH
+// _NET_WORKAREA, one rectangle for the whole root) stays off each edge of
+// the root where the struts of `struts` do not explain it, as a strut
+// along the whole edge. Absent when the struts explain the work area.
+std::optional<Strut> workAreaStrut(const RootRect& workArea, const std::vector<Strut>& struts, int rootWidth,
+                                   int rootHeight);
+
 // The part of `monitor` that the struts leave free. A strut counts for a
 // monitor when its reserved band overlaps the monitor; it then pushes the
 // monitor's edge on that side past the band. When nothing would be left,

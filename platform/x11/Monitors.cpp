@@ -48,7 +48,8 @@ void Monitors::onEvent(const Event& event) {
         stale = true;
     } else if (const auto* p = std::get_if<PropertyEvent>(&event)) {
         if (p->window == m_conn.root())
-            stale = p->atom == m_atoms._NET_CLIENT_LIST || p->atom == m_atoms._NET_CURRENT_DESKTOP;
+            stale = p->atom == m_atoms._NET_CLIENT_LIST || p->atom == m_atoms._NET_CURRENT_DESKTOP ||
+                    p->atom == m_atoms._NET_WORKAREA;
         else
             stale = p->atom == m_atoms._NET_WM_STRUT_PARTIAL || p->atom == m_atoms._NET_WM_STRUT ||
                     p->atom == m_atoms._NET_WM_DESKTOP;
@@ -111,8 +112,10 @@ std::vector<Strut> Monitors::struts(int rootWidth, int rootHeight) {
     std::vector<Strut> out;
     auto listRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST);
     auto desktopRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_CURRENT_DESKTOP, 1);
+    auto workAreaRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_WORKAREA);
     auto listReply = listRequest.reply();
     auto desktopReply = desktopRequest.reply();
+    auto workAreaReply = workAreaRequest.reply();
     auto clients = values32(listReply.get(), XCB_ATOM_WINDOW).value_or(std::vector<std::uint32_t>{});
     auto current = value32(desktopReply.get(), XCB_ATOM_CARDINAL);
     struct Pending {
@@ -137,6 +140,17 @@ std::vector<Strut> Monitors::struts(int rootWidth, int rootHeight) {
         if (!strut)
             if (auto v = values32(full.get(), XCB_ATOM_CARDINAL)) strut = Strut::fromFull(*v, rootWidth, rootHeight);
         if (strut) out.push_back(*strut);
+    }
+    // The window manager's own panels (a toolbar, a taskbar) have no strut
+    // window and show only in the current desktop's work area: four values
+    // per desktop.
+    auto areas = values32(workAreaReply.get(), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{});
+    const std::size_t at = 4 * static_cast<std::size_t>(current.value_or(0));
+    if (at + 4 <= areas.size()) {
+        auto coordinate = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 1u << 16)); };
+        const RootRect area{coordinate(areas[at]), coordinate(areas[at + 1]), coordinate(areas[at + 2]),
+                            coordinate(areas[at + 3])};
+        if (auto own = workAreaStrut(area, out, rootWidth, rootHeight)) out.push_back(*own);
     }
     return out;
 }

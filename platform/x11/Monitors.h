@@ -1,6 +1,6 @@
 // The monitors in root coordinates (RandR 1.5, or Xinerama heads where
 // RandR sees one monitor for several heads), each with the work area the
-// struts leave. Cached until an event may have changed them.
+// struts and the window manager's own panels leave. Cached until an event may have changed them.
 #pragma once
 
 #include "platform/x11/Atoms.h"
@@ -40,8 +40,8 @@ public:
     // AppKit spaces.
     RootRect primary();
 
-    // Marks the cache stale on screen changes, client-list changes and strut
-    // changes, and then calls onChange.
+    // Marks the cache stale on screen changes, client-list changes, strut
+    // changes and work-area changes, and then calls onChange.
     void onEvent(const Event& event);
     std::function<void()> onChange;
 

@@ -64,10 +64,10 @@ bool X11Accessibility::isProcessTrusted(bool prompt) {
         xcb_atom_t atom;
         const char* name;
     };
+    // Moving works without _NET_MOVERESIZE_WINDOW and _NET_FRAME_EXTENTS
+    // too (a plain ConfigureWindow, the frame measured from the parent).
     const Need needs[] = {{a._NET_CLIENT_LIST_STACKING, "_NET_CLIENT_LIST_STACKING"},
-                          {a._NET_ACTIVE_WINDOW, "_NET_ACTIVE_WINDOW"},
-                          {a._NET_MOVERESIZE_WINDOW, "_NET_MOVERESIZE_WINDOW"},
-                          {a._NET_FRAME_EXTENTS, "_NET_FRAME_EXTENTS"}};
+                          {a._NET_ACTIVE_WINDOW, "_NET_ACTIVE_WINDOW"}};
     const bool running = m_ctx.wm.running();
     std::string missing;
     for (const Need& need : needs) {
@@ -81,8 +81,8 @@ bool X11Accessibility::isProcessTrusted(bool prompt) {
         std::string why = running ? "the window manager (" + m_ctx.wm.name() + ") lacks " + missing
                                   : std::string("no EWMH window manager is running");
         std::fprintf(stderr,
-                     "Halvorin needs an EWMH window manager that supports _NET_CLIENT_LIST_STACKING, "
-                     "_NET_ACTIVE_WINDOW, _NET_MOVERESIZE_WINDOW and _NET_FRAME_EXTENTS; %s.\n",
+                     "Halvorin needs an EWMH window manager that supports _NET_CLIENT_LIST_STACKING and "
+                     "_NET_ACTIVE_WINDOW; %s.\n",
                      why.c_str());
     }
     return false;

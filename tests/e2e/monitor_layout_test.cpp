@@ -75,6 +75,53 @@ TEST(WorkArea, MalformedStrutPropertiesAreRefused) {
     EXPECT_FALSE(Strut::fromFull({0, 30}, kRootWidth, kRootHeight));
 }
 
+// The window manager's own panels show only in the work area: what it
+// reserves beyond the strut windows counts along the whole edge.
+TEST(WorkArea, TheWindowManagersOwnPanelsComeFromTheWorkArea) {
+    const Strut topDock = partial({0, 0, 24, 0, 0, 0, 0, 0, 1600, 2999, 0, 0});
+    struct Case {
+        const char* what;
+        RootRect area;
+        std::vector<Strut> struts;
+        RootRect left, right;
+    };
+    const Case cases[] = {
+        {"the whole root", {0, 0, kRootWidth, kRootHeight}, {}, kLeft, kRight},
+        {"a toolbar along the bottom", {0, 0, kRootWidth, 980}, {}, {0, 0, 1600, 980}, kRight},
+        {"a taskbar along the top reaches both monitors",
+         {0, 30, kRootWidth, 970},
+         {},
+         {0, 30, 1600, 970},
+         {1600, 30, 1400, 870}},
+        {"a work area the strut windows explain adds nothing",
+         {0, 24, kRootWidth, 976},
+         {topDock},
+         kLeft,
+         {1600, 24, 1400, 876}},
+        {"a panel beside a strut window reaches further",
+         {0, 40, kRootWidth, 960},
+         {topDock},
+         {0, 40, 1600, 960},
+         {1600, 40, 1400, 860}},
+        {"a work area larger than the struts leave does not undo them",
+         {0, 0, kRootWidth, kRootHeight},
+         {topDock},
+         kLeft,
+         {1600, 24, 1400, 876}},
+        {"a left and a right panel", {50, 0, 2900, kRootHeight}, {}, {50, 0, 1550, 1000}, {1600, 0, 1350, 900}},
+        {"a work area outside the root is ignored", {0, 0, kRootWidth + 10, 900}, {}, kLeft, kRight},
+        {"an empty work area is ignored", {0, 0, 0, 0}, {}, kLeft, kRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Strut> struts = c.struts;
+        if (auto own = workAreaStrut(c.area, struts, kRootWidth, kRootHeight)) struts.push_back(*own);
+        EXPECT_EQ(workArea(kLeft, struts, kRootWidth, kRootHeight), c.left);
+        EXPECT_EQ(workArea(kRight, struts, kRootWidth, kRootHeight), c.right);
+    }
+    EXPECT_FALSE(workAreaStrut({0, 24, kRootWidth, 976}, {topDock}, kRootWidth, kRootHeight));
+}
+
 TEST(Coordinates, ThePrimaryMonitorIsTheOriginWhereverItIs) {
     // The primary on the right of the root; another, taller, on its left
     // and lower down.

@@ -96,7 +96,15 @@ std::string makeTempDir() {
 
 } // namespace
 
-std::string nameOf(WindowManagerKind wm) { return wm == WindowManagerKind::openbox ? "openbox" : "xfwm4"; }
+std::string nameOf(WindowManagerKind wm) {
+    switch (wm) {
+    case WindowManagerKind::openbox: return "openbox";
+    case WindowManagerKind::xfwm4: return "xfwm4";
+    case WindowManagerKind::fluxbox: return "fluxbox";
+    case WindowManagerKind::awesome: return "awesome";
+    }
+    return "?";
+}
 
 TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(makeTempDir()) {
     // Nothing here may reach the developer's own session: no display and
@@ -104,12 +112,26 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     ::unsetenv("DISPLAY");
     std::filesystem::create_directories(m_dir + "/config");
     std::filesystem::create_directories(m_dir + "/cache");
+    std::filesystem::create_directories(m_dir + "/home");
 
-    std::string outer = startServer({"Xvfb", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}, "", "xvfb.log");
+    const auto& sizes = m_setup.monitorSizes;
+    std::string screen = !m_setup.twoMonitors && !sizes.empty() ? sizes[0] : "1600x1000";
+    if (m_setup.twoMonitors && sizes.size() >= 2) {
+        // The nested server draws both heads side by side in the outer one.
+        auto number = [](const std::string& size, std::size_t part) {
+            const auto x = size.find('x');
+            return std::stoi(part == 0 ? size.substr(0, x) : size.substr(x + 1));
+        };
+        screen = std::to_string(number(sizes[0], 0) + number(sizes[1], 0)) + "x" +
+                 std::to_string(std::max(number(sizes[0], 1), number(sizes[1], 1)));
+    }
+    std::string outer = startServer({"Xvfb", "-nolisten", "tcp", "-screen", "0", screen + "x24"}, "", "xvfb.log");
     m_display = outer;
     if (m_setup.twoMonitors) {
+        const std::string first = sizes.size() >= 2 ? sizes[0] : "1000x700";
+        const std::string second = sizes.size() >= 2 ? sizes[1] : "800x600";
         std::vector<std::string> xephyr = {"Xephyr",  "-nolisten", "tcp",     "+xinerama",
-                                           "-screen", "1000x700",  "-screen", "800x600"};
+                                           "-screen", first,       "-screen", second};
         // The nested server's RandR reports one monitor for both heads.
         // xfwm4 learns monitors only from RandR (through GDK) and would keep
         // windows on that one; without RandR it takes the whole root, and
@@ -202,19 +224,35 @@ std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironmen
 
 void TestDesktop::launchWindowManager() {
     ChildProcess::Options options;
-    if (m_setup.wm == WindowManagerKind::openbox) {
+    switch (m_setup.wm) {
+    case WindowManagerKind::openbox:
         options.argv = {"openbox", "--sm-disable"};
         if (!m_setup.windowManagerConfig.empty())
             options.argv.insert(options.argv.end(), {"--config-file", m_setup.windowManagerConfig});
-    } else options.argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+        break;
+    case WindowManagerKind::xfwm4:
+        options.argv = {"xfwm4", m_setup.compositing ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
+        break;
+    case WindowManagerKind::fluxbox:
+        // Its own toolbar along the bottom edge, with its default settings.
+        options.argv = {"fluxbox"};
+        break;
+    case WindowManagerKind::awesome: options.argv = {"awesome", "--no-argb"}; break;
+    }
     options.env = programEnvironment();
+    // fluxbox keeps its settings in ~/.fluxbox: a home of its own.
+    options.env["HOME"] = m_dir + "/home";
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
     m_wm = std::make_unique<ChildProcess>(options);
 }
 
 void TestDesktop::waitForWindowManager() {
+    // fluxbox and awesome name their check window once they are ready (and
+    // awesome cannot be asked for frame extents); openbox and xfwm4 name it
+    // before their event loop runs.
+    const bool asks = m_setup.wm == WindowManagerKind::openbox || m_setup.wm == WindowManagerKind::xfwm4;
     const bool up = m_probe->waitFor([&] { return m_probe->windowManagerRunning(); }, kWindowManagerTimeout) &&
-                    m_probe->windowManagerAnswers(kWindowManagerTimeout);
+                    (!asks || m_probe->windowManagerAnswers(kWindowManagerTimeout));
     if (!up) throw std::runtime_error(nameOf(m_setup.wm) + " did not take over " + m_display + ":\n" + diagnostics());
 }
 

@@ -15,7 +15,11 @@
 
 namespace halvorin::e2e {
 
-enum class WindowManagerKind { openbox, xfwm4 };
+// openbox and xfwm4 run every test; the others show that windows land
+// where asked under window managers that differ in what they offer:
+// fluxbox's toolbar reserves space only in the work area, awesome takes no
+// _NET_MOVERESIZE_WINDOW.
+enum class WindowManagerKind { openbox, xfwm4, fluxbox, awesome };
 std::string nameOf(WindowManagerKind wm);
 // How tests and ctest show the parameter.
 inline void PrintTo(WindowManagerKind wm, std::ostream* os) { *os << nameOf(wm); }
@@ -27,6 +31,12 @@ struct DesktopSetup {
     bool twoMonitors = false;
     // openbox only: a configuration file used instead of the default one.
     std::string windowManagerConfig = {};
+    // The monitors' sizes ("1920x1200"): the one screen, or with
+    // twoMonitors the two heads side by side; empty for the defaults.
+    std::vector<std::string> monitorSizes = {};
+    // xfwm4 only: with its compositor on, as client-side-decorated GTK
+    // windows draw invisible shadow margins only on a composited screen.
+    bool compositing = false;
 };
 
 class TestDesktop {

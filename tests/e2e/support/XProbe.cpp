@@ -141,6 +141,11 @@ bool XProbe::windowManagerRunning() {
     return self && !self->empty() && self->front() == check->front();
 }
 
+bool XProbe::supported(const std::string& name) {
+    auto list = values(m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM).value_or(std::vector<std::uint32_t>{});
+    return std::find(list.begin(), list.end(), atom(name)) != list.end();
+}
+
 std::optional<xcb_window_t> XProbe::managedWindowOf(std::uint32_t pid) {
     for (xcb_window_t w : clientList()) {
         // Its _NET_WM_PID and WM_STATE may still be on their way: hear of them.
@@ -190,6 +195,15 @@ std::optional<Rect> XProbe::outerFrame(xcb_window_t window) {
     const double left = extents[0], right = extents[1], top = extents[2], bottom = extents[3];
     return Rect(origin->dst_x - b - left, origin->dst_y - b - top, geometry->width + 2 * b + left + right,
                 geometry->height + 2 * b + top + bottom);
+}
+
+std::optional<Rect> XProbe::visibleFrame(xcb_window_t window) {
+    auto outer = outerFrame(window);
+    auto margins = values(window, atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (!outer || !margins || margins->size() < 4) return outer;
+    const double left = (*margins)[0], right = (*margins)[1], top = (*margins)[2], bottom = (*margins)[3];
+    return Rect(outer->minX() + left, outer->minY() + top, outer->width() - left - right,
+                outer->height() - top - bottom);
 }
 
 std::vector<XProbe::Overlay> XProbe::overlays() {
@@ -393,8 +407,9 @@ xcb_window_t XProbe::createOverlay(const Rect& frame) {
     return w;
 }
 
-void XProbe::addState(xcb_window_t window, const std::string& state) {
-    sendToRoot(m_conn, m_root, window, atom("_NET_WM_STATE"), {1, atom(state), 0, 2, 0});
+void XProbe::addState(xcb_window_t window, const std::string& state, const std::string& second) {
+    sendToRoot(m_conn, m_root, window, atom("_NET_WM_STATE"),
+               {1, atom(state), second.empty() ? XCB_ATOM_NONE : atom(second), 2, 0});
 }
 
 void XProbe::setDesktopCount(std::uint32_t count) {

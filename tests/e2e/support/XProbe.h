@@ -42,6 +42,8 @@ public:
     bool exists(xcb_window_t window);
     // The window manager's check window is valid (EWMH _NET_SUPPORTING_WM_CHECK).
     bool windowManagerRunning();
+    // Whether the window manager lists `atom` in _NET_SUPPORTED.
+    bool supported(const std::string& atom);
     // Whether the window manager answers requests yet: it sets frame extents
     // on a window of ours when asked (EWMH _NET_REQUEST_FRAME_EXTENTS).
     // Window managers name their check window before their event loop runs.
@@ -54,6 +56,9 @@ public:
     std::string describe();
     // The outer frame (client + border + _NET_FRAME_EXTENTS) in root pixels.
     std::optional<Rect> outerFrame(xcb_window_t window);
+    // What the user sees of the window: the outer frame less the invisible
+    // margins a client-side-decorated window draws (_GTK_FRAME_EXTENTS).
+    std::optional<Rect> visibleFrame(xcb_window_t window);
     // The mapped override-redirect top-level windows (menus, previews,
     // panels) bottom to top, with their geometry and _NET_WM_PID (0 for none).
     struct Overlay {
@@ -99,8 +104,9 @@ public:
     // (EWMH _NET_WM_DESKTOP, source 2).
     void setDesktopCount(std::uint32_t count);
     void moveToDesktop(xcb_window_t window, std::uint32_t desktop);
-    // Asks the window manager to add a _NET_WM_STATE ("_NET_WM_STATE_ABOVE", …).
-    void addState(xcb_window_t window, const std::string& state);
+    // Asks the window manager to add a _NET_WM_STATE ("_NET_WM_STATE_ABOVE", …),
+    // or two in one message (xfwm4 maximises only when asked for both at once).
+    void addState(xcb_window_t window, const std::string& state, const std::string& second = {});
     void destroy(xcb_window_t window);
 
 private:

@@ -10,8 +10,9 @@
 #          private X session and screenshot of scripts/run.sh when there is no
 #          display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
-#          a second window manager with its settings store, a nested server,
-#          a tray host, tools that drive X clients, clang's sanitizer runtime,
+#          more window managers (xfwm4 with its settings store, fluxbox,
+#          awesome), a nested server, a tray host, tools that drive X
+#          clients, a GTK 3 header-bar window, clang's sanitizer runtime,
 #          valgrind for instruction counts)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
@@ -33,7 +34,7 @@ HALVORIN_PKGS_BUILD=(
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xfconf xserver-xephyr xdotool wmctrl trayer
+  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl trayer gtk-3-examples
   clang-14 libclang-rt-14-dev valgrind
 )
 

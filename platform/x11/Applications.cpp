@@ -5,6 +5,7 @@
 #include "platform/x11/Frames.h"
 #include "platform/x11/Properties.h"
 
+#include <algorithm>
 #include <map>
 
 namespace halvorin::x11 {
@@ -70,9 +71,21 @@ std::optional<platform::RunningApplication> Applications::find(std::int32_t pid)
     return std::nullopt;
 }
 
-std::optional<std::int32_t> Applications::activePid() {
-    auto active = readValue32(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+std::optional<xcb_window_t> Applications::activeWindow() {
+    auto activeRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, 1);
+    auto clientsRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST);
+    auto activeReply = activeRequest.reply();
+    auto clientsReply = clientsRequest.reply();
+    auto active = value32(activeReply.get(), XCB_ATOM_WINDOW);
     if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
+    auto clients = values32(clientsReply.get(), XCB_ATOM_WINDOW).value_or(std::vector<std::uint32_t>{});
+    if (std::find(clients.begin(), clients.end(), *active) == clients.end()) return std::nullopt;
+    return *active;
+}
+
+std::optional<std::int32_t> Applications::activePid() {
+    auto active = activeWindow();
+    if (!active) return std::nullopt;
     return m_pids.of(*active);
 }
 

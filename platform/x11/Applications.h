@@ -28,7 +28,13 @@ public:
     // when it has a normal window that is not kept off the taskbar.
     std::vector<platform::RunningApplication> running();
     std::optional<platform::RunningApplication> find(std::int32_t pid);
-    // The process of _NET_ACTIVE_WINDOW.
+    // _NET_ACTIVE_WINDOW, when that names a client the window manager
+    // manages. With the focus on nothing (the last window that could take it
+    // closed, and one that takes none left, as a plain xclock), window
+    // managers leave a closed window's number there (openbox), or one that
+    // is no window at all (xfwm4): then no window is active.
+    std::optional<xcb_window_t> activeWindow();
+    // The process of the active window.
     std::optional<std::int32_t> activePid();
 
 private:

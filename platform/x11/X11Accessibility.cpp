@@ -116,11 +116,7 @@ std::vector<xcb_window_t> X11Accessibility::clientsOf(std::int32_t pid) {
     return out;
 }
 
-std::optional<xcb_window_t> X11Accessibility::activeWindow() {
-    auto active = readValue32(m_ctx.conn, m_ctx.conn.root(), m_ctx.atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
-    return *active;
-}
+std::optional<xcb_window_t> X11Accessibility::activeWindow() { return m_ctx.applications.activeWindow(); }
 
 std::optional<xcb_window_t> X11Accessibility::frontWindowOf(std::int32_t pid) {
     if (auto active = activeWindow(); active && m_ctx.pids.of(*active) == pid) return active;

@@ -64,6 +64,42 @@ TEST_P(TwoMonitors, NextAndPreviousDisplayCarryAWindowScaled) {
     EXPECT_TRUE(frameBecomes(clock, *wrapped));
 }
 
+// The sizes of a common desk: 1920x1200 beside a 1280x1024 monitor.
+class TwoDeskMonitors : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override {
+        DesktopSetup setup{GetParam(), true};
+        setup.monitorSizes = {"1920x1200", "1280x1024"};
+        start(setup);
+    }
+    void TearDown() override { stop(HasFailure()); }
+};
+
+// One user's sequence, each action right after the one before: the window
+// lands on the second monitor and stays on it.
+TEST_P(TwoDeskMonitors, DisplayMovesLandOnTheOtherMonitorExactly) {
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+100+100"});
+    struct Step {
+        WindowAction action;
+        Rect expected; // root pixels, which are Accessibility space here
+    };
+    const Step steps[] = {
+        {WindowAction::leftHalf, Rect(0, 0, 960, 1200)},     {WindowAction::nextDisplay, Rect(1920, 0, 640, 1024)},
+        {WindowAction::rightHalf, Rect(2560, 0, 640, 1024)}, {WindowAction::maximize, Rect(1920, 0, 1280, 1024)},
+        {WindowAction::leftHalf, Rect(1920, 0, 640, 1024)},  {WindowAction::previousDisplay, Rect(0, 0, 960, 1200)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.action);
+        auto target = WindowManager::shared().perform(step.action, windowFor(clock));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(*target, step.expected);
+        EXPECT_TRUE(frameBecomes(clock, step.expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TwoDeskMonitors,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, TwoMonitors,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 

@@ -44,6 +44,58 @@ TEST_P(EngineOnX, FocusedIsTheActiveXtermAndAtFindsTheWindowUnderAPoint) {
     EXPECT_EQ(AXWindow::at(Point{1590, 990}), nullptr);
 }
 
+// A top-level window of the test process on its own connection to the
+// server; with `takesFocus` false it asks never to be given the focus, as a
+// plain xclock does (ICCCM WM_HINTS input false, no WM_TAKE_FOCUS).
+void mapClient(xcb_connection_t* c, xcb_window_t window, xcb_window_t root, int x, bool takesFocus, XProbe& probe) {
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, static_cast<std::int16_t>(x), 100, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, probe.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    const std::uint32_t hints[9] = {1, takesFocus ? 1u : 0u, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+}
+
+// The focused window closes and only a window that takes no focus is left:
+// openbox keeps the closed window's number as the active window, and the
+// server hands that number to the next program that connects, here for a
+// part inside its window. Commands then act on nothing, never on a window
+// that did not have the focus.
+TEST_P(EngineOnX, AClosedActiveWindowsNumberNamesNoFocusedWindow) {
+    auto listed = [&](xcb_window_t w) {
+        auto list = probe().clientList();
+        return std::find(list.begin(), list.end(), w) != list.end();
+    };
+    xcb_connection_t* first = xcb_connect(desktop->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(first));
+    const xcb_window_t closed = xcb_generate_id(first);
+    mapClient(first, closed, probe().root(), 500, true, probe());
+    ASSERT_TRUE(probe().waitFor([&] { return listed(closed); }, kXTimeout));
+    probe().activate(closed);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == closed; }, kXTimeout));
+    xcb_disconnect(first);
+    ASSERT_TRUE(probe().waitFor([&] { return !listed(closed); }, kXTimeout));
+
+    xcb_connection_t* second = xcb_connect(desktop->display().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(second));
+    const xcb_window_t part = xcb_generate_id(second);
+    const xcb_window_t passive = xcb_generate_id(second);
+    ASSERT_EQ(part, closed) << "the server gave the next program other numbers";
+    mapClient(second, passive, probe().root(), 100, false, probe());
+    xcb_create_window(second, XCB_COPY_FROM_PARENT, part, passive, 10, 10, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(second, part);
+    xcb_flush(second);
+    ASSERT_TRUE(probe().waitFor([&] { return listed(passive); }, kXTimeout));
+    desktop->platform().sync();
+
+    EXPECT_NE(probe().activeWindow(), std::optional<xcb_window_t>(passive));
+    EXPECT_EQ(AXWindow::focused(), nullptr);
+    xcb_disconnect(second);
+}
+
 // A window manager may not list a lone client in its stacking order yet
 // (xfwm4 writes it on its first restack): the window still counts.
 TEST_P(EngineOnX, ALoneWindowIsFoundUnderThePointerAndListed) {

@@ -158,6 +158,11 @@ TEST_F(FluxboxToolbar, TilesStopAtTheToolbar) {
         ASSERT_TRUE(target);
         EXPECT_EQ(target->maxY(), toolbarTop);
         EXPECT_TRUE(frameBecomes(clock, *target));
+        if (action == WindowAction::bottomHalf) {
+            const Rect screen(0, 0, kWidth, kHeight);
+            settleScreen(probe(), screen);
+            saveScreenshot(probe(), screen, HALVORIN_RENDER_DIR, "bottom-half-above-the-toolbar-fluxbox.png");
+        }
     }
 }
 

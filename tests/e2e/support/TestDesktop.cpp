@@ -233,10 +233,14 @@ void TestDesktop::launchWindowManager() {
     case WindowManagerKind::xfwm4:
         options.argv = {"xfwm4", m_setup.compositing ? "--compositor=on" : "--compositor=off", "--sm-client-disable"};
         break;
-    case WindowManagerKind::fluxbox:
-        // Its own toolbar along the bottom edge, with its default settings.
+    case WindowManagerKind::fluxbox: {
+        // Its own toolbar along the bottom edge, with its default settings
+        // but for the wallpaper, whose setter would pop up a message window.
+        std::filesystem::create_directories(m_dir + "/home/.fluxbox");
+        std::ofstream(m_dir + "/home/.fluxbox/overlay") << "background: none\n";
         options.argv = {"fluxbox"};
         break;
+    }
     case WindowManagerKind::awesome: options.argv = {"awesome", "--no-argb"}; break;
     }
     options.env = programEnvironment();

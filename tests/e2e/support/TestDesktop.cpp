@@ -132,10 +132,13 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
         const std::string second = sizes.size() >= 2 ? sizes[1] : "800x600";
         std::vector<std::string> xephyr = {"Xephyr",  "-nolisten", "tcp",     "+xinerama",
                                            "-screen", first,       "-screen", second};
-        // The nested server's RandR reports one monitor for both heads.
-        // xfwm4 learns monitors only from RandR (through GDK) and would keep
-        // windows on that one; without RandR it takes the whole root, and
-        // the program finds the heads through Xinerama either way.
+        // The nested server's RandR reports one monitor, the first head,
+        // where a real server reports every monitor. xfwm4 learns monitors
+        // from RandR (through GDK) when it can and keeps a window's title on
+        // them: a window sent to the second head stops its title height
+        // inside the first (x = 1891 of 1920 beside a 1280x1024 head).
+        // Without RandR it takes the whole root, and the program finds the
+        // heads through Xinerama either way.
         if (m_setup.wm == WindowManagerKind::xfwm4) xephyr.insert(xephyr.end(), {"-extension", "RANDR"});
         m_display = startServer(xephyr, outer, "xephyr.log");
     }

@@ -64,12 +64,25 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
         return platform::AXError::success;
     }
     configure(window, request, position, size);
-    settle(window);
-    if (!position) return platform::AXError::success;
+    if (!position || (wanted.x == outer.x && wanted.y == outer.y)) {
+        settle(window);
+        return platform::AXError::success;
+    }
     // Window managers read a client's own request by its gravity as they
-    // see fit; where the frame landed elsewhere, ask once more with the
-    // difference taken off.
-    auto landed = readFrame(m_conn, m_atoms, window);
+    // see fit. Wait for the frame to move (an earlier request's change may
+    // come first); where it moved but not to the place asked, ask once more
+    // with the difference taken off. A frame that did not move at all is
+    // one the window manager keeps where it is (a tiled window): no retry.
+    std::optional<ClientFrame> landed;
+    const bool moved = m_pump.waitFor(
+        [&](const Event& event) {
+            const auto* c = std::get_if<ConfigureEvent>(&event);
+            if (!c || c->window != window) return false;
+            landed = readFrame(m_conn, m_atoms, window);
+            return !landed || landed->outer().x != outer.x || landed->outer().y != outer.y;
+        },
+        kSettleTimeout);
+    if (!moved) return platform::AXError::success;
     if (!landed) return platform::AXError::invalidUIElement;
     const RootRect now = landed->outer();
     if (now.x == wanted.x && now.y == wanted.y) return platform::AXError::success;

@@ -218,6 +218,7 @@ private:
 
 fs::path configDir() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
 fs::path dataDir() { return xdgDir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+fs::path stateDir() { return xdgDir("XDG_STATE_HOME", fs::path(".local") / "state"); }
 
 std::unique_ptr<DefaultsStorage> makeJsonFileStorage(fs::path file) {
     return std::make_unique<JsonFileStorage>(std::move(file));

@@ -15,6 +15,8 @@ namespace halvorin::platform {
 std::filesystem::path configDir();
 // $XDG_DATA_HOME/halvorin, else ~/.local/share/halvorin.
 std::filesystem::path dataDir();
+// $XDG_STATE_HOME/halvorin, else ~/.local/state/halvorin.
+std::filesystem::path stateDir();
 
 // Files larger than this are treated as unreadable.
 inline constexpr std::uintmax_t kMaxSettingsFileSize = 16u << 20;

@@ -13,6 +13,7 @@
 #include "platform/Panel.h"
 #include "platform/Pasteboard.h"
 #include "platform/Screens.h"
+#include "platform/Sharing.h"
 #include "platform/StatusItem.h"
 #include "platform/SystemTiling.h"
 #include "platform/WindowServer.h"
@@ -48,6 +49,8 @@ public:
     virtual Alerts& alerts() { return m_unattendedAlerts; }
     // The window manager's own edge tiling; a desktop without one has none.
     virtual SystemTiling& systemTiling() { return m_noSystemTiling; }
+    // Mail and the file manager; a desktop without them composes nothing.
+    virtual Sharing& sharing() { return m_recordingSharing; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -62,6 +65,7 @@ private:
     MemoryPasteboard m_memoryPasteboard;
     UnattendedAlerts m_unattendedAlerts;
     NoSystemTiling m_noSystemTiling;
+    RecordingSharing m_recordingSharing;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;
@@ -82,5 +86,6 @@ inline Workspace& workspace() { return current().workspace(); }
 inline Defaults& defaults() { return current().defaults(); }
 inline MainQueue& mainQueue() { return current().mainQueue(); }
 inline Pasteboard& pasteboard() { return current().pasteboard(); }
+inline Sharing& sharing() { return current().sharing(); }
 
 } // namespace halvorin::platform

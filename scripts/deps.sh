@@ -29,7 +29,7 @@ HALVORIN_PKGS_BUILD=(
   libxcb-res0-dev
   nlohmann-json3-dev libglib2.0-dev
   xvfb xauth openbox xterm x11-apps x11-utils x11-xserver-utils dbus-x11
-  fonts-dejavu-core imagemagick
+  fonts-dejavu-core imagemagick xdg-utils
 )
 
 HALVORIN_PKGS_TEST=(

@@ -28,6 +28,7 @@
 #include "platform/qt/QtAlerts.h"
 #include "platform/qt/QtPanel.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtSharing.h"
 #include "platform/qt/QtStatusItem.h"
 
 #include <xcb/randr.h>
@@ -101,7 +102,7 @@ struct X11Platform::Parts {
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
           input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
-          pasteboard(qt::makePasteboard()), systemTiling(wm) {
+          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 
@@ -129,6 +130,7 @@ struct X11Platform::Parts {
     X11Input input;
     Compositing compositing;
     std::unique_ptr<platform::Pasteboard> pasteboard;
+    std::unique_ptr<platform::Sharing> sharing;
     X11SystemTiling systemTiling;
     std::unique_ptr<platform::Alerts> alerts;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -225,6 +227,8 @@ std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() { return qt:
 
 platform::HotKeys& X11Platform::hotKeys() { return m_parts->hotKeys; }
 platform::Input& X11Platform::input() { return m_parts->input; }
+platform::Sharing& X11Platform::sharing() { return *m_parts->sharing; }
+
 platform::Pasteboard& X11Platform::pasteboard() {
     return m_parts->pasteboard ? *m_parts->pasteboard : Platform::pasteboard();
 }

@@ -36,6 +36,7 @@ public:
     platform::Alerts& alerts() override;
     // The running window manager's own edge tiling.
     platform::SystemTiling& systemTiling() override;
+    platform::Sharing& sharing() override;
     // Quits the Qt event loop.
     void terminate() override;
 

@@ -1,0 +1,43 @@
+// Handing a file to the desktop: a mail composer with it attached, or the
+// file manager showing it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace halvorin::platform {
+
+struct MailDraft {
+    std::string recipient;
+    std::string subject;
+    std::string body;
+    std::filesystem::path attachment; // empty for none
+};
+
+class Sharing {
+public:
+    virtual ~Sharing() = default;
+    // Opens the user's mail composer with the draft; false when no composer
+    // could be started (the caller then falls back to the clipboard).
+    virtual bool composeMail(const MailDraft& draft) = 0;
+    // Shows the file selected in the file manager, or at least its folder.
+    virtual void revealFile(const std::filesystem::path& file) = 0;
+};
+
+// For desktops with neither: no composer, nothing revealed; it remembers
+// what it was asked, for tests.
+class RecordingSharing final : public Sharing {
+public:
+    bool composeMail(const MailDraft& draft) override {
+        drafts.push_back(draft);
+        return composerAvailable;
+    }
+    void revealFile(const std::filesystem::path& file) override { revealed.push_back(file); }
+
+    bool composerAvailable = false;
+    std::vector<MailDraft> drafts;
+    std::vector<std::filesystem::path> revealed;
+};
+
+} // namespace halvorin::platform

@@ -2,10 +2,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppRules.h"
+#include "app/CrashReporter.h"
 #include "app/HotKeyCenter.h"
 #include "app/MacTiling.h"
 #include "app/ShortcutStore.h"
-#include "app/StandInServices.h"
 #include "app/Updater.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"

@@ -1,6 +1,7 @@
 // The halvorin program: the command line, the Qt application, becoming the
 // running instance or handing over to it, and the run.
 #include "app/CommandLine.h"
+#include "app/CrashReporter.h"
 #include "app/InstanceStart.h"
 #include "app/QtSetup.h"
 #include "app/Running.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv) {
     using namespace halvorin;
+    // First of all, so that a crash anywhere after leaves a report to offer.
+    installCrashReports();
     const program::Options options = program::parseOptions(argc, argv);
     if (options.exitNow) return *options.exitNow;
 

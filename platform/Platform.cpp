@@ -1,6 +1,8 @@
 // The installed platform.
 #include "platform/Platform.h"
 
+#include "platform/CrashHandler.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,5 +23,7 @@ Platform& current() {
 void install(Platform* platform) { g_platform = platform; }
 
 bool isInstalled() { return g_platform != nullptr; }
+
+std::filesystem::path Platform::crashReportsFolder() { return crashReportsDir(); }
 
 } // namespace halvorin::platform

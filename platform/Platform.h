@@ -19,6 +19,7 @@
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace halvorin::platform {
@@ -51,6 +52,8 @@ public:
     virtual SystemTiling& systemTiling() { return m_noSystemTiling; }
     // Mail and the file manager; a desktop without them composes nothing.
     virtual Sharing& sharing() { return m_recordingSharing; }
+    // Where our own crash reports are written and looked for.
+    virtual std::filesystem::path crashReportsFolder();
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }

@@ -16,6 +16,7 @@
 #include "platform/sim/VirtualMainQueue.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,9 @@ public:
     SimInput& input() override { return m_input; }
     // Alerts that tests answer or script.
     SimAlerts& alerts() override { return m_alerts; }
+    // Crash reports: none unless a test points this at a folder of its own.
+    std::filesystem::path crashReportsFolder() override { return crashReports; }
+    std::filesystem::path crashReports;
     // The window manager's own edge tiling, absent until staged.
     SimSystemTiling& systemTiling() override { return m_systemTiling; }
 

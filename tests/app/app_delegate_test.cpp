@@ -77,9 +77,10 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
         desktop.accessibility().setTrusted(trusted);
         standInTrace().clear();
         auto delegate = launch();
-        Trace expected = {"CrashReporter.checkAtLaunch"};
-        if (trusted) expected = concat({expected, monitoringPass()});
+        Trace expected;
+        if (trusted) expected = monitoringPass();
         EXPECT_EQ(take(), expected) << "trusted " << trusted;
+        EXPECT_TRUE(platform::defaults().object("lastCrashReportSeen")) << "the crash check ran at launch";
         EXPECT_EQ(liveHotKeys(), 29u) << "hot keys registered whatever the trust";
         advance(0.39);
         EXPECT_TRUE(take().empty());
@@ -95,8 +96,7 @@ TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     set("welcomed", true);
     auto delegate = launch();
     desktop.systemTiling().stage(true, std::nullopt);
-    EXPECT_EQ(take(), concat({{"CrashReporter.checkAtLaunch"}, monitoringPass()}))
-        << "monitoring starts during launch, before the offer";
+    EXPECT_EQ(take(), monitoringPass()) << "monitoring starts during launch, before the offer";
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_EQ(hotKeyAttempts(), kHotKeysPerPass) << "one registration pass at launch";
     advance(0.99);

@@ -61,6 +61,12 @@ public:
 
     // Events delivered to other programs' windows (not to our own panels).
     virtual MonitorToken addGlobalMonitor(EventMask mask, Handler handler) = 0;
+    // Hover: mouseMoved events while the pointer moves with no button held,
+    // at most once per `interval` seconds and once more where it comes to
+    // rest. A hover feature needs no more, and the program then wakes no
+    // more often than that while the pointer merely moves. Removed with
+    // removeMonitor.
+    virtual MonitorToken addHoverMonitor(double interval, Handler handler) = 0;
     virtual void removeMonitor(MonitorToken token) = 0;
 
     // Key presses for the whole desktop, before any window sees them;
@@ -78,6 +84,7 @@ public:
 class NoInput final : public Input {
 public:
     MonitorToken addGlobalMonitor(EventMask, Handler) override { return ++m_next; }
+    MonitorToken addHoverMonitor(double, Handler) override { return ++m_next; }
     void removeMonitor(MonitorToken) override {}
     std::optional<MonitorToken> addKeyTap(TapHandler) override { return std::nullopt; }
     void removeTap(MonitorToken) override {}

@@ -6,6 +6,47 @@ namespace halvorin::sim {
 using platform::EventType;
 using platform::MonitorToken;
 
+SimInput::SimInput(platform::MainQueue& queue)
+    : m_queue(queue), m_hover(queue, {nullptr,
+                                      [this]() -> std::optional<Point> {
+                                          if (m_buttons) return std::nullopt;
+                                          return m_mouse;
+                                      },
+                                      [this](Point location) { reportHover(location); }}) {}
+
+MonitorToken SimInput::addHoverMonitor(double interval, Handler handler) {
+    MonitorToken token = m_next++;
+    auto monitor = std::make_shared<Monitor>(Monitor{0, std::move(handler)});
+    monitor->hoverInterval = interval;
+    m_monitors.emplace(token, std::move(monitor));
+    hoverChanged();
+    return token;
+}
+
+void SimInput::hoverChanged() {
+    std::optional<double> shortest;
+    for (const auto& [token, monitor] : m_monitors)
+        if (monitor->hoverInterval && (!shortest || *monitor->hoverInterval < *shortest))
+            shortest = monitor->hoverInterval;
+    m_hover.setInterval(shortest);
+}
+
+void SimInput::reportHover(Point location) {
+    platform::InputEvent event;
+    event.type = EventType::mouseMoved;
+    event.timestamp = m_queue.now();
+    event.location = location;
+    event.modifierFlags = m_flags;
+    std::vector<std::shared_ptr<Monitor>> monitors;
+    for (const auto& [token, monitor] : m_monitors)
+        if (monitor->hoverInterval) monitors.push_back(monitor);
+    for (const auto& monitor : monitors) {
+        if (!monitor->live) continue;
+        Handler handler = monitor->handler;
+        if (handler) handler(event);
+    }
+}
+
 MonitorToken SimInput::addGlobalMonitor(platform::EventMask mask, Handler handler) {
     MonitorToken token = m_next++;
     m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler)}));
@@ -19,8 +60,10 @@ void SimInput::removeMonitor(MonitorToken token) {
     // A delivery in progress holds the monitor: mark it so it is skipped.
     it->second->live = false;
     platform::EventMask mask = it->second->mask;
+    const bool hover = it->second->hoverInterval.has_value();
     m_monitors.erase(it);
-    if (onMonitorChange) onMonitorChange(mask, false);
+    if (hover) hoverChanged();
+    else if (onMonitorChange) onMonitorChange(mask, false);
 }
 
 std::optional<MonitorToken> SimInput::addKeyTap(TapHandler handler) {
@@ -68,6 +111,16 @@ bool SimInput::post(const platform::InputEvent& event) {
 
 bool SimInput::postMouse(EventType type, Point location) {
     m_mouse = location;
+    switch (type) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown: m_buttons |= 1u << static_cast<unsigned>(type); break;
+    case EventType::leftMouseUp: m_buttons &= ~(1u << static_cast<unsigned>(EventType::leftMouseDown)); break;
+    case EventType::rightMouseUp: m_buttons &= ~(1u << static_cast<unsigned>(EventType::rightMouseDown)); break;
+    case EventType::mouseMoved:
+        if (m_hover.listening()) m_hover.motion();
+        break;
+    default: break;
+    }
     platform::InputEvent event;
     event.type = type;
     event.timestamp = m_queue.now();

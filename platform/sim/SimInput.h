@@ -2,6 +2,7 @@
 // set.
 #pragma once
 
+#include "platform/HoverThrottle.h"
 #include "platform/Input.h"
 #include "platform/MainQueue.h"
 
@@ -15,9 +16,12 @@ namespace halvorin::sim {
 
 class SimInput final : public platform::Input {
 public:
-    explicit SimInput(platform::MainQueue& queue) : m_queue(queue) {}
+    explicit SimInput(platform::MainQueue& queue);
 
     platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    // Hover monitors get mouseMoved through the same throttle as on the real
+    // desktop: postMouse(mouseMoved) is a motion the desktop reports.
+    platform::MonitorToken addHoverMonitor(double interval, Handler handler) override;
     // Unknown tokens are ignored.
     void removeMonitor(platform::MonitorToken token) override;
     // Refused while refuseKeyTaps(true) is staged.
@@ -52,6 +56,9 @@ public:
     // The masks of the live monitors, oldest first.
     std::vector<platform::EventMask> monitorMasks() const;
     std::size_t tapCount() const { return m_taps.size(); }
+    // Whether the desktop would wake the program for a motion without a
+    // button now (a hover monitor listens for one).
+    bool hearsMotion() const { return m_hover.listening(); }
     // Called after a monitor is added (true) or removed (false), with its
     // mask, so that a test can see when components take and release them.
     std::function<void(platform::EventMask mask, bool added)> onMonitorChange;
@@ -61,7 +68,10 @@ private:
         platform::EventMask mask = 0;
         Handler handler;
         bool live = true;
+        std::optional<double> hoverInterval; // a hover monitor's interval
     };
+    void hoverChanged();
+    void reportHover(Point location);
     struct Tap {
         TapHandler handler;
         bool live = true;
@@ -74,6 +84,8 @@ private:
     Point m_mouse;
     std::uint64_t m_flags = 0;
     bool m_refuseTaps = false;
+    std::uint32_t m_buttons = 0; // bit n: mouse event type n's button is down
+    platform::HoverThrottle m_hover;
 };
 
 } // namespace halvorin::sim

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace halvorin::x11 {
 
 namespace {
@@ -21,10 +23,11 @@ namespace flag = platform::modifierFlag;
 constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kRightButton = 3;
 
-constexpr platform::EventMask kPointerEvents = maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) |
-                                               maskOf(EventType::rightMouseDown) | maskOf(EventType::rightMouseUp) |
-                                               maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
-                                               maskOf(EventType::rightMouseDragged);
+constexpr platform::EventMask kDragEvents = maskOf(EventType::leftMouseDragged) | maskOf(EventType::rightMouseDragged);
+constexpr platform::EventMask kPointerEvents =
+    maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) | maskOf(EventType::rightMouseDown) |
+    maskOf(EventType::rightMouseUp) | maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
+    maskOf(EventType::rightMouseDragged);
 
 // Our panels belong to the Qt connection of this process, which names the
 // process on every window it makes (EWMH _NET_WM_PID).
@@ -35,12 +38,21 @@ const std::uint32_t kOwnPid = static_cast<std::uint32_t>(::getpid());
 X11Input::X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
                    platform::MainQueue& queue, InputExtensions extensions)
     : m_conn(conn), m_atoms(atoms), m_monitors(monitors), m_keyboard(keyboard), m_queue(queue),
-      m_extensions(extensions), m_self(std::make_shared<X11Input*>(this)) {}
+      m_extensions(extensions),
+      m_hover(queue, {[this](bool) { updateSelection(false); },
+                      [this]() -> std::optional<Point> {
+                          auto pointer = queryPointer();
+                          const std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3;
+                          if (!pointer || pointer->overOwnWindow || (pointer->mask & buttons)) return std::nullopt;
+                          return pointer->location;
+                      },
+                      [this](Point location) { reportHover(location); }}),
+      m_self(std::make_shared<X11Input*>(this)) {}
 
 X11Input::~X11Input() {
     if (m_conn.broken()) return;
     if (m_keyboardGrabbed) xcb_ungrab_keyboard(m_conn.get(), XCB_CURRENT_TIME);
-    if (m_rawSelected) selectRawEvents(false);
+    if (m_selected) selectRawEvents(0, false);
     m_conn.flush();
 }
 
@@ -62,7 +74,8 @@ platform::EventMask X11Input::wanted() const {
     return mask;
 }
 
-void X11Input::selectRawEvents(bool on) {
+void X11Input::selectRawEvents(std::uint32_t bits, bool sync) {
+    m_selected = bits;
     if (!m_extensions.xinput()) return;
     struct {
         xcb_input_event_mask_t head;
@@ -72,37 +85,78 @@ void X11Input::selectRawEvents(bool on) {
     // device (or XTest) produced it.
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
-    if (on)
-        mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-                    XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (bits & kRawButtons) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if (bits & kRawMotion) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     xcb_input_xi_select_events(m_conn.get(), m_conn.root(), 1, &mask.head);
-    // A round trip when selecting: the monitor hears every event from its
-    // return on.
-    if (on) m_conn.sync();
+    if (sync) m_conn.sync();
     else m_conn.flush();
-    m_rawSelected = on;
 }
 
-platform::MonitorToken X11Input::addGlobalMonitor(platform::EventMask mask, Handler handler) {
-    const platform::MonitorToken token = m_next++;
-    m_watchers.emplace(token, Monitor{mask, std::make_shared<Handler>(std::move(handler))});
-    // Raw motion comes with every pointer movement: selected only while
-    // some monitor wants pointer events.
-    if (!m_rawSelected && (wanted() & kPointerEvents)) {
-        // Buttons already down when the monitor starts count as down.
+void X11Input::updateSelection(bool sync) {
+    const platform::EventMask want = wanted();
+    const bool hover = std::any_of(m_watchers.begin(), m_watchers.end(),
+                                   [](const auto& w) { return w.second.hoverInterval.has_value(); });
+    const bool held = m_buttons & ((1u << kLeftButton) | (1u << kRightButton));
+    std::uint32_t bits = 0;
+    if ((want & kPointerEvents) || hover) bits |= kRawButtons;
+    if ((want & maskOf(EventType::mouseMoved)) || (held && (want & kDragEvents)) || m_hover.listening())
+        bits |= kRawMotion;
+    if (bits == m_selected) return;
+    // Buttons already down when the monitors start count as down.
+    if ((bits & kRawButtons) && !(m_selected & kRawButtons))
         if (auto pointer = queryPointer()) {
             m_buttons = 0;
             if (pointer->mask & XCB_BUTTON_MASK_1) m_buttons |= 1u << kLeftButton;
             if (pointer->mask & XCB_BUTTON_MASK_3) m_buttons |= 1u << kRightButton;
+            if (m_buttons && (want & kDragEvents)) bits |= kRawMotion;
         }
-        selectRawEvents(true);
-    }
+    selectRawEvents(bits, sync);
+}
+
+platform::MonitorToken X11Input::addGlobalMonitor(platform::EventMask mask, Handler handler) {
+    const platform::MonitorToken token = m_next++;
+    m_watchers.emplace(token, Monitor{mask, std::make_shared<Handler>(std::move(handler)), std::nullopt});
+    // A round trip when selecting: the monitor hears every event from its
+    // return on.
+    updateSelection(true);
+    return token;
+}
+
+platform::MonitorToken X11Input::addHoverMonitor(double interval, Handler handler) {
+    const platform::MonitorToken token = m_next++;
+    m_watchers.emplace(token, Monitor{0, std::make_shared<Handler>(std::move(handler)), interval});
+    hoverChanged();
+    updateSelection(true);
     return token;
 }
 
 void X11Input::removeMonitor(platform::MonitorToken token) {
-    m_watchers.erase(token);
-    if (m_rawSelected && !(wanted() & kPointerEvents)) selectRawEvents(false);
+    auto it = m_watchers.find(token);
+    if (it == m_watchers.end()) return;
+    const bool hover = it->second.hoverInterval.has_value();
+    m_watchers.erase(it);
+    if (hover) hoverChanged();
+    updateSelection(false);
+}
+
+void X11Input::hoverChanged() {
+    std::optional<double> shortest;
+    for (const auto& [token, w] : m_watchers)
+        if (w.hoverInterval && (!shortest || *w.hoverInterval < *shortest)) shortest = w.hoverInterval;
+    m_hover.setInterval(shortest);
+}
+
+void X11Input::reportHover(Point location) {
+    platform::InputEvent event;
+    event.type = EventType::mouseMoved;
+    event.timestamp = m_queue.now();
+    event.location = location;
+    event.modifierFlags = flagsFor(m_mods);
+    std::vector<std::shared_ptr<Handler>> handlers;
+    for (const auto& [token, w] : m_watchers)
+        if (w.hoverInterval) handlers.push_back(w.handler);
+    for (const auto& handler : handlers)
+        if (*handler) (*handler)(event);
 }
 
 bool X11Input::isOwnWindow(xcb_window_t window) {
@@ -137,6 +191,18 @@ void X11Input::deliver(const platform::InputEvent& event) {
         if (w.mask & maskOf(event.type)) handlers.push_back(w.handler);
     for (const auto& handler : handlers)
         if (*handler) (*handler)(event);
+}
+
+void X11Input::hearHover() {
+    if (!m_hover.listening() || m_hoverQueued) return;
+    m_hoverQueued = true;
+    std::weak_ptr<X11Input*> weak = m_self;
+    m_queue.post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->m_hoverQueued = false;
+        (*self)->m_hover.motion();
+    });
 }
 
 void X11Input::deliverPointerEvent(EventType type) {
@@ -175,17 +241,22 @@ void X11Input::onEvent(const Event& event) {
         case Kind::press:
             if (!tracked) return;
             m_buttons |= 1u << raw->button;
+            updateSelection(false);
             deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown);
             return;
         case Kind::release:
             if (!tracked) return;
             m_buttons &= ~(1u << raw->button);
+            updateSelection(false);
             deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp);
             return;
         case Kind::motion:
             if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged);
             else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged);
-            else deliverPointerEvent(EventType::mouseMoved);
+            else {
+                deliverPointerEvent(EventType::mouseMoved);
+                hearHover();
+            }
             return;
         }
         return;
@@ -230,9 +301,9 @@ std::optional<platform::MonitorToken> X11Input::addKeyTap(TapHandler handler) {
     if (!m_keyboardGrabbed) {
         // Asynchronous modes: the keyboard never freezes; events stream to
         // us as they come.
-        Request<xcb_grab_keyboard_reply> request(m_conn,
-                                                 xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME,
-                                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        Request<xcb_grab_keyboard_reply> request(
+            m_conn, xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                      XCB_GRAB_MODE_ASYNC));
         auto reply = request.reply();
         if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) return std::nullopt;
         m_keyboardGrabbed = true;

@@ -2,6 +2,7 @@
 // from XKB, and key taps through an active keyboard grab.
 #pragma once
 
+#include "platform/HoverThrottle.h"
 #include "platform/Input.h"
 #include "platform/MainQueue.h"
 #include "platform/x11/Atoms.h"
@@ -32,9 +33,15 @@ public:
     // gets whatever grab is active) and modifier changes (XKB state
     // notify). The pointer's position and modifiers come from a pointer
     // query when the event is handled; events over our own panels are not
-    // global and are skipped. Handlers run on the main queue.
+    // global and are skipped. Handlers run on the main queue. Raw motion
+    // comes with every movement of the pointer, so it is asked of the server
+    // only while someone needs it: drags only while a button is held, hover
+    // through its throttle, plain mouseMoved monitors always.
     platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    platform::MonitorToken addHoverMonitor(double interval, Handler handler) override;
     void removeMonitor(platform::MonitorToken token) override;
+    // Whether the server sends us pointer motion now.
+    bool hearsMotion() const { return m_selected & kRawMotion; }
     // While a tap exists the keyboard is actively grabbed on the root, so
     // every key press reaches the taps (and no other client) first. A
     // handler's true swallows the key; with false a registered hot key of
@@ -65,7 +72,15 @@ private:
     std::optional<Pointer> queryPointer();
     bool isOwnWindow(xcb_window_t window);
     platform::EventMask wanted() const;
-    void selectRawEvents(bool on);
+    // Asks the server for the raw events the monitors need now; with
+    // `sync`, returns once the server has the request.
+    void updateSelection(bool sync);
+    void selectRawEvents(std::uint32_t bits, bool sync);
+    void hoverChanged();
+    void reportHover(Point location);
+    // A raw motion without a button: the hover throttle hears it (once per
+    // turn of the main queue).
+    void hearHover();
     // Queues the event of `type` for the monitors that want it; the pointer
     // is read when it is delivered.
     void deliverPointerEvent(platform::EventType type);
@@ -82,14 +97,19 @@ private:
     struct Monitor {
         platform::EventMask mask;
         std::shared_ptr<Handler> handler;
+        std::optional<double> hoverInterval; // a hover monitor's interval
     };
+    static constexpr std::uint32_t kRawButtons = 1;
+    static constexpr std::uint32_t kRawMotion = 2;
     std::map<platform::MonitorToken, Monitor> m_watchers;
     std::map<platform::MonitorToken, std::shared_ptr<TapHandler>> m_taps;
     platform::MonitorToken m_next = 1;
-    bool m_rawSelected = false;
+    std::uint32_t m_selected = 0; // kRawButtons, kRawMotion
     bool m_keyboardGrabbed = false;
     std::uint32_t m_buttons = 0; // bit n: button n is down, by the raw events
     bool m_motionQueued = false;
+    bool m_hoverQueued = false;
+    platform::HoverThrottle m_hover;
     std::uint8_t m_mods = 0;
     std::set<xcb_keycode_t> m_keysDown;
     std::unordered_map<xcb_window_t, bool> m_ownWindows;

@@ -3,10 +3,12 @@
 #include "app/HotKeyCenter.h"
 #include "core/KeyCodes.h"
 #include "e2e/support/DesktopFixture.h"
+#include "platform/x11/X11Input.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace halvorin::e2e {
@@ -261,6 +263,50 @@ TEST_P(InputOnX, AGlobalMonitorSeesButtonsAndMotionWhereThePointerIs) {
     EXPECT_EQ(presses.front().type, EventType::leftMouseDown);
     EXPECT_TRUE(seen.empty());
     input().removeMonitor(only);
+}
+
+TEST_P(InputOnX, MotionIsHeardOnlyWhileAMonitorNeedsIt) {
+    auto& x = dynamic_cast<x11::X11Input&>(input());
+    fake->moveTo(100, 100);
+    std::vector<InputEvent> drags;
+    const platform::EventMask dragMask = platform::maskOf(EventType::leftMouseDown) |
+                                         platform::maskOf(EventType::leftMouseUp) |
+                                         platform::maskOf(EventType::leftMouseDragged);
+    auto drag = input().addGlobalMonitor(dragMask, [&](const InputEvent& e) { drags.push_back(e); });
+    EXPECT_FALSE(x.hearsMotion()) << "a drag needs no motion while no button is held";
+
+    auto saw = [&](EventType type, Point at) {
+        return test::waitUntil(
+            [&] {
+                return std::any_of(drags.begin(), drags.end(),
+                                   [&](const InputEvent& e) { return e.type == type && e.location == at; });
+            },
+            kWaitMs);
+    };
+    fake->button(1, true);
+    ASSERT_TRUE(saw(EventType::leftMouseDown, appKit(100, 100)));
+    EXPECT_TRUE(x.hearsMotion()) << "the held button starts a drag";
+    desktop->platform().sync(); // the server has our selection before the motion
+    fake->moveTo(150, 160);
+    EXPECT_TRUE(saw(EventType::leftMouseDragged, appKit(150, 160)));
+    fake->button(1, false);
+    ASSERT_TRUE(saw(EventType::leftMouseUp, appKit(150, 160)));
+    EXPECT_FALSE(x.hearsMotion()) << "released, motion is not heard again";
+
+    // Hover: the first motion is heard, and the last report is where the
+    // pointer rests, however fast it went there.
+    std::vector<InputEvent> hover;
+    auto hovering = input().addHoverMonitor(0.06, [&](const InputEvent& e) { hover.push_back(e); });
+    EXPECT_TRUE(x.hearsMotion());
+    for (int i = 1; i <= 30; ++i) fake->moveTo(200 + 5 * i, 300);
+    EXPECT_TRUE(test::waitUntil([&] { return !hover.empty() && hover.back().location == appKit(350, 300); }, kWaitMs))
+        << hover.size() << " reports";
+    EXPECT_TRUE(test::waitUntil([&] { return x.hearsMotion(); }, kWaitMs)) << "at rest it listens again";
+    for (const auto& e : hover) EXPECT_EQ(e.type, EventType::mouseMoved);
+
+    input().removeMonitor(hovering);
+    input().removeMonitor(drag);
+    EXPECT_FALSE(x.hearsMotion());
 }
 
 TEST_P(InputOnX, AKeyTapGetsKeysAndTheirTextAndHoldsTheKeyboardUntilRemoved) {

@@ -110,5 +110,49 @@ TEST_F(SimInputTest, KeyTapsSeeKeysFirstAndMaySwallowThem) {
     EXPECT_EQ(input().tapCount(), 1u);
 }
 
+TEST_F(SimInputTest, HoverHearsAMovingPointerAtMostOncePerIntervalAndWhereItComesToRest) {
+    constexpr double kInterval = 0.06;
+    std::vector<std::pair<double, Point>> seen;
+    EXPECT_FALSE(input().hearsMotion()) << "no one hovers yet";
+    const auto token = input().addHoverMonitor(kInterval, [&](const platform::InputEvent& e) {
+        EXPECT_EQ(e.type, EventType::mouseMoved);
+        seen.emplace_back(e.timestamp, e.location);
+    });
+    EXPECT_TRUE(input().hearsMotion()) << "it listens for the first motion";
+
+    // A second of motion at 120 events a second, then the pointer rests.
+    for (int i = 1; i <= 120; ++i) {
+        input().postMouse(EventType::mouseMoved, {double(i), 100});
+        advance(1.0 / 120);
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(0.0, Point{1, 100})) << "the first motion is reported at once";
+    for (std::size_t k = 1; k < seen.size(); ++k)
+        EXPECT_GE(seen[k].first - seen[k - 1].first, kInterval - 1e-9) << "report " << k << " came too soon";
+    EXPECT_FALSE(input().hearsMotion()) << "motion in between is not heard";
+    advance(2 * kInterval);
+    EXPECT_EQ(seen.back().second, (Point{120, 100})) << "the last report is where the pointer rests";
+    EXPECT_TRUE(input().hearsMotion()) << "at rest it listens again";
+    const std::size_t atRest = seen.size();
+    advance(1);
+    EXPECT_EQ(seen.size(), atRest) << "a resting pointer is not looked at";
+
+    // A held button pauses hover: that motion belongs to the drag monitors.
+    input().postMouse(EventType::leftMouseDown, {120, 100});
+    input().postMouse(EventType::mouseMoved, {300, 300});
+    advance(2 * kInterval);
+    EXPECT_EQ(seen.size(), atRest);
+    input().postMouse(EventType::leftMouseUp, {300, 300});
+
+    // Removed, it neither listens nor looks, even with a look due.
+    input().postMouse(EventType::mouseMoved, {310, 300});
+    EXPECT_EQ(seen.back().second, (Point{310, 300}));
+    input().removeMonitor(token);
+    EXPECT_FALSE(input().hearsMotion());
+    input().postMouse(EventType::mouseMoved, {400, 400});
+    advance(1);
+    EXPECT_EQ(seen.back().second, (Point{310, 300}));
+}
+
 } // namespace
 } // namespace halvorin::sim

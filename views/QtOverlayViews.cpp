@@ -6,7 +6,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
+#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +33,72 @@ QFont::Weight qtWeight(FontWeight weight) {
 // A rectangle in a view of height `height` whose own y grows upwards, in
 // Qt's coordinates (y down).
 QRectF fromUpwards(const Rect& r, double height) { return QRectF(r.minX(), height - r.maxY(), r.width(), r.height()); }
+
+QRegion regionOf(const QPainterPath& path) {
+    QRegion out;
+    for (const QPolygonF& polygon : path.toFillPolygons()) out += QRegion(polygon.toPolygon(), Qt::WindingFill);
+    return out;
+}
+
+QPainterPath roundedRect(const QRectF& r, qreal radius) {
+    QPainterPath path;
+    radius = std::max<qreal>(0, std::min(radius, std::min(r.width(), r.height()) / 2));
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+// The ghost's outline path in the view's coordinates, and its corner radius.
+std::pair<QRectF, qreal> ghostPath(const ShapeLayer& outline, double viewHeight) {
+    const QRectF layer = fromUpwards(outline.frame, viewHeight);
+    const QRectF path = fromUpwards(outline.path, outline.frame.height()).translated(layer.topLeft());
+    return {path, std::min<qreal>(outline.cornerRadius, std::min(path.width(), path.height()) / 2)};
+}
+
+QFont captionFont(const GhostLook& look, QFont font) {
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(look.labelPointSize))));
+    font.setWeight(qtWeight(look.labelWeight));
+    return font;
+}
 } // namespace
+
+QRegion zoneOutlineShape(const ZoneLook& look, QSize size) {
+    const QRectF bounds(QPointF(0, 0), QSizeF(size));
+    if (bounds.isEmpty()) return {};
+    const qreal w = std::min<qreal>(kZoneOutlineWidth, std::min(bounds.width(), bounds.height()) / 2);
+    return regionOf(roundedRect(bounds, look.cornerRadius)) -
+           regionOf(roundedRect(bounds.adjusted(w, w, -w, -w), look.cornerRadius - w));
+}
+
+QRectF ghostBadge(const GhostLook& look, QSize size, const QFont& font) {
+    const QFontMetricsF metrics(captionFont(look, font));
+    const qreal pad = 12;
+    const qreal width = std::max<qreal>(look.symbolPointSize, metrics.horizontalAdvance(QString::fromStdString(look.label))) + 2 * pad;
+    const qreal height = look.symbolPointSize + look.spacing + metrics.height() + 2 * pad;
+    return QRectF(size.width() / 2.0 - width / 2, size.height() / 2.0 - height / 2, width, height);
+}
+
+QRegion ghostOutlineShape(const GhostLook& look, QSize size, const QFont& font) {
+    if (size.isEmpty()) return {};
+    QRegion out;
+    const ShapeLayer& outline = look.outline;
+    if (!outline.path.isEmpty() && outline.path.isFinite()) {
+        const auto [path, radius] = ghostPath(outline, size.height());
+        QPainterPathStroker stroker;
+        stroker.setWidth(kGhostOutlineWidth);
+        stroker.setCapStyle(Qt::FlatCap);
+        QList<qreal> dashes;
+        for (double d : outline.lineDashPattern) dashes.append(d / kGhostOutlineWidth);
+        if (dashes.size() % 2 == 1) dashes.append(dashes);
+        if (!dashes.isEmpty()) stroker.setDashPattern(dashes);
+        // The line lies inside the path's edge, as the card's border does.
+        const qreal half = kGhostOutlineWidth / 2;
+        out += regionOf(stroker.createStroke(roundedRect(path.adjusted(half, half, -half, -half), radius - half)));
+    }
+    QPainterPath badge;
+    badge.addRoundedRect(ghostBadge(look, size, font), 10, 10);
+    out += regionOf(badge);
+    return out;
+}
 
 QColor resolve(const ColorRef& color, const QPalette& palette) {
     switch (color.color) {
@@ -68,10 +135,23 @@ ZonePreviewWidget::ZonePreviewWidget(std::shared_ptr<const ZoneLook> look) : m_l
     setAutoFillBackground(false);
 }
 
+void ZonePreviewWidget::setOutlined(bool outlined) {
+    if (outlined == m_outlined) return;
+    m_outlined = outlined;
+    update();
+}
+
 void ZonePreviewWidget::paintEvent(QPaintEvent*) {
     if (!m_look) return;
     const ZoneLook& look = *m_look;
     QPainter painter(this);
+    if (m_outlined) {
+        // The window is shaped to the ring: all of it shows the border's colour, opaque.
+        QColor ring = resolve(look.border, palette());
+        ring.setAlpha(255);
+        painter.fillRect(rect(), ring);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     QRectF bounds = rect();
     qreal radius = std::min<qreal>(look.cornerRadius, std::min(bounds.width(), bounds.height()) / 2);
@@ -105,12 +185,30 @@ GhostWidget::GhostWidget(std::shared_ptr<const GhostLook> look) : m_look(std::mo
     setAutoFillBackground(false);
 }
 
+void GhostWidget::setOutlined(bool outlined) {
+    if (outlined == m_outlined) return;
+    m_outlined = outlined;
+    update();
+}
+
 void GhostWidget::paintEvent(QPaintEvent*) {
     if (!m_look) return;
     const GhostLook& look = *m_look;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const ShapeLayer& outline = look.outline;
+    if (m_outlined) {
+        // The window is shaped to the dashes and the badge: the dashes show
+        // the caption's colour at full strength, the badge is a small card.
+        QColor ink = palette().color(QPalette::WindowText);
+        painter.fillRect(rect(), ink);
+        const QRectF badge = ghostBadge(look, size(), font());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(badge, 10, 10);
+        paintCaption(painter, ink);
+        return;
+    }
 
     if (!outline.path.isEmpty() && outline.path.isFinite()) {
         QRectF layer = fromUpwards(outline.frame, height());
@@ -129,11 +227,13 @@ void GhostWidget::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(path, radius, radius);
     }
 
+    paintCaption(painter, resolve(look.captionColor, palette()));
+}
+
+void GhostWidget::paintCaption(QPainter& painter, const QColor& caption) {
+    const GhostLook& look = *m_look;
     // The symbol above the invitation, centred as one column.
-    QColor caption = resolve(look.captionColor, palette());
-    QFont font = this->font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(look.labelPointSize))));
-    font.setWeight(qtWeight(look.labelWeight));
+    const QFont font = captionFont(look, this->font());
     QFontMetricsF metrics(font);
     QString label = QString::fromStdString(look.label);
     qreal symbol = look.symbolPointSize;
@@ -144,6 +244,24 @@ void GhostWidget::paintEvent(QPaintEvent*) {
     painter.setPen(caption);
     QRectF line(0, top + symbol + look.spacing, width(), metrics.height());
     painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label);
+}
+
+QRegion QtZoneView::outlineShape(QSize size) const {
+    auto* w = static_cast<ZonePreviewWidget*>(widget());
+    return w && w->look() ? zoneOutlineShape(*w->look(), size) : QRegion();
+}
+
+void QtZoneView::setOutlined(bool outlined) {
+    if (auto* w = static_cast<ZonePreviewWidget*>(widget())) w->setOutlined(outlined);
+}
+
+QRegion QtGhostView::outlineShape(QSize size) const {
+    auto* w = static_cast<GhostWidget*>(widget());
+    return w && w->look() ? ghostOutlineShape(*w->look(), size, w->font()) : QRegion();
+}
+
+void QtGhostView::setOutlined(bool outlined) {
+    if (auto* w = static_cast<GhostWidget*>(widget())) w->setOutlined(outlined);
 }
 
 std::shared_ptr<platform::View> QtOverlayViews::makeZoneView(std::shared_ptr<const ZoneLook> look) {

@@ -95,6 +95,9 @@ QtPanel::QtPanel(platform::MainQueue& queue) : m_queue(queue), m_window(std::mak
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // Panels never become the active window (they take no focus), and Qt
+    // shows tool tips only in the active window unless told otherwise.
+    m_window->setAttribute(Qt::WA_AlwaysShowToolTips);
     m_window->setAutoFillBackground(false);
     m_opaqueFallback = g_opaqueFallback;
     m_window->opaque = m_opaqueFallback;
@@ -148,6 +151,7 @@ void QtPanel::setFrame(const Rect& frame) {
     g.setHeight(std::max(1, g.height()));
     m_window->setGeometry(g);
     applyPresentation();
+    applyShape();
 }
 
 void QtPanel::setLevel(int level) {
@@ -206,6 +210,12 @@ void QtPanel::setContentView(std::shared_ptr<platform::View> view) {
         m_layer.reset();
         m_frameTimer.stop();
     }
+    // The old view goes back to its full look; the new one is shaped afresh.
+    if (m_outlined) {
+        if (auto* old = dynamic_cast<QtView*>(m_contentView.get())) old->setOutlined(false);
+        m_window->clearMask();
+        m_outlined = false;
+    }
     detachContent();
     m_contentView = std::move(view);
     if (auto* qtView = dynamic_cast<QtView*>(m_contentView.get()); qtView && qtView->widget()) {
@@ -217,6 +227,7 @@ void QtPanel::setContentView(std::shared_ptr<platform::View> view) {
         content->show();
     }
     applyPresentation();
+    applyShape();
 }
 
 void QtPanel::setContentAlpha(double alpha) {
@@ -271,6 +282,22 @@ void QtPanel::setOpaqueFallback(bool opaque) {
     m_opaqueFallback = opaque;
     m_window->opaque = opaque;
     m_window->update();
+    m_shapedSize = {};
+    applyShape();
+}
+
+void QtPanel::applyShape() {
+    auto* view = dynamic_cast<QtView*>(m_contentView.get());
+    const QSize size = m_window->size();
+    QRegion shape;
+    if (m_opaqueFallback && view && view->widget()) shape = view->outlineShape(size);
+    const bool outlined = !shape.isEmpty();
+    if (outlined == m_outlined && (!outlined || size == m_shapedSize)) return;
+    if (outlined) m_window->setMask(shape);
+    else m_window->clearMask();
+    m_shapedSize = outlined ? size : QSize();
+    if (outlined != m_outlined && view) view->setOutlined(outlined);
+    m_outlined = outlined;
 }
 
 std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue) { return std::make_unique<QtPanel>(queue); }

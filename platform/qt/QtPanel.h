@@ -65,9 +65,14 @@ public:
     platform::LayerAnimations* contentLayer() override;
 
     // Without a compositor, transparent pixels show as black: the panel then
-    // paints an opaque background under its content instead.
+    // paints an opaque background under its content instead, or, when its
+    // content has an outline form, shapes its window to that outline (the
+    // X Shape extension) so that everything else of it lets what lies
+    // beneath show.
     void setOpaqueFallback(bool opaque);
     bool opaqueFallback() const { return m_opaqueFallback; }
+    // Whether the window is shaped to its content's outline now.
+    bool isOutlined() const { return m_outlined; }
 
     // What the content draws now: the layer's running animations over the
     // model values. The offset is in Qt pixels, downwards.
@@ -84,6 +89,8 @@ private:
     void layerChanged();
     void detachContent();
     void restackAbove();
+    // Shapes the window to the content's outline, or takes the shape off.
+    void applyShape();
 
     platform::MainQueue& m_queue;
     std::unique_ptr<PanelWindow> m_window;
@@ -97,6 +104,8 @@ private:
     bool m_ignoresMouse = false;
     bool m_onAllDesktops = false;
     bool m_opaqueFallback = false;
+    bool m_outlined = false;
+    QSize m_shapedSize;
     std::shared_ptr<platform::View> m_contentView;
     double m_contentAlpha = 1;
     std::unique_ptr<platform::LayerAnimations> m_layer;

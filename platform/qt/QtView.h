@@ -4,6 +4,8 @@
 #include "platform/Panel.h"
 
 #include <QPointer>
+#include <QRegion>
+#include <QSize>
 #include <QWidget>
 
 namespace halvorin::qt {
@@ -21,6 +23,19 @@ public:
 
     // Null for an empty view, which shows nothing.
     QWidget* widget() const { return m_widget.data(); }
+
+    // Without a compositing manager nothing shows through a panel: it would
+    // be an opaque card hiding whatever lies beneath. A view that can show
+    // itself as an outline instead gives the region that outline covers at
+    // `size` (in the widget's coordinates); the panel then shapes its window
+    // to it and has the view paint the outline. Empty: the view has no
+    // outline form and its panel stays a card.
+    virtual QRegion outlineShape(QSize size) const {
+        (void)size;
+        return {};
+    }
+    // Whether the view paints its outline form; set by its panel.
+    virtual void setOutlined(bool outlined) { (void)outlined; }
 
 protected:
     // Replaces (and deletes) the current widget.

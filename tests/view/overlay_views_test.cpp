@@ -240,5 +240,52 @@ TEST_F(OverlayViewsTest, BothOverADesktopAsTheyShowDuringADrag) {
     EXPECT_EQ(desktop.pixelColor(720, 500), before.pixelColor(720, 500));
 }
 
+TEST_F(OverlayViewsTest, WithoutTranslucencyBothAreOutlinesThatLeaveWhatIsBeneathClear) {
+    // The zone: a ring inside the edge, rounded, and nothing in the middle.
+    const QSize zoneSize(400, 300);
+    const QRegion ring = zoneOutlineShape(ZoneLook{}, zoneSize);
+    for (QPoint p : {QPoint(200, 0), QPoint(200, 3), QPoint(0, 150), QPoint(399, 150), QPoint(200, 299)})
+        EXPECT_TRUE(ring.contains(p)) << "on the ring: " << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(200, 150), QPoint(200, 5), QPoint(6, 150), QPoint(0, 0), QPoint(399, 299)})
+        EXPECT_FALSE(ring.contains(p)) << "clear: " << p.x() << "," << p.y();
+
+    // Painted in its outline form, the ring is the accent colour, opaque.
+    auto zone = factory.makeZoneView(std::make_shared<const ZoneLook>());
+    auto* zoneView = dynamic_cast<qt::QtView*>(zone.get());
+    ASSERT_NE(zoneView, nullptr);
+    zoneView->setOutlined(true);
+    const QImage outlined = render(*widgetOf(zone), zoneSize, testPalette());
+    EXPECT_EQ(alphaAt(outlined, 200, 1), 255);
+    expectRgbNear(outlined.pixelColor(200, 1), kAccent, 1, "an opaque accent ring");
+    EXPECT_EQ(zoneView->outlineShape(zoneSize), ring);
+
+    // The ghost: dashes along its outline and the caption on a badge in the
+    // middle; between them nothing.
+    auto look = std::make_shared<GhostLook>();
+    const QSize size(500, 360);
+    look->outline.frame = Rect(0, 0, size.width(), size.height());
+    look->outline.path = look->outline.frame.insetBy(1, 1);
+    look->outline.cornerRadius = 16;
+    auto ghost = factory.makeGhostView(look);
+    QWidget* ghostWidget = widgetOf(ghost);
+    const QRegion shape = ghostOutlineShape(*look, size, ghostWidget->font());
+    const QRectF badge = ghostBadge(*look, size, ghostWidget->font());
+    EXPECT_TRUE(shape.contains(QPoint(250, 180))) << "the badge";
+    EXPECT_TRUE(badge.contains(QPointF(250, 180 - look->symbolPointSize / 2)));
+    EXPECT_GT(badge.width(), 150) << "wide enough for the invitation";
+    EXPECT_FALSE(shape.contains(QPoint(250, 60))) << "between the outline and the badge";
+    EXPECT_FALSE(shape.contains(QPoint(60, 180)));
+    int on = 0, off = 0;
+    for (int x = 40; x < 460; ++x) (shape.contains(QPoint(x, 2)) ? on : off) += 1;
+    EXPECT_NEAR(double(on) / (on + off), 10.0 / 17, 0.08) << "dashes of 10 and gaps of 7 along the top";
+
+    ghostWidget->setPalette(testPalette());
+    dynamic_cast<qt::QtView*>(ghost.get())->setOutlined(true);
+    QImage drawn = render(*ghostWidget, size, testPalette());
+    keep(drawn, "ghost_outline.png");
+    expectRgbNear(drawn.pixelColor(250, static_cast<int>(badge.top()) + 3), testPalette().color(QPalette::Window), 1,
+                  "the badge is a small card");
+}
+
 } // namespace
 } // namespace halvorin::views

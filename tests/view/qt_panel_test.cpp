@@ -7,6 +7,9 @@
 #include "support/QtTestApp.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QTest>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
@@ -264,6 +267,85 @@ TEST_F(QtPanelTest, OpaqueFallbackPaintsUnderTransparentContent) {
     setPanelsOpaqueFallback(false);
     EXPECT_FALSE(panel.opaqueFallback());
     EXPECT_EQ(qAlpha(grab(panel).pixel(10, 10)), 0);
+}
+
+// A view with an outline form: a frame of 3 pixels.
+class FramedView final : public QtView {
+public:
+    FramedView() : QtView(new SolidWidget(Qt::blue)) {}
+    QRegion outlineShape(QSize size) const override {
+        return QRegion(QRect(QPoint(), size)) - QRegion(QRect(QPoint(3, 3), size - QSize(6, 6)));
+    }
+    void setOutlined(bool on) override { outlined = on; }
+    bool outlined = false;
+};
+
+TEST_F(QtPanelTest, WithoutACompositorAPanelTakesTheShapeOfItsContentsOutline) {
+    QtPanel panel(queue);
+    panel.setFrame({0, 0, 40, 30});
+    auto framed = std::make_shared<FramedView>();
+    panel.setContentView(framed);
+    EXPECT_FALSE(panel.isOutlined()) << "translucency shows what is beneath by itself";
+    EXPECT_TRUE(panel.window()->mask().isEmpty());
+
+    setPanelsOpaqueFallback(true);
+    EXPECT_TRUE(panel.isOutlined());
+    EXPECT_TRUE(framed->outlined);
+    EXPECT_EQ(panel.window()->mask(), framed->outlineShape(QSize(40, 30)));
+    panel.setFrame({0, 0, 60, 50});
+    EXPECT_EQ(panel.window()->mask(), framed->outlineShape(QSize(60, 50))) << "the shape follows the size";
+
+    // A content without an outline form makes the panel an opaque card.
+    panel.setContentView(solidView());
+    EXPECT_FALSE(framed->outlined) << "the old content is whole again";
+    EXPECT_FALSE(panel.isOutlined());
+    EXPECT_TRUE(panel.window()->mask().isEmpty());
+    panel.setContentView(framed);
+    EXPECT_TRUE(framed->outlined);
+
+    setPanelsOpaqueFallback(false);
+    EXPECT_FALSE(panel.isOutlined());
+    EXPECT_FALSE(framed->outlined);
+    EXPECT_TRUE(panel.window()->mask().isEmpty());
+}
+
+// A widget with a tool tip that notes the tool-tip events it gets.
+class TippedWidget final : public QWidget {
+public:
+    int tips = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) ++tips;
+        return QWidget::event(e);
+    }
+};
+
+// Tool tips come at once for widgets of this style.
+class NoTipDelay final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+TEST_F(QtPanelTest, ToolTipsShowThoughThePanelIsNeverActive) {
+    QtPanel panel(queue);
+    panel.setFrame({0, 0, 200, 100});
+    auto* tipped = new TippedWidget;
+    NoTipDelay style;
+    tipped->setStyle(&style);
+    tipped->setMouseTracking(true);
+    panel.setContentView(std::make_shared<QtView>(tipped));
+    panel.orderFrontRegardless();
+    ASSERT_FALSE(panel.window()->isActiveWindow()) << "a panel takes no focus";
+
+    // From the window system, as a real pointer comes.
+    QTest::mouseMove(panel.window()->windowHandle(), QPoint(50, 50));
+    EXPECT_TRUE(test::waitUntil([&] { return tipped->tips > 0; }, 2000)) << "the pointer rests on it, no tip asked for";
+    tipped->setStyle(nullptr);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "picker/PickerPresentation.h"
 #include "platform/MainQueue.h"
 #include "views/Motion.h"
+#include "views/PickerImages.h"
+#include "views/PickerLayout.h"
 
-#include <QHash>
 #include <QImage>
 #include <QRectF>
-#include <QString>
 #include <QWidget>
 
 #include <map>
@@ -27,22 +27,6 @@ namespace halvorin::views {
 // the pointer enters a card and otherwise calls the model's actions.
 class PickerView final : public QWidget {
 public:
-    // Sizes, in points.
-    static constexpr double kSheetRadius = 18;
-    static constexpr double kSheetInset = 22;
-    static constexpr double kRowSpacing = 16;
-    static constexpr double kSectionSpacing = 14;
-    static constexpr double kBodyInset = 6;
-    static constexpr double kMinColumn = 210;
-    static constexpr double kMaxColumn = 340;
-    static constexpr double kGridSpacing = 16;
-    static constexpr double kCardInset = 10;
-    static constexpr double kCardRadius = 14;
-    static constexpr double kPreviewHeight = 150;
-    static constexpr double kPreviewRadius = 9;
-    static constexpr double kLabelRowHeight = 18;
-    static constexpr double kCardHeight = kCardInset + kPreviewHeight + 9 + kLabelRowHeight + kCardInset;
-
     explicit PickerView(std::shared_ptr<PickerModel> model);
     ~PickerView() override;
 
@@ -85,39 +69,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct PlacedCard {
-        int index = 0;
-        const PickerItem* item = nullptr;
-        QRectF frame; // in the scrolled content's coordinates
-    };
-    struct SectionHeader {
-        std::string title;
-        std::string symbol;
-        QRectF frame; // in the scrolled content's coordinates
-    };
-    struct Layout {
-        QRectF title;
-        QRectF field;
-        QRectF body;
-        QRectF hint;
-        QRectF button; // empty without the button
-        double contentHeight = 0;
-        std::vector<SectionHeader> headers;
-        std::map<int, PlacedCard> cards; // by item id
-    };
     // What a card is drawn with, beyond its place in the layout.
     struct CardMotion {
         Tween x, y, width, height;
-        Tween selection; // 0 plain, 1 selected
-        Tween presence;  // 0 gone, 1 shown: cards that come and go fade and scale
-        Tween entrance;  // 0 before the picker appeared, rising in after
-        Tween preview;   // the live preview fading in over the icon
+        Tween selection;  // 0 plain, 1 selected
+        Tween presence;   // 0 gone, 1 shown: cards that come and go fade and scale
+        Tween entrance;   // 0 before the picker appeared, rising in after
+        Tween preview;    // the live preview fading in over the icon
         bool leaving = false;
         int index = 0;
         const PickerItem* item = nullptr;
     };
 
-    Layout computeLayout() const;
+    PickerLayout computeLayout() const;
     // Lays out again; with a curve the cards move to their new places along it.
     void relayout(std::optional<Curve> curve);
     void modelChanged(PickerModel::Field field, std::optional<PickerModel::Spring> animation);
@@ -138,19 +102,14 @@ private:
     void paintLabelRow(QPainter& painter, const PickerItem& item, const QRectF& row, bool selected);
     // The star's place in a card's label row, when the card shows one.
     std::optional<QRectF> partnerStarFrame(int index) const;
-    const QImage& shadowOf(const QImage& icon);
-    // A selected card's glow, made once per card size.
-    const QImage& cardShadow(QSizeF size, const QColor& color);
-    // An icon centred in `target`, from a copy scaled once to that size.
-    void drawIcon(QPainter& painter, const QImage& icon, const QRectF& target);
     std::optional<std::string> tooltipAt(QPointF point) const;
 
     std::shared_ptr<PickerModel> m_model;
     PickerModel::ObserverToken m_observer = 0;
     platform::MainQueue* m_queue;
 
-    Layout m_layout;
-    std::map<int, CardMotion> m_cards; // by item id, leaving cards included
+    PickerLayout m_layout;
+    std::map<int, CardMotion> m_cards;  // by item id, leaving cards included
     Tween m_sheetScale{0.97};
     Tween m_sheetOpacity{1};
     double m_scroll = 0;
@@ -164,9 +123,7 @@ private:
 
     platform::TimerId m_frameTimer = 0;
     platform::TimerId m_caretTimer = 0;
-    QHash<qint64, QImage> m_shadows;
-    QHash<QString, QImage> m_cardShadows;
-    QHash<QString, QImage> m_icons;
+    PickerImages m_images;
     // Timers hold this weakly: the view may go while one is due.
     std::shared_ptr<PickerView*> m_self;
 };

@@ -1,0 +1,309 @@
+// Painting the picker's sheet, its header and footer, and its cards.
+#include "views/PickerView.h"
+
+#include "platform/qt/Glyphs.h"
+#include "views/FilterField.h"
+#include "views/PickerPalette.h"
+#include "views/QtPickerImage.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvorin::views {
+
+namespace PP = PickerPresentation;
+using namespace pickerMetrics;
+
+namespace {
+const QColor kStarYellow(255, 204, 0);
+} // namespace
+
+void PickerView::paintEvent(QPaintEvent*) {
+    if (!m_model) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double now = m_queue->now();
+
+    // The whole sheet grows into place as the picker appears, and fades once picked.
+    const double scale = m_sheetScale.value(now);
+    painter.setOpacity(std::clamp(m_sheetOpacity.value(now), 0.0, 1.0));
+    const QPointF centre = QRectF(rect()).center();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+
+    paintSheet(painter);
+    paintHeader(painter);
+    paintBody(painter, now);
+    paintFooter(painter);
+}
+
+void PickerView::paintSheet(QPainter& painter) const {
+    const PickerColors colors(palette());
+    const QRectF sheet = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colors.material());
+    painter.drawRoundedRect(sheet, kSheetRadius, kSheetRadius);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colors.primary(0.14), 1));
+    painter.drawRoundedRect(sheet.adjusted(0.5, 0.5, -0.5, -0.5), kSheetRadius - 1, kSheetRadius - 1);
+}
+
+void PickerView::paintHeader(QPainter& painter) const {
+    const PickerColors colors(palette());
+    const QFont titleFont = pickerFont(font(), 15, QFont::DemiBold);
+    painter.setFont(titleFont);
+    painter.setPen(colors.secondary());
+    const QString title = QFontMetricsF(titleFont).elidedText(QString::fromStdString(PP::headerTitle(*m_model)),
+                                                              Qt::ElideRight, m_layout.title.width());
+    painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter, title);
+
+    const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
+    field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
+}
+
+void PickerView::paintFooter(QPainter& painter) const {
+    const PickerColors colors(palette());
+    const QFont caption = pickerFont(font(), kCaptionSize, QFont::Normal);
+    painter.setFont(caption);
+    painter.setPen(colors.tertiary());
+    const QString hint = QFontMetricsF(caption).elidedText(qs(PP::footerHint(m_model->keys().browsing)), Qt::ElideRight,
+                                                           m_layout.hint.width());
+    painter.drawText(m_layout.hint, Qt::AlignLeft | Qt::AlignVCenter, hint);
+
+    if (!m_layout.button.isEmpty()) {
+        const QRectF& b = m_layout.button;
+        const QColor ink = colors.accent();
+        qt::paintGlyph(painter, "eye", QRectF(b.left(), b.center().y() - kCaptionSize / 2, kCaptionSize, kCaptionSize),
+                       ink);
+        painter.setFont(pickerFont(font(), kCaptionSize, QFont::Medium));
+        painter.setPen(ink);
+        painter.drawText(b.adjusted(kCaptionSize + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         qs(PP::kPreviewsButton));
+    }
+}
+
+QRectF PickerView::drawnFrame(const CardMotion& m, double now) const {
+    return QRectF(m.x.value(now), m.y.value(now), m.width.value(now), m.height.value(now));
+}
+
+void PickerView::paintBody(QPainter& painter, double now) {
+    const PickerColors colors(palette());
+    const QRectF& body = m_layout.body;
+    if (m_model->visible().empty()) {
+        QFont message = pickerFont(font(), kTitle3Size, QFont::Normal);
+        painter.setFont(message);
+        painter.setPen(colors.secondary());
+        painter.drawText(body, Qt::AlignCenter | Qt::TextWordWrap,
+                         QString::fromStdString(PP::emptyMessage(m_model->keys().query)));
+        return;
+    }
+
+    painter.save();
+    painter.setClipRect(body);
+    painter.translate(body.left(), body.top() - m_scroll);
+    const QRectF shown(0, m_scroll - 24, body.width(), body.height() + 48);
+
+    const QFont sectionFont = pickerFont(font(), 12, QFont::DemiBold);
+    const QFontMetricsF sectionMetrics(sectionFont);
+    for (const auto& header : m_layout.headers) {
+        if (!header.frame.intersects(shown)) continue;
+        const QColor ink = colors.secondary();
+        const double glyph = 12;
+        const double x = header.frame.left() + 2, top = header.frame.top() + 2;
+        qt::paintGlyph(painter, header.symbol, QRectF(x, top + (sectionMetrics.height() - glyph) / 2, glyph, glyph),
+                       ink);
+        painter.setFont(sectionFont);
+        painter.setPen(ink);
+        painter.drawText(QRectF(x + glyph + 5, top, header.frame.width() - glyph - 7, sectionMetrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(header.title).toUpper());
+    }
+
+    // Leaving cards first, so that the cards that stay are drawn over them.
+    for (bool leaving : {true, false})
+        for (auto& [id, motion] : m_cards) {
+            if (motion.leaving != leaving || !motion.item) continue;
+            const QRectF frame = drawnFrame(motion, now);
+            if (!frame.intersects(shown)) continue; // only the rows in view cost anything
+            paintCard(painter, motion, frame, now);
+        }
+    painter.restore();
+
+    // The scroll indicator, while there is more than fits.
+    if (maxScrollOffset() > 0) {
+        const double track = body.height() - 8;
+        const double length = std::max(24.0, track * body.height() / m_layout.contentHeight);
+        const double top = body.top() + 4 + (track - length) * (m_scroll / maxScrollOffset());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.primary(0.28));
+        painter.drawRoundedRect(QRectF(body.right() - 5, top, 3, length), 1.5, 1.5);
+    }
+}
+
+void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF& frame, double now) {
+    const PickerColors colors(palette());
+    const double selection = std::clamp(m.selection.value(now), 0.0, 1.5);
+    const double presence = std::clamp(m.presence.value(now), 0.0, 1.0);
+    const double entrance = m.entrance.value(now);
+    const double opacity = presence * std::clamp(entrance, 0.0, 1.0);
+    if (opacity <= 0.001) return;
+    const PickerItem& item = *m.item;
+    const double mixSel = std::clamp(selection, 0.0, 1.0);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    const double scale = (1 + 0.03 * selection) * (0.9 + 0.1 * presence);
+    const QPointF centre = frame.center() + QPointF(0, kEntranceRise * (1 - entrance));
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-frame.center());
+
+    if (mixSel > 0.01) {
+        const QImage& shadow = m_images.cardShadow(frame.size(), kCardRadius, colors.accent(0.35));
+        const double pad = std::ceil(kCardRadius);
+        painter.save();
+        painter.setOpacity(painter.opacity() * mixSel);
+        painter.drawImage(QPointF(frame.left() - pad, frame.top() - pad + 4), shadow);
+        painter.restore();
+    }
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(PickerColors::mix(colors.primary(0.05), colors.accent(0.28), mixSel));
+    painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
+
+    const QRectF preview(frame.left() + kCardInset, frame.top() + kCardInset, frame.width() - 2 * kCardInset,
+                         kPreviewHeight);
+    paintPreview(painter, m, preview, now);
+
+    if (auto badge = PP::badge(m.index, m_model->keys().query)) {
+        const QRectF circle(preview.left() + kBadgeInset, preview.top() + kBadgeInset, kBadgeSize, kBadgeSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f));
+        painter.drawEllipse(circle);
+        painter.setFont(pickerFont(font(), 11, QFont::Bold));
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.9f));
+        painter.drawText(circle, Qt::AlignCenter, QString::fromStdString(*badge));
+    }
+
+    const QRectF row(preview.left(), preview.bottom() + 9, preview.width(), kLabelRowHeight);
+    paintLabelRow(painter, item, row, m.index == m_model->keys().selected);
+
+    // The border, inside the card's edge.
+    const double width = 1 + mixSel;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(PickerColors::mix(colors.primary(0.08), colors.accent(1), mixSel), width));
+    painter.drawRoundedRect(frame.adjusted(width / 2, width / 2, -width / 2, -width / 2), kCardRadius - width / 2,
+                            kCardRadius - width / 2);
+    painter.restore();
+}
+
+void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRectF& area, double now) {
+    const PickerColors colors(palette());
+    const PickerItem& item = *m.item;
+    // Everything below stays inside the rounded area by itself (the preview
+    // image is inset further than the corners reach), so no clip path is
+    // needed: one per card would cost more than the card.
+    painter.save();
+
+    if (item.isBrowseTile) {
+        QPen dashed(colors.accent(0.6), 2, Qt::CustomDashLine, Qt::FlatCap);
+        dashed.setDashPattern({7.0 / 2, 5.0 / 2}); // in line widths
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), kPreviewRadius - 1, kPreviewRadius - 1);
+        const QFont caption = pickerFont(font(), kCaptionSize, QFont::Normal);
+        const double lineHeight = QFontMetricsF(caption).height();
+        const double glyph = 40;
+        const double top = area.center().y() - (glyph + 8 + lineHeight) / 2;
+        qt::paintGlyph(painter, "plus.app", QRectF(area.center().x() - glyph / 2, top, glyph, glyph), colors.accent());
+        painter.setFont(caption);
+        painter.setPen(colors.secondary());
+        painter.drawText(QRectF(area.left(), top + glyph + 8, area.width(), lineHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, qs(PP::kBrowseTileCaption));
+        painter.restore();
+        return;
+    }
+
+    const bool application = !item.window;
+    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    gradient.setColorAt(0, application ? colors.accent(0.14) : colors.primary(0.08));
+    gradient.setColorAt(1, application ? colors.accent(0.04) : colors.primary(0.02));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
+    // The application's icon of a card without a live preview; a later part
+    // takes an application item's icon from its desktop entry.
+    paintIcon(painter, qtImage(item.icon), area);
+
+    if (application) {
+        const QFont label = pickerFont(font(), 11, QFont::DemiBold);
+        const QFontMetricsF metrics(label);
+        const double glyph = 11;
+        const double width = 8 + glyph + 4 + metrics.horizontalAdvance(qs(PP::kOpenCapsule)) + 8;
+        const double height = std::max(glyph, metrics.height()) + 8;
+        const QRectF capsule(area.right() - 8 - width, area.bottom() - 8 - height, width, height);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colors.accent(0.85));
+        painter.drawRoundedRect(capsule, height / 2, height / 2);
+        qt::paintGlyph(painter, "arrow.up.forward.app",
+                       QRectF(capsule.left() + 8, capsule.center().y() - glyph / 2, glyph, glyph), Qt::white);
+        painter.setFont(label);
+        painter.setPen(Qt::white);
+        painter.drawText(capsule.adjusted(8 + glyph + 4, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         qs(PP::kOpenCapsule));
+    } else {
+        const auto found = m_model->thumbnails().find(item.id);
+        const QImage* thumbnail = found == m_model->thumbnails().end() ? nullptr : qtImage(found->second);
+        const double shown = std::clamp(m.preview.value(now), 0.0, 1.0);
+        if (thumbnail && shown > 0) {
+            painter.save();
+            painter.setOpacity(painter.opacity() * shown);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.25f));
+            painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
+            drawFitted(painter, *thumbnail, area.adjusted(4, 4, -4, -4));
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+void PickerView::paintIcon(QPainter& painter, const QImage* icon, const QRectF& area) {
+    if (!icon) return;
+    const QRectF target(area.center().x() - kPreviewIcon / 2, area.center().y() - kPreviewIcon / 2, kPreviewIcon,
+                        kPreviewIcon);
+    const QImage& shadow = m_images.iconShadow(*icon, kPreviewIcon, 8);
+    const double pad = (shadow.width() - kPreviewIcon) / 2;
+    painter.drawImage(QRectF(target.left() - pad, target.top() - pad + 4, shadow.width(), shadow.height()), shadow);
+    m_images.drawIcon(painter, *icon, target);
+}
+
+void PickerView::paintLabelRow(QPainter& painter, const PickerItem& item, const QRectF& row, bool selected) {
+    const PickerColors colors(palette());
+    double x = row.left();
+    const double midY = row.center().y();
+    if (const QImage* icon = qtImage(item.icon)) {
+        m_images.drawIcon(painter, *icon, QRectF(x, midY - kIconSize / 2, kIconSize, kIconSize));
+        x += kIconSize + kLabelSpacing;
+    }
+    if (item.usualPartner) {
+        qt::paintGlyph(painter, "star.fill", QRectF(x, midY - kStarSize / 2, kStarSize, kStarSize), kStarYellow);
+        x += kStarSize + kLabelSpacing;
+    }
+    const QFont label = pickerFont(font(), 13, selected ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(label);
+    painter.setPen(colors.primary());
+    const QRectF text(x, row.top(), std::max(0.0, row.right() - x), row.height());
+    painter.drawText(
+        text, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(label).elidedText(QString::fromStdString(PP::cardText(item)), Qt::ElideMiddle, text.width()));
+}
+
+} // namespace halvorin::views

@@ -25,19 +25,27 @@ double Spring::progress(double t) const {
     return 1 - decay * (std::cos(wd * t) + z * w0 / wd * std::sin(wd * t));
 }
 
-double Spring::settlingTime() const {
+double Spring::settlingTime(double fraction) const {
     const double w0 = omega(response);
     const double z = zeta(dampingFraction);
-    // The envelope decays to a thousandth; a critically damped spring needs a little longer.
-    return std::log(1000.0) / (z * w0) * (z >= 1 ? 1.5 : 1.0);
+    // The envelope decays to the fraction; a critically damped spring needs a little longer.
+    const double f = std::clamp(fraction, 1e-9, 1.0);
+    return std::log(1 / f) / (z * w0) * (z >= 1 ? 1.5 : 1.0);
 }
 
-void Tween::animate(double target, double now, Curve curve, double delay) {
+void Tween::animate(double target, double now, Curve curve, double delay, double tolerance) {
     m_from = value(now);
     m_to = target;
     m_start = now + std::max(0.0, delay);
     m_curve = curve;
     m_moving = m_from != m_to;
+    if (const auto* spring = std::get_if<Spring>(&m_curve)) {
+        const double distance = std::abs(m_to - m_from);
+        const double fraction = tolerance > 0 && distance > 0 ? tolerance / distance : 0;
+        m_duration = spring->settlingTime(std::max(0.001, fraction));
+    } else {
+        m_duration = std::get<Ease>(m_curve).duration;
+    }
 }
 
 void Tween::set(double value) {
@@ -48,6 +56,7 @@ void Tween::set(double value) {
 double Tween::value(double now) const {
     if (!m_moving) return m_to;
     const double t = now - m_start;
+    if (t >= m_duration) return m_to;
     double p = 0;
     if (const auto* spring = std::get_if<Spring>(&m_curve)) {
         p = spring->progress(t);
@@ -59,11 +68,6 @@ double Tween::value(double now) const {
     return m_from + (m_to - m_from) * p;
 }
 
-bool Tween::isMoving(double now) const {
-    if (!m_moving) return false;
-    const double t = now - m_start;
-    if (const auto* spring = std::get_if<Spring>(&m_curve)) return t < spring->settlingTime();
-    return t < std::get<Ease>(m_curve).duration;
-}
+bool Tween::isMoving(double now) const { return m_moving && now - m_start < m_duration; }
 
 } // namespace halvorin::views

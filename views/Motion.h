@@ -16,8 +16,9 @@ struct Spring {
     // How far from the start to the target, at `t` seconds, starting at rest;
     // overshoots for a fraction below 1, and ends at exactly 1.
     double progress(double t) const;
-    // When the motion has settled within a thousandth of the distance.
-    double settlingTime() const;
+    // When the motion has settled within `fraction` of the distance (a
+    // thousandth unless told).
+    double settlingTime(double fraction = 0.001) const;
 };
 
 struct Ease {
@@ -35,8 +36,12 @@ public:
     Tween() = default;
     explicit Tween(double value) : m_from(value), m_to(value) {}
 
-    // Moves to `target` from now (after `delay`), along `curve`.
-    void animate(double target, double now, Curve curve, double delay = 0);
+    // Moves to `target` from now (after `delay`), along `curve`. A spring
+    // comes to rest, exactly at the target, once it stays within
+    // `tolerance` of it (in the value's own units): what moves less than
+    // a screen can show need not be drawn again. Without one it rests
+    // within a thousandth of the distance.
+    void animate(double target, double now, Curve curve, double delay = 0, double tolerance = 0);
     // Jumps to `value`, ending any motion.
     void set(double value);
 
@@ -49,6 +54,7 @@ private:
     double m_to = 0;
     double m_start = 0;
     Curve m_curve = Ease{platform::TimingFunction::linear, 0};
+    double m_duration = 0; // from the start until it rests
     bool m_moving = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +24,9 @@ namespace {
 const QColor kStarYellow(255, 204, 0);
 } // namespace
 
-void PickerView::paintEvent(QPaintEvent*) {
+void PickerView::paintEvent(QPaintEvent* event) {
     if (!m_model) return;
+    m_paintRegion = event->region();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -39,10 +41,35 @@ void PickerView::paintEvent(QPaintEvent*) {
     painter.scale(scale, scale);
     painter.translate(-centre);
 
-    paintSheet(painter);
-    paintHeader(painter);
+    painter.drawImage(QPointF(0, 0), chrome());
+    const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
+    field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
     paintBody(painter, now);
+}
+
+const QImage& PickerView::chrome() {
+    const double ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3/%4/%5/%6/%7/%8")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(palette().cacheKey())
+                            .arg(QString::fromStdString(PP::headerTitle(*m_model)))
+                            .arg(m_layout.title.width())
+                            .arg(m_model->keys().browsing)
+                            .arg(m_layout.button.isEmpty());
+    if (key == m_chromeKey && !m_chrome.isNull()) return m_chrome;
+    m_chrome = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    m_chrome.setDevicePixelRatio(ratio);
+    m_chrome.fill(Qt::transparent);
+    QPainter painter(&m_chrome);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    paintSheet(painter);
+    paintTitle(painter);
     paintFooter(painter);
+    m_chromeKey = key;
+    return m_chrome;
 }
 
 void PickerView::paintSheet(QPainter& painter) const {
@@ -56,7 +83,7 @@ void PickerView::paintSheet(QPainter& painter) const {
     painter.drawRoundedRect(sheet.adjusted(0.5, 0.5, -0.5, -0.5), kSheetRadius - 1, kSheetRadius - 1);
 }
 
-void PickerView::paintHeader(QPainter& painter) const {
+void PickerView::paintTitle(QPainter& painter) const {
     const PickerColors colors(palette());
     const QFont titleFont = pickerFont(font(), 15, QFont::DemiBold);
     painter.setFont(titleFont);
@@ -64,9 +91,6 @@ void PickerView::paintHeader(QPainter& painter) const {
     const QString title = QFontMetricsF(titleFont).elidedText(QString::fromStdString(PP::headerTitle(*m_model)),
                                                               Qt::ElideRight, m_layout.title.width());
     painter.drawText(m_layout.title, Qt::AlignLeft | Qt::AlignVCenter, title);
-
-    const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
-    field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
 }
 
 void PickerView::paintFooter(QPainter& painter) const {
@@ -127,11 +151,15 @@ void PickerView::paintBody(QPainter& painter, double now) {
     }
 
     // Leaving cards first, so that the cards that stay are drawn over them.
+    // Outside what is painted now a card costs nothing (while the sheet
+    // grows, everything is painted).
+    const bool everything = m_sheetScale.value(now) != 1;
     for (bool leaving : {true, false})
         for (auto& [id, motion] : m_cards) {
             if (motion.leaving != leaving || !motion.item) continue;
             const QRectF frame = drawnFrame(motion, now);
             if (!frame.intersects(shown)) continue; // only the rows in view cost anything
+            if (!everything && !m_paintRegion.intersects(cardBounds(motion, now).toAlignedRect())) continue;
             paintCard(painter, motion, frame, now);
         }
     painter.restore();
@@ -148,20 +176,94 @@ void PickerView::paintBody(QPainter& painter, double now) {
 }
 
 void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF& frame, double now) {
-    const PickerColors colors(palette());
     const double selection = std::clamp(m.selection.value(now), 0.0, 1.5);
     const double presence = std::clamp(m.presence.value(now), 0.0, 1.0);
     const double entrance = m.entrance.value(now);
     const double opacity = presence * std::clamp(entrance, 0.0, 1.0);
     if (opacity <= 0.001) return;
+    const double preview = std::clamp(m.preview.value(now), 0.0, 1.0);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    // Rising in (by whole pixels, so that a card's picture serves every
+    // step), and growing from 0.9 for cards that come and go.
+    const double ratio = devicePixelRatioF();
+    const double grow = 0.9 + 0.1 * presence;
+    const double rise = std::round(kEntranceRise * (1 - entrance) * ratio) / ratio;
+    const QPointF centre = frame.center() + QPointF(0, rise);
+    painter.translate(centre);
+    painter.scale(grow, grow);
+    painter.translate(-frame.center());
+    const bool moving = m.selection.isMoving(now) || m.preview.isMoving(now) || m.x.isMoving(now) ||
+                        m.y.isMoving(now) || m.width.isMoving(now) || m.height.isMoving(now);
+    if (moving) {
+        // In between two looks only for a moment: painted as it is.
+        paintCardBody(painter, m, frame, selection, preview);
+    } else {
+        std::optional<QPointF> device;
+        if (painter.transform().type() <= QTransform::TxTranslate)
+            device = painter.transform().map(frame.topLeft()) * ratio;
+        const CardPicture& picture = cardPicture(m, frame, selection, preview, device);
+        painter.drawImage(frame.topLeft() + picture.origin, picture.image);
+    }
+    painter.restore();
+}
+
+const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, const QRectF& frame, double selection,
+                                                       double preview, std::optional<QPointF> device) {
+    const double ratio = devicePixelRatioF();
+    const auto badge = PP::badge(m.index, m_model->keys().query);
+    const auto found = m_model->thumbnails().find(m.item->id);
+    const QImage* thumbnail = found == m_model->thumbnails().end() ? nullptr : qtImage(found->second);
+    // Everything the picture shows.
+    const QString key = QStringLiteral("%1/%2x%3@%4/%5/%6/%7")
+                            .arg(m.item->id)
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(ratio)
+                            .arg(QString::fromStdString(badge.value_or("")))
+                            .arg(selection)
+                            .arg(QStringLiteral("%1/%2/%3/%4")
+                                     .arg(preview)
+                                     .arg(thumbnail ? thumbnail->cacheKey() : 0)
+                                     .arg(m.index == m_model->keys().selected)
+                                     .arg(palette().cacheKey()));
+    const QPointF phase = device ? QPointF(device->x() - std::floor(device->x()), device->y() - std::floor(device->y()))
+                                 : QPointF();
+    CardPicture& picture = m_pictures[m.item->id];
+    // Under a scale the picture is resampled anyway: any phase serves.
+    if (picture.key == key && (!device || picture.phase == phase)) return picture;
+
+    // The card grows by up to 3 % when selected, and its glow reaches a
+    // corner radius beyond it and 4 points down. The picture starts on a
+    // whole device pixel, the frame where it falls on the device.
+    const double margin = std::ceil(kCardRadius + 0.03 * std::max(frame.width(), frame.height()));
+    const QPointF origin(-phase.x() / ratio - margin, -phase.y() / ratio - margin);
+    const QSizeF size(std::ceil(frame.width()) + 2 * margin + 1, std::ceil(frame.height()) + 2 * margin + 5);
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.translate(-(frame.topLeft() + origin));
+        paintCardBody(p, m, frame, selection, preview);
+    }
+    picture = {key, phase, std::move(image), origin};
+    return picture;
+}
+
+void PickerView::paintCardBody(QPainter& painter, const CardMotion& m, const QRectF& frame, double selection,
+                               double preview) {
+    const PickerColors colors(palette());
     const PickerItem& item = *m.item;
     const double mixSel = std::clamp(selection, 0.0, 1.0);
 
     painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
-    const double scale = (1 + 0.03 * selection) * (0.9 + 0.1 * presence);
-    const QPointF centre = frame.center() + QPointF(0, kEntranceRise * (1 - entrance));
-    painter.translate(centre);
+    const double scale = 1 + 0.03 * selection;
+    painter.translate(frame.center());
     painter.scale(scale, scale);
     painter.translate(-frame.center());
 
@@ -178,12 +280,12 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
     painter.setBrush(PickerColors::mix(colors.primary(0.05), colors.accent(0.28), mixSel));
     painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
 
-    const QRectF preview(frame.left() + kCardInset, frame.top() + kCardInset, frame.width() - 2 * kCardInset,
-                         kPreviewHeight);
-    paintPreview(painter, m, preview, now);
+    const QRectF area(frame.left() + kCardInset, frame.top() + kCardInset, frame.width() - 2 * kCardInset,
+                      kPreviewHeight);
+    paintPreview(painter, m, area, preview);
 
     if (auto badge = PP::badge(m.index, m_model->keys().query)) {
-        const QRectF circle(preview.left() + kBadgeInset, preview.top() + kBadgeInset, kBadgeSize, kBadgeSize);
+        const QRectF circle(area.left() + kBadgeInset, area.top() + kBadgeInset, kBadgeSize, kBadgeSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f));
         painter.drawEllipse(circle);
@@ -192,7 +294,7 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
         painter.drawText(circle, Qt::AlignCenter, QString::fromStdString(*badge));
     }
 
-    const QRectF row(preview.left(), preview.bottom() + 9, preview.width(), kLabelRowHeight);
+    const QRectF row(area.left(), area.bottom() + 9, area.width(), kLabelRowHeight);
     paintLabelRow(painter, item, row, m.index == m_model->keys().selected);
 
     // The border, inside the card's edge.
@@ -204,7 +306,7 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
     painter.restore();
 }
 
-void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRectF& area, double now) {
+void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRectF& area, double preview) {
     const PickerColors colors(palette());
     const PickerItem& item = *m.item;
     // Everything below stays inside the rounded area by itself (the preview
@@ -261,7 +363,7 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
     } else {
         const auto found = m_model->thumbnails().find(item.id);
         const QImage* thumbnail = found == m_model->thumbnails().end() ? nullptr : qtImage(found->second);
-        const double shown = std::clamp(m.preview.value(now), 0.0, 1.0);
+        const double shown = preview;
         if (thumbnail && shown > 0) {
             painter.save();
             painter.setOpacity(painter.opacity() * shown);

@@ -5,16 +5,22 @@
 #include "platform/Platform.h"
 #include "views/PickerAccessibility.h"
 
+#include <QEvent>
+
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace halvorin::views {
 
 namespace PP = PickerPresentation;
+using namespace pickerMetrics;
 
 namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
+// The smallest change of opacity a screen shows.
+constexpr double kOpacityStep = 1.0 / 255;
 
 const Spring kQuerySpring{0.3, 0.82};
 const Spring kSelectionSpring{0.25, 0.7};
@@ -39,7 +45,9 @@ PickerView::PickerView(std::shared_ptr<PickerModel> model)
         if (m_model->appeared()) m_sheetScale.set(1);
         if (m_model->pickedID()) m_sheetOpacity.set(0);
         m_observer = m_model->addObserver(
-            [this](PickerModel::Field field, std::optional<PickerModel::Spring> animation) { modelChanged(field, animation); });
+            [this](PickerModel::Field field, std::optional<PickerModel::Spring> animation) {
+                modelChanged(field, animation);
+            });
     }
     relayout(std::nullopt);
 
@@ -100,7 +108,7 @@ void PickerView::relayout(std::optional<Curve> curve) {
             motion.presence.animate(0, now, *curve);
             ++it;
         } else if (curve) {
-            ++it;  // already on its way out
+            ++it; // already on its way out
         } else {
             it = m_cards.erase(it);
         }
@@ -133,8 +141,10 @@ void PickerView::relayout(std::optional<Curve> curve) {
 double PickerView::maxScrollOffset() const { return std::max(0.0, m_layout.contentHeight - m_layout.body.height()); }
 
 void PickerView::scrollTo(double offset) {
-    m_scroll = std::clamp(offset, 0.0, maxScrollOffset());
-    update();
+    const double scroll = std::clamp(offset, 0.0, maxScrollOffset());
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    invalidate(m_layout.body.toAlignedRect());
 }
 
 std::vector<std::string> PickerView::sectionTitles() const {
@@ -176,25 +186,33 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
         std::optional<Curve> curve;
         if (animation) curve = Spring{animation->response, animation->dampingFraction};
         else if (queryChanged) curve = kQuerySpring;
+        m_lastQuery = keys.query;
+        m_lastBrowsing = keys.browsing;
         if (queryChanged || browsingChanged || curve) {
             if (queryChanged) m_scroll = 0;
             relayout(curve);
-        } else {
-            // The field's width follows the query and select-all; cards stay.
-            const PickerLayout next = computeLayout();
-            m_layout.field = next.field;
-            m_layout.title = next.title;
+            syncSelection(now);
+            break;
         }
-        m_lastQuery = keys.query;
-        m_lastBrowsing = keys.browsing;
+        // The field's width follows select-all; the cards stay, and a new
+        // selection springs on the frames that follow.
+        const QRectF field = m_layout.field;
+        const PickerLayout next = computeLayout();
+        m_layout.field = next.field;
+        m_layout.title = next.title;
         syncSelection(now);
-        break;
+        invalidate(QRegion(field.adjusted(-4, -4, 4, 4).toAlignedRect()) +
+                   QRegion(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect()));
+        return;
     }
     case Field::appeared:
         if (m_model->appeared()) {
-            m_sheetScale.animate(1, now, kAppearSpring);
+            // Both come to rest once what is left is less than half a pixel
+            // of growth, or a step of opacity a screen shows.
+            const double halfDiagonal = std::hypot(width(), height()) / 2;
+            m_sheetScale.animate(1, now, kAppearSpring, 0, 0.5 / std::max(1.0, halfDiagonal));
             for (auto& [id, motion] : m_cards)
-                motion.entrance.animate(1, now, kEntranceSpring, std::min(motion.index, 12) * 0.025);
+                motion.entrance.animate(1, now, kEntranceSpring, std::min(motion.index, 12) * 0.025, kOpacityStep);
         } else {
             m_sheetScale.set(0.97);
             for (auto& [id, motion] : m_cards) motion.entrance.set(0);
@@ -207,13 +225,13 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
         break;
     case Field::thumbnails:
         for (auto& [id, motion] : m_cards)
-            if (m_model->thumbnails().count(id) && motion.preview.target() < 1) motion.preview.animate(1, now, kPreviewFade);
+            if (m_model->thumbnails().count(id) && motion.preview.target() < 1)
+                motion.preview.animate(1, now, kPreviewFade);
         startTicking();
         break;
-    case Field::lastEdit:
-        break;
+    case Field::lastEdit: break;
     }
-    update();
+    invalidate(rect());
 }
 
 void PickerView::syncSelection(double now) {
@@ -223,7 +241,7 @@ void PickerView::syncSelection(double now) {
         if (motion.leaving) continue;
         const double target = motion.index == selected ? 1 : 0;
         if (motion.selection.target() != target) {
-            motion.selection.animate(target, now, kSelectionSpring);
+            motion.selection.animate(target, now, kSelectionSpring, 0, kOpacityStep);
             moved = true;
         }
     }
@@ -247,13 +265,58 @@ void PickerView::startTicking() {
     });
 }
 
+QRectF PickerView::cardBounds(const CardMotion& m, double now) const {
+    const QRectF frame = drawnFrame(m, now);
+    // Growth when selected (3 %, and a spring's overshoot), the glow a
+    // corner radius around and 4 points down, and the entrance's rise.
+    const double grow = 0.03 * std::max(frame.width(), frame.height()) + kCardRadius + 2;
+    const double rise = kEntranceRise * std::clamp(1 - m.entrance.value(now), 0.0, 1.0) + 1;
+    return frame.adjusted(-grow, -grow, grow, grow + 4 + rise)
+        .translated(m_layout.body.left(), m_layout.body.top() - m_scroll)
+        .intersected(m_layout.body);
+}
+
+void PickerView::invalidate(const QRegion& region) {
+    if (region.isEmpty()) return;
+    m_invalidated += region;
+    update(region);
+}
+
 void PickerView::tick() {
     const double now = m_queue->now();
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (it->second.leaving && !it->second.presence.isMoving(now)) it = m_cards.erase(it);
         else ++it;
     }
-    update();
+
+    // Only what looks different from the last frame is painted again: the
+    // whole sheet while it grows or fades, else the cards that moved.
+    const std::array<double, 2> sheet{m_sheetScale.value(now), m_sheetOpacity.value(now)};
+    bool whole = sheet != m_drawnSheet;
+    m_drawnSheet = sheet;
+    QRegion dirty;
+    for (auto it = m_drawn.begin(); it != m_drawn.end();) {
+        if (m_cards.count(it->first)) {
+            ++it;
+        } else {
+            dirty += it->second.bounds.toAlignedRect();
+            m_pictures.erase(it->first);
+            it = m_drawn.erase(it);
+        }
+    }
+    for (const auto& [id, m] : m_cards) {
+        Drawn now_drawn{cardBounds(m, now),
+                        {m.x.value(now), m.y.value(now), m.width.value(now), m.height.value(now),
+                         m.selection.value(now), m.presence.value(now), m.entrance.value(now), m.preview.value(now),
+                         m_scroll}};
+        auto [found, added] = m_drawn.try_emplace(id, now_drawn);
+        if (!added && found->second.look == now_drawn.look) continue;
+        if (!added) dirty += found->second.bounds.toAlignedRect();
+        dirty += now_drawn.bounds.toAlignedRect();
+        found->second = now_drawn;
+    }
+    invalidate(whole ? QRegion(rect()) : dirty);
+
     if (!isAnimating()) {
         m_queue->cancel(m_frameTimer);
         m_frameTimer = 0;
@@ -262,7 +325,18 @@ void PickerView::tick() {
 
 void PickerView::tickCaret() {
     m_caretTick = m_queue->wallClock();
-    update(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect());
+    invalidate(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect());
+}
+
+void PickerView::changeEvent(QEvent* event) {
+    // Pictures painted in another palette or font are no longer what the view shows.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        m_pictures.clear();
+        m_chromeKey.clear();
+        if (event->type() == QEvent::FontChange) relayout(std::nullopt);
+        invalidate(rect());
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace halvorin::views

@@ -12,12 +12,16 @@
 
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
+#include <QString>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace halvorin::views {
@@ -51,6 +55,9 @@ public:
 
     // Whether any animation still moves.
     bool isAnimating() const;
+    // What the view asked to paint again since the last call: it repaints
+    // only what changes, and only while something moves.
+    QRegion takeInvalidated() { return std::exchange(m_invalidated, QRegion()); }
 
     // Accessibility of the cards and the field.
     int accessibleCardCount() const;
@@ -67,15 +74,16 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a card is drawn with, beyond its place in the layout.
     struct CardMotion {
         Tween x, y, width, height;
-        Tween selection;  // 0 plain, 1 selected
-        Tween presence;   // 0 gone, 1 shown: cards that come and go fade and scale
-        Tween entrance;   // 0 before the picker appeared, rising in after
-        Tween preview;    // the live preview fading in over the icon
+        Tween selection; // 0 plain, 1 selected
+        Tween presence;  // 0 gone, 1 shown: cards that come and go fade and scale
+        Tween entrance;  // 0 before the picker appeared, rising in after
+        Tween preview;   // the live preview fading in over the icon
         bool leaving = false;
         int index = 0;
         const PickerItem* item = nullptr;
@@ -90,13 +98,38 @@ private:
     void tick();
     void tickCaret();
 
+    // Asks for `region` to be painted again.
+    void invalidate(const QRegion& region);
+    // Where a card draws now, shadow and growth included, in the widget's
+    // coordinates and inside the body.
+    QRectF cardBounds(const CardMotion& motion, double now) const;
+
     QRectF drawnFrame(const CardMotion& motion, double now) const;
+    // The sheet with the title and the footer: they change only with the
+    // model, so they are painted once into an image that every frame reuses.
+    const QImage& chrome();
     void paintSheet(QPainter& painter) const;
-    void paintHeader(QPainter& painter) const;
+    void paintTitle(QPainter& painter) const;
     void paintBody(QPainter& painter, double now);
     void paintFooter(QPainter& painter) const;
     void paintCard(QPainter& painter, const CardMotion& motion, const QRectF& frame, double now);
-    void paintPreview(QPainter& painter, const CardMotion& motion, const QRectF& area, double now);
+    // A card as it looks with the given selection and live-preview shares,
+    // without its entrance, fade or growth.
+    void paintCardBody(QPainter& painter, const CardMotion& motion, const QRectF& frame, double selection,
+                       double preview);
+    // A card at rest, painted once into an image; `origin` is where that
+    // image goes relative to the card's frame.
+    struct CardPicture {
+        QString key;
+        QPointF phase; // where the frame falls between device pixels
+        QImage image;
+        QPointF origin;
+    };
+    // `device` is where the frame's corner falls on the device, when the
+    // painter only translates; then the picture matches it pixel for pixel.
+    const CardPicture& cardPicture(const CardMotion& motion, const QRectF& frame, double selection, double preview,
+                                   std::optional<QPointF> device);
+    void paintPreview(QPainter& painter, const CardMotion& motion, const QRectF& area, double preview);
     // The icon at the centre of a preview, over its soft shadow.
     void paintIcon(QPainter& painter, const QImage* icon, const QRectF& area);
     void paintLabelRow(QPainter& painter, const PickerItem& item, const QRectF& row, bool selected);
@@ -109,7 +142,7 @@ private:
     platform::MainQueue* m_queue;
 
     PickerLayout m_layout;
-    std::map<int, CardMotion> m_cards;  // by item id, leaving cards included
+    std::map<int, CardMotion> m_cards; // by item id, leaving cards included
     Tween m_sheetScale{0.97};
     Tween m_sheetOpacity{1};
     double m_scroll = 0;
@@ -124,6 +157,19 @@ private:
     platform::TimerId m_frameTimer = 0;
     platform::TimerId m_caretTimer = 0;
     PickerImages m_images;
+    QImage m_chrome;
+    QString m_chromeKey;
+    std::map<int, CardPicture> m_pictures; // by item id
+    // What each card looked like when it was last asked to be painted, so
+    // that a frame paints again only the cards whose look changed.
+    struct Drawn {
+        QRectF bounds;
+        std::array<double, 9> look{};
+    };
+    std::map<int, Drawn> m_drawn; // by item id
+    std::array<double, 2> m_drawnSheet{};
+    QRegion m_invalidated;
+    QRegion m_paintRegion; // what the paint event in progress paints
     // Timers hold this weakly: the view may go while one is due.
     std::shared_ptr<PickerView*> m_self;
 };

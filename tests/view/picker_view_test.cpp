@@ -367,6 +367,52 @@ TEST_F(PickerViewTest, CardsRiseInAfterThePanelAppearsAndTheSheetFadesOncePicked
     EXPECT_GT(midway, 100) << "ease-in: most of it still there halfway";
 }
 
+TEST_F(PickerViewTest, OnlyWhatMovesIsPaintedAgainAndNothingOnceAllRests) {
+    auto model = makeModel({6, 0, {}, false});
+    auto view = makeView(model, false);
+    const QRegion whole(view->rect());
+    const QRegion body(view->bodyFrame().toAlignedRect());
+    const QRegion field(view->filterFieldFrame().adjusted(-4, -4, 4, 4).toAlignedRect());
+    auto inside = [](const QRegion& part, const QRegion& area) { return (part - area).isEmpty(); };
+    view->takeInvalidated();
+
+    // The sheet grows into place as a whole; after that only the cards
+    // still rising are painted again.
+    model->setAppeared(true);
+    advance(0.02);
+    EXPECT_EQ(view->takeInvalidated(), whole);
+    advance(0.33);
+    view->takeInvalidated();
+    advance(0.1);
+    const QRegion rising = view->takeInvalidated();
+    EXPECT_FALSE(rising.isEmpty()) << "the last cards still rise";
+    EXPECT_TRUE(inside(rising, body + field)) << "the sheet has grown: nothing outside the body changes";
+
+    // At rest nothing moves: only the caret blinks in its field.
+    advance(1);
+    EXPECT_FALSE(view->isAnimating());
+    view->takeInvalidated();
+    advance(1.2);
+    const QRegion resting = view->takeInvalidated();
+    EXPECT_FALSE(resting.isEmpty()) << "the caret blinks";
+    EXPECT_TRUE(inside(resting, field));
+
+    // A new selection springs on the two cards it leaves and reaches; a card
+    // two columns away is left alone.
+    const QRect left = view->cardFrame(0)->toAlignedRect(), reached = view->cardFrame(1)->toAlignedRect();
+    const QRect far = view->cardFrame(3)->toAlignedRect();
+    model->select(1);
+    advance(0.1);
+    const QRegion springing = view->takeInvalidated();
+    EXPECT_TRUE(springing.intersects(left) && springing.intersects(reached));
+    EXPECT_FALSE(springing.intersects(far.adjusted(8, 8, -8, -8)));
+    advance(1);
+    view->takeInvalidated();
+    advance(0.5);
+    EXPECT_TRUE(inside(view->takeInvalidated(), field)) << "at rest again";
+    EXPECT_FALSE(view->isAnimating());
+}
+
 TEST_F(PickerViewTest, TheSelectedCardWearsTheAccent) {
     auto model = makeModel({3, 0, {}, false});
     auto view = makeView(model);

@@ -72,7 +72,9 @@ QRegion zoneOutlineShape(const ZoneLook& look, QSize size) {
 QRectF ghostBadge(const GhostLook& look, QSize size, const QFont& font) {
     const QFontMetricsF metrics(captionFont(look, font));
     const qreal pad = 12;
-    const qreal width = std::max<qreal>(look.symbolPointSize, metrics.horizontalAdvance(QString::fromStdString(look.label))) + 2 * pad;
+    const qreal width = std::max<qreal>(look.symbolPointSize,
+                                        metrics.horizontalAdvance(QString::fromStdString(look.label))) +
+                        2 * pad;
     const qreal height = look.symbolPointSize + look.spacing + metrics.height() + 2 * pad;
     return QRectF(size.width() / 2.0 - width / 2, size.height() / 2.0 - height / 2, width, height);
 }
@@ -198,10 +200,13 @@ void GhostWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const ShapeLayer& outline = look.outline;
     if (m_outlined) {
-        // The window is shaped to the dashes and the badge: the dashes show
-        // the caption's colour at full strength, the badge is a small card.
-        QColor ink = palette().color(QPalette::WindowText);
-        painter.fillRect(rect(), ink);
+        // The window is shaped to the dashes and the badge: the dashes are
+        // the accent colour, which shows on dark and light desktops alike;
+        // the badge is a small card with the caption.
+        QColor accent = palette().color(QPalette::Highlight);
+        accent.setAlpha(255);
+        painter.fillRect(rect(), accent);
+        const QColor ink = palette().color(QPalette::WindowText);
         const QRectF badge = ghostBadge(look, size(), font());
         painter.setPen(Qt::NoPen);
         painter.setBrush(palette().color(QPalette::Window));

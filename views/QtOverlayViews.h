@@ -29,8 +29,9 @@ void paintSquareGrid(QPainter& painter, const QRectF& box, const QColor& color);
 
 // Where nothing shows through a panel (no compositing manager), the
 // overlays are drawn as outlines on a shaped window instead of cards: the
-// zone preview as a ring in the accent colour, the ghost as its dashed
-// outline with the symbol and the invitation on a small badge in the middle.
+// zone preview as a ring in the accent colour, the ghost as its outline
+// dashed in the accent colour, with the symbol and the invitation on a small
+// badge in the middle.
 inline constexpr double kZoneOutlineWidth = 4;
 inline constexpr double kGhostOutlineWidth = 3;
 

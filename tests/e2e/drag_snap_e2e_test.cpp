@@ -28,6 +28,12 @@ const Rect kTopRightQuarter(800, 0, 800, 500);
 // The longest pointer step of a drag: less than half a title bar, so a
 // window manager one step behind still has the window under the pointer.
 constexpr double kStep = 6;
+// A pixel on the zone preview's outline over the left half: 6 points in,
+// then half of the 4-point ring.
+constexpr int kZoneEdge = 6 + 2;
+// A row along the ghost's dashed top edge: 6 points in, a point inside its
+// path, then half of the 3-point line.
+constexpr int kGhostTopEdge = 6 + 1 + 1;
 
 class DragSnap : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
@@ -175,11 +181,27 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
     xcb_window_t term = openXterm("dragged", "80x24+400+200");
     const auto otherBefore = probe().outerFrame(other);
 
+    // Neither window manager composites here: the preview and the ghost are
+    // outlines, and what lies beneath them stays visible.
+    const QImage before = grabScreen(probe(), kScreen);
     ASSERT_TRUE(dragTitleBarTo(term, {2, 400}));
     EXPECT_TRUE(holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
         << "no zone preview at about the left half; halvorin shows" << halvorinOverlays() << "; the xterm is at "
         << *probe().outerFrame(term);
     screenshot("drag_zone_preview");
+    const QImage during = grabScreen(probe(), kScreen);
+    struct Spot {
+        const char* what;
+        QPoint at;
+        bool covered;
+    };
+    const Spot spots[] = {
+        {"the desktop inside the preview", {400, 900}, false},
+        {"the other xterm inside the ghost", {1000, 600}, false},
+        {"the preview's edge", {kZoneEdge, 500}, true},
+        {"the ghost's badge", {1200, 470}, true},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(during.pixel(spot.at) != before.pixel(spot.at), spot.covered) << spot.what;
 
     button(false);
     EXPECT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));

@@ -285,6 +285,7 @@ TEST_F(OverlayViewsTest, WithoutTranslucencyBothAreOutlinesThatLeaveWhatIsBeneat
     keep(drawn, "ghost_outline.png");
     expectRgbNear(drawn.pixelColor(250, static_cast<int>(badge.top()) + 3), testPalette().color(QPalette::Window), 1,
                   "the badge is a small card");
+    expectRgbNear(drawn.pixelColor(60, 2), kAccent, 1, "dashes in the accent colour, seen on any desktop");
 }
 
 } // namespace

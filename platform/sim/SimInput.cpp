@@ -16,8 +16,7 @@ SimInput::SimInput(platform::MainQueue& queue)
 
 MonitorToken SimInput::addHoverMonitor(double interval, Handler handler) {
     MonitorToken token = m_next++;
-    auto monitor = std::make_shared<Monitor>(Monitor{0, std::move(handler)});
-    monitor->hoverInterval = interval;
+    auto monitor = std::make_shared<Monitor>(Monitor{0, std::move(handler), true, interval});
     m_monitors.emplace(token, std::move(monitor));
     hoverChanged();
     return token;
@@ -49,7 +48,7 @@ void SimInput::reportHover(Point location) {
 
 MonitorToken SimInput::addGlobalMonitor(platform::EventMask mask, Handler handler) {
     MonitorToken token = m_next++;
-    m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler)}));
+    m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler), true, std::nullopt}));
     if (onMonitorChange) onMonitorChange(mask, true);
     return token;
 }

@@ -1,6 +1,7 @@
 // Reading the command line.
 #include "app/CommandLine.h"
 
+#include "app/SingleInstance.h"
 #include "platform/Version.h"
 
 #include <cstdio>
@@ -55,6 +56,10 @@ Options parseOptions(int argc, char** argv) {
             return exitWith(2);
         } else if (options.url) {
             say("one URL at a time, please");
+            return exitWith(2);
+        } else if (auto why = SingleInstance::problemWith(arg)) {
+            // Refused before anything runs: the URL could never be handed over.
+            say("cannot carry out the URL: " + *why);
             return exitWith(2);
         } else {
             options.url = std::string(arg);

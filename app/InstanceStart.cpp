@@ -11,7 +11,12 @@ namespace halvorin::program {
 
 namespace {
 
-constexpr int kHandOverTimeoutMs = 2000;
+// Connecting waits out a listen queue that is briefly full; the answer is a
+// confirmation of receipt, which the running instance gives at once from a
+// thread of its own, so waiting long for it only matters when that process
+// is frozen.
+constexpr int kConnectTimeoutMs = 2000;
+constexpr int kAnswerTimeoutMs = 10000;
 // How long a launch keeps trying when another launch holds the instance lock
 // but is not listening yet (both started at the same moment).
 constexpr auto kStartingPrimaryWait = std::chrono::seconds(5);
@@ -19,9 +24,12 @@ constexpr int kRetryMs = 50;
 
 } // namespace
 
-bool handOver(const std::string& url) {
-    auto reply = SingleInstance::sendToPrimary(url, kHandOverTimeoutMs);
-    return reply && *reply == "ok";
+std::optional<int> handOverToRunning(const std::string& url) {
+    auto handed = SingleInstance::sendToPrimary(url, kConnectTimeoutMs, kAnswerTimeoutMs);
+    if (handed.delivery == SingleInstance::Delivery::delivered) return 0;
+    if (handed.delivery == SingleInstance::Delivery::noInstance) return std::nullopt;
+    say(handed.message);
+    return 1;
 }
 
 std::optional<int> becomeInstanceOrHandOver(SingleInstance& instance, const std::optional<std::string>& url) {
@@ -34,10 +42,11 @@ std::optional<int> becomeInstanceOrHandOver(SingleInstance& instance, const std:
         say("already running");
         return 0;
     }
-    // Another launch holds the instance; it may still be starting.
+    // Another launch holds the instance; it may still be starting. Trying
+    // again is safe only while nothing was sent.
     const auto deadline = std::chrono::steady_clock::now() + kStartingPrimaryWait;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (handOver(*url)) return 0;
+        if (auto exitStatus = handOverToRunning(*url)) return *exitStatus;
         ::poll(nullptr, 0, kRetryMs);
     }
     say("another Halvorin holds the instance lock but does not answer");

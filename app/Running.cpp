@@ -71,19 +71,20 @@ int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchU
     {
         Installation installed(std::move(desktop));
         auto delegate = std::make_shared<AppDelegate>();
-        // URLs handed over by later launches run as URL commands, in order.
-        instance.onUrl = [weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
-            if (auto d = weak.lock()) d->openUrls({url});
-        };
         qt::quitOnTerminationSignals();
         QTimer::singleShot(0, qApp, [&] {
             delegate->applicationDidFinishLaunching();
             say("ready");
             if (launchUrl) delegate->openUrls({*launchUrl});
+            // URLs handed over by later launches run as URL commands, in
+            // order; those that came during start-up were held until now.
+            instance.setUrlHandler([weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
+                if (auto d = weak.lock()) d->openUrls({url});
+            });
         });
         rc = QApplication::exec();
 
-        instance.onUrl = nullptr;
+        instance.setUrlHandler(nullptr);
         delegate->applicationWillTerminate();
     }
     instance.close();

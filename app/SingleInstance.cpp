@@ -1,11 +1,12 @@
 // The single-instance socket: a safe folder, an instance lock, a listening
-// primary that accepts one URL line per connection, and the sending side.
+// thread that confirms one URL line per connection at once and queues it to
+// the main thread, and the sending side.
 #include "app/SingleInstance.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QTimer>
+#include <QObject>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,10 +35,19 @@ constexpr std::size_t kMaxReplyBytes = 64;
 
 std::string errnoText(int err) { return std::strerror(err); }
 
+// Creates `dir` and its missing parents, each private to this user.
+bool makeFolders(const fs::path& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0) return true;
+    if (dir.has_parent_path() && dir.parent_path() != dir && !makeFolders(dir.parent_path())) return false;
+    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 // Creates the folder when asked and checks that it is a real folder (not a
 // link), owned by us and closed to group and others: the socket inside is
 // then reachable by no other user, whatever its own mode.
 std::optional<std::string> checkFolder(const fs::path& dir, bool create) {
+    if (create && dir.has_parent_path()) makeFolders(dir.parent_path());
     if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return "cannot create the socket folder " + dir.string() + ": " + errnoText(errno);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -131,19 +145,188 @@ long decodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+
+// Why `text` has no place in a request line, or nothing.
+std::optional<std::string> problemWithText(std::string_view text) {
+    if (text.empty()) return "it is empty";
+    for (std::size_t i = 0; i < text.size();) {
+        long cp = decodeUtf8(text, i);
+        if (cp < 0) return "it is not valid UTF-8 text";
+        // Control characters (C0, DEL, C1) have no place in a URL, and the
+        // URL is written to the log, where they could drive the terminal.
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
+            return "it holds a control character (a line break, a tab, an escape or the like)";
+    }
+    return std::nullopt;
+}
+
+// "2 s", "0.5 s".
+std::string secondsText(int ms) {
+    ms = std::max(0, ms);
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000) text += "." + std::to_string(ms % 1000 / 100);
+    return text + " s";
+}
+
+bool sendAll(int fd, std::string_view data, Clock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!waitFor(fd, POLLOUT, deadline)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// The listening thread. It touches nothing but its own sockets and hands
+// each URL on through `deliver`, which must be safe to call from it.
+class SingleInstance::Listener {
+public:
+    Listener(int listenFd, Limits limits, std::function<void(std::string)> deliver)
+        : m_listen(listenFd), m_limits(limits), m_deliver(std::move(deliver)) {
+        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Listener() {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_wake, &one, sizeof one);
+        m_thread.join();
+        for (Peer& p : m_peers) ::close(p.fd);
+        ::close(m_wake);
+        ::close(m_listen);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+private:
+    struct Peer {
+        int fd;
+        Clock::time_point deadline;
+        std::string buffer;
+        bool done = false;
+    };
+
+    void run() {
+        Clock::time_point acceptPausedUntil{};
+        for (;;) {
+            const auto now = Clock::now();
+            const bool accepting =
+                static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections) && now >= acceptPausedUntil;
+            std::vector<pollfd> fds;
+            fds.push_back({m_wake, POLLIN, 0});
+            fds.push_back({accepting ? m_listen : -1, POLLIN, 0});
+            Clock::time_point next = Clock::time_point::max();
+            for (const Peer& p : m_peers) {
+                fds.push_back({p.fd, POLLIN, 0});
+                next = std::min(next, p.deadline);
+            }
+            if (!accepting && now < acceptPausedUntil) next = std::min(next, acceptPausedUntil);
+            const int timeout = next == Clock::time_point::max() ? -1 : std::max(1, msLeft(next));
+            if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) return;
+            if (fds[0].revents) return;
+
+            for (std::size_t i = 0; i < m_peers.size(); ++i)
+                if (fds[i + 2].revents) read(m_peers[i]);
+            const auto after = Clock::now();
+            for (Peer& p : m_peers) {
+                // Idle or slow peers go, so they never hold up the others.
+                if (p.done || after >= p.deadline) {
+                    ::close(p.fd);
+                    p.done = true;
+                }
+            }
+            std::erase_if(m_peers, [](const Peer& p) { return p.done; });
+
+            if (accepting && (fds[1].revents & POLLIN)) acceptPausedUntil = acceptPending();
+        }
+    }
+
+    // Takes the waiting connections while there is room; when the process
+    // has no descriptor left, the time until accepting is tried again.
+    Clock::time_point acceptPending() {
+        while (static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections)) {
+            int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                    return Clock::now() + std::chrono::milliseconds(50);
+                break;
+            }
+            if (!peerIsUs(fd)) {
+                ::close(fd);
+                continue;
+            }
+            m_peers.push_back({fd, Clock::now() + std::chrono::milliseconds(std::max(1, m_limits.peerTimeoutMs)), {}});
+        }
+        return {};
+    }
+
+    void read(Peer& p) {
+        for (;;) {
+            // Never hold more than one line's worth of what the peer sends.
+            char buf[kMaxLineBytes];
+            const std::size_t room = kMaxLineBytes - p.buffer.size();
+            ssize_t n = ::recv(p.fd, buf, room, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) return;
+            if (n <= 0) {
+                p.done = true;
+                return;
+            }
+            p.buffer.append(buf, static_cast<std::size_t>(n));
+            const std::size_t newline = p.buffer.find('\n');
+            if (newline == std::string::npos) {
+                if (p.buffer.size() >= kMaxLineBytes) p.done = true;
+                continue;
+            }
+            p.done = true;
+            auto url = parseRequest(std::string_view(p.buffer).substr(0, newline));
+            if (!url) return;
+            // Receipt is confirmed as soon as the URL is queued, before it
+            // is handled: the sender never waits on the command itself, so
+            // it never gives up on a command that is merely slow and sends
+            // it again.
+            m_deliver(std::move(*url));
+            [[maybe_unused]] ssize_t sent = ::send(p.fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+            return;
+        }
+    }
+
+    int m_listen;
+    int m_wake = -1;
+    Limits m_limits;
+    std::function<void(std::string)> m_deliver;
+    std::vector<Peer> m_peers;
+    std::thread m_thread;
+};
 
 fs::path SingleInstance::defaultSocketDir() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
         return fs::path(runtime) / "halvorin";
-    return fs::path("/tmp") / ("halvorin-" + std::to_string(::geteuid()));
+    // No runtime folder: one inside this user's own cache. A fixed name in
+    // /tmp could be taken first by another local user, who would then keep
+    // this user's program from ever starting.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache == '/')
+        return fs::path(cache) / "halvorin" / "instance";
+    fs::path home;
+    if (const char* value = std::getenv("HOME"); value && *value == '/') home = value;
+    else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir == '/') home = pw->pw_dir;
+    else home = "/";
+    return home / ".cache" / "halvorin" / "instance";
 }
 
-SingleInstance::SingleInstance(fs::path socketDir) : m_dir(std::move(socketDir)) {}
+SingleInstance::SingleInstance(fs::path socketDir, Limits limits) : m_dir(std::move(socketDir)), m_limits(limits) {}
 
 SingleInstance::~SingleInstance() { close(); }
 
-bool SingleInstance::isPrimary() const { return m_server != nullptr; }
+bool SingleInstance::isPrimary() const { return m_listener != nullptr; }
 
 bool SingleInstance::tryBecomePrimary() {
     m_error.clear();
@@ -188,29 +371,58 @@ bool SingleInstance::tryBecomePrimary() {
         ::unlink(path.c_str());
     }
 
-    auto* server = new QLocalServer();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(QString::fromStdString(path.string()))) {
-        m_error = "cannot listen on " + path.string() + ": " + server->errorString().toStdString();
-        delete server;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    auto fail = [&](const std::string& what) {
+        m_error = what + " " + path.string() + ": " + errnoText(errno);
+        if (fd >= 0) ::close(fd);
         ::close(lockFd);
         return false;
+    };
+    if (fd < 0) return fail("cannot make the socket");
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("cannot bind");
+    // The folder already keeps others out; the socket's own mode says so too.
+    ::chmod(path.c_str(), 0600);
+    if (::listen(fd, SOMAXCONN) != 0) {
+        bool failed = fail("cannot listen on");
+        ::unlink(path.c_str());
+        return failed;
     }
-    m_server = server;
+
+    m_receiver = new QObject();
+    QObject* receiver = m_receiver;
+    auto deliver = [this, receiver](std::string url) {
+        // Queued to the main thread; dropped when the receiver is deleted first.
+        QMetaObject::invokeMethod(
+            receiver, [this, url = std::move(url)]() mutable { received(std::move(url)); },
+            Qt::QueuedConnection);
+    };
+    m_listener = std::make_unique<Listener>(fd, m_limits, std::move(deliver));
     m_lockFd = lockFd;
-    QObject::connect(m_server, &QLocalServer::newConnection, m_server, [this] { accept(); });
     return true;
 }
 
+void SingleInstance::received(std::string url) {
+    if (m_onUrl) m_onUrl(std::move(url));
+    else m_held.push_back(std::move(url));
+}
+
+void SingleInstance::setUrlHandler(std::function<void(std::string)> handler) {
+    m_onUrl = std::move(handler);
+    if (!m_onUrl) return;
+    auto held = std::move(m_held);
+    m_held.clear();
+    for (auto& url : held) m_onUrl(std::move(url));
+}
+
 void SingleInstance::close() {
-    if (m_server) {
+    if (m_listener) {
         // The socket goes before the lock, so the next primary finds no
         // socket of ours.
-        m_server->close();
-        delete m_server;
-        m_server = nullptr;
-        m_connections = 0;
+        m_listener.reset();
+        ::unlink(socketPath().c_str());
     }
+    delete m_receiver;
+    m_receiver = nullptr;
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
         m_lockFd = -1;
@@ -227,100 +439,54 @@ bool SingleInstance::peerIsUs(int fd) {
 std::optional<std::string> SingleInstance::parseRequest(std::string_view line) {
     if (line.size() + 1 > kMaxLineBytes || !line.starts_with(kPrefix)) return std::nullopt;
     std::string_view text = line.substr(kPrefix.size());
-    if (text.empty()) return std::nullopt;
-    // Control characters (C0, DEL, C1) have no place in a URL, and the URL
-    // is written to the log, where they could drive the terminal.
-    for (std::size_t i = 0; i < text.size();) {
-        long cp = decodeUtf8(text, i);
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) return std::nullopt;
-    }
+    if (problemWithText(text)) return std::nullopt;
     return std::string(text);
 }
 
-void SingleInstance::accept() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections >= kMaxConnections || !peerIsUs(static_cast<int>(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        ++m_connections;
-        QObject::connect(socket, &QObject::destroyed, m_server, [this] { --m_connections; });
-        serve(socket);
-    }
+std::optional<std::string> SingleInstance::problemWith(std::string_view url) {
+    if (kPrefix.size() + url.size() + 1 > kMaxLineBytes)
+        return "it is longer than " + std::to_string(kMaxLineBytes - kPrefix.size() - 1) + " bytes";
+    return problemWithText(url);
 }
 
-void SingleInstance::serve(QLocalSocket* socket) {
-    auto buffer = std::make_shared<std::string>();
-    auto done = std::make_shared<bool>(false);
-    auto drop = [socket] {
-        socket->abort();
-        socket->deleteLater();
-    };
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kPeerTimeoutMs, socket, drop);
-    auto onReady = [this, socket, buffer, done, drop] {
-        if (*done) {
-            socket->readAll();
-            return;
-        }
-        // Never hold more than one line's worth of what the peer sends.
-        QByteArray chunk = socket->read(static_cast<qint64>(kMaxLineBytes - buffer->size()));
-        buffer->append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-        std::size_t newline = buffer->find('\n');
-        if (newline == std::string::npos) {
-            if (buffer->size() >= kMaxLineBytes) drop();
-            return;
-        }
-        auto url = parseRequest(std::string_view(*buffer).substr(0, newline));
-        if (!url) {
-            drop();
-            return;
-        }
-        *done = true;
-        socket->write("ok\n", 3);
-        socket->disconnectFromServer();
-        if (onUrl) onUrl(std::move(*url));
-    };
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, onReady);
-    // The line may have arrived before the connection was wired up.
-    if (socket->bytesAvailable() > 0) onReady();
-}
-
-std::optional<std::string> SingleInstance::sendToPrimary(const std::string& url, int timeoutMs,
-                                                         const fs::path& socketDir) {
-    std::string line = std::string(kPrefix) + url + "\n";
-    if (!parseRequest(std::string_view(line).substr(0, line.size() - 1))) return std::nullopt;
-    if (checkFolder(socketDir, false)) return std::nullopt;
-    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    int fd = connectTo(socketDir / "instance.sock", deadline);
-    if (fd < 0) return std::nullopt;
+SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, int connectTimeoutMs,
+                                                       int answerTimeoutMs, const fs::path& socketDir) {
+    if (auto why = problemWith(url)) return {Delivery::unsendable, "cannot hand over the URL: " + *why};
+    struct stat st {};
+    if (::lstat(socketDir.c_str(), &st) != 0) return {};
+    if (auto problem = checkFolder(socketDir, false)) return {Delivery::refused, *problem};
+    auto connectDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, connectTimeoutMs));
+    int fd = connectTo(socketDir / "instance.sock", connectDeadline);
+    if (fd < 0) return {};
     auto closer = std::unique_ptr<int, void (*)(int*)>(&fd, [](int* f) { ::close(*f); });
-    if (!peerIsUs(fd)) return std::nullopt;
+    if (!peerIsUs(fd)) return {Delivery::refused, "refusing the socket in " + socketDir.string() + ": another user listens on it"};
 
-    std::size_t sent = 0;
-    while (sent < line.size()) {
-        ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLOUT, deadline)) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
+    // Until the newline is out, the peer has nothing it would carry out.
+    const std::string line = std::string(kPrefix) + url + "\n";
+    if (!sendAll(fd, line, connectDeadline)) return {};
+
+    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, answerTimeoutMs));
+    const std::string unconfirmed = "the running Halvorin did not confirm receipt within " +
+                                    secondsText(answerTimeoutMs) +
+                                    "; not sending the URL again, as it may have arrived";
     std::string reply;
     char buf[kMaxReplyBytes];
     for (;;) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n > 0) {
             reply.append(buf, static_cast<std::size_t>(n));
-            if (auto nl = reply.find('\n'); nl != std::string::npos) return reply.substr(0, nl);
-            if (reply.size() > kMaxReplyBytes) return std::nullopt;
+            if (auto nl = reply.find('\n'); nl != std::string::npos) {
+                if (reply.substr(0, nl) == "ok") return {Delivery::delivered, {}};
+                return {Delivery::refused, "the running Halvorin answered '" + reply.substr(0, nl) + "'"};
+            }
+            if (reply.size() > kMaxReplyBytes) return {Delivery::refused, "the running Halvorin answered too much"};
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLIN, deadline)) return std::nullopt;
+            if (!waitFor(fd, POLLIN, answerDeadline)) return {Delivery::unconfirmed, unconfirmed};
         } else {
-            return std::nullopt;
+            // Closed without a confirmation: the peer confirms before it
+            // carries anything out, so nothing was carried out. It was
+            // going away, and trying again is safe.
+            return {};
         }
     }
 }

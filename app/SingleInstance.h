@@ -5,55 +5,83 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QObject;
 
 namespace halvorin {
+
+// How the listening side of the single-instance socket treats its peers.
+struct SingleInstanceLimits {
+    // A peer that has not sent its whole line by then is cut off.
+    int peerTimeoutMs = 2000;
+    // Connections read at once; later ones wait in the listen queue until a
+    // place is free, so a burst is served in turn, not refused.
+    int maxConnections = 128;
+};
 
 class SingleInstance {
 public:
     // The longest request line, "url " and the newline included.
     static constexpr std::size_t kMaxLineBytes = 4096;
-    // A peer that has not sent its line by then is cut off.
-    static constexpr int kPeerTimeoutMs = 5000;
-    // Connections served at once; more are closed at once.
-    static constexpr int kMaxConnections = 16;
 
-    // $XDG_RUNTIME_DIR/halvorin when that variable holds an absolute path,
-    // else /tmp/halvorin-<uid>.
+    using Limits = SingleInstanceLimits;
+
+    // $XDG_RUNTIME_DIR/halvorin when that variable holds an absolute path;
+    // else a folder in this user's own cache ($XDG_CACHE_HOME, or
+    // ~/.cache), never a name in a folder that other users may write to.
     static std::filesystem::path defaultSocketDir();
 
-    explicit SingleInstance(std::filesystem::path socketDir = defaultSocketDir());
+    explicit SingleInstance(std::filesystem::path socketDir = defaultSocketDir(), Limits limits = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Creates the socket folder (0700) or checks the one there: it must be a
-    // real folder of ours that no one else may enter. Then takes the
-    // instance lock and listens; a socket left by an instance that died is
-    // removed and taken over. False when another instance is running, or
-    // when the folder is refused or the socket cannot be made (error() then
-    // says why). Needs a QCoreApplication.
+    // Creates the socket folder (0700, with any missing parents) or checks
+    // the one there: it must be a real folder of ours that no one else may
+    // enter. Then takes the instance lock and listens on a thread of its
+    // own, so that a request is answered at once even while the main thread
+    // is busy; a socket left by an instance that died is removed and taken
+    // over. False when another instance is running, or when the folder is
+    // refused or the socket cannot be made (error() then says why). The URLs
+    // reach onUrl on the thread of a running Qt event loop that called this.
     bool tryBecomePrimary();
     bool isPrimary() const;
     // Empty unless tryBecomePrimary() failed for a reason other than another
     // instance running.
     const std::string& error() const { return m_error; }
     std::filesystem::path socketPath() const { return m_dir / "instance.sock"; }
-    // Stops listening and removes the socket; the lock goes with it.
+    // Stops listening and removes the socket; the lock goes with it. URLs
+    // received but not yet handed to onUrl are dropped.
     void close();
 
-    // Hands `url` to the running instance: its answer ("ok") without the
-    // newline, or nothing when no instance answered within `timeoutMs`, the
-    // folder is not safe, or `url` cannot be sent (too long, not UTF-8,
-    // control characters). Blocking, plain sockets: safe from any thread and
-    // before any Qt application object exists.
-    static std::optional<std::string> sendToPrimary(const std::string& url, int timeoutMs,
-                                                    const std::filesystem::path& socketDir = defaultSocketDir());
+    // What became of a hand-over.
+    enum class Delivery {
+        delivered,    // the running instance confirmed receipt
+        noInstance,   // nothing listens; nothing was sent, so trying again is safe
+        unsendable,   // the URL itself cannot be sent; message() says why
+        refused,      // the folder or the peer is not safe, or the peer answered otherwise
+        unconfirmed,  // sent, but no confirmation came: it may have arrived, so never send it again
+    };
+    struct HandOver {
+        Delivery delivery = Delivery::noInstance;
+        // Empty when delivered; otherwise one sentence for the user.
+        std::string message;
+    };
+
+    // Why `url` cannot be handed over (too long, not UTF-8, control
+    // characters), or nothing when it can.
+    static std::optional<std::string> problemWith(std::string_view url);
+    // Hands `url` to the running instance and waits for its confirmation.
+    // Connecting gives up after `connectTimeoutMs`, waiting for the answer
+    // after `answerTimeoutMs`. The URL is sent at most once. Blocking, plain
+    // sockets: safe from any thread and before any Qt application exists.
+    static HandOver sendToPrimary(const std::string& url, int connectTimeoutMs, int answerTimeoutMs,
+                                  const std::filesystem::path& socketDir = defaultSocketDir());
 
     // True when the peer of the connected local socket `fd` runs as our user.
     static bool peerIsUs(int fd);
@@ -61,17 +89,26 @@ public:
     // line is not "url <text>" with valid UTF-8 text free of control characters.
     static std::optional<std::string> parseRequest(std::string_view line);
 
-    // Called on the main thread with each URL handed over.
-    std::function<void(std::string)> onUrl;
+    // `handler` is called on the main thread with each URL handed over, in
+    // the order of receipt, each after the one before has returned. URLs
+    // received while there is no handler are held, and the first ones given
+    // to a new handler, here and now.
+    void setUrlHandler(std::function<void(std::string)> handler);
 
 private:
-    void accept();
-    void serve(QLocalSocket* socket);
+    class Listener;
+    void received(std::string url);
+
+    std::function<void(std::string)> m_onUrl;
+    std::vector<std::string> m_held;
 
     std::filesystem::path m_dir;
-    QLocalServer* m_server = nullptr;
+    Limits m_limits;
+    std::unique_ptr<Listener> m_listener;
+    // Lives on the main thread; URLs are queued to it. Deleting it drops
+    // what is still queued.
+    QObject* m_receiver = nullptr;
     int m_lockFd = -1;
-    int m_connections = 0;
     std::string m_error;
 };
 

@@ -15,7 +15,10 @@ int main(int argc, char** argv) {
     if (options.exitNow) return *options.exitNow;
 
     // A running instance takes the URL; this launch has nothing more to do.
-    if (options.url && program::handOver(*options.url)) return 0;
+    // A URL that may have arrived is never sent again.
+    if (options.url) {
+        if (auto exitStatus = program::handOverToRunning(*options.url)) return *exitStatus;
+    }
 
     auto app = program::makeApplication(argc, argv);
     if (!app) return 1;

@@ -34,6 +34,11 @@ expect 0 '^Usage: halvorin ' "$bin" -h
 expect 2 "^halvorin: unknown option '--bogus' \(try --help\)$" "$bin" --bogus
 expect 2 "^halvorin: 'maximize' is not a halvorin:// URL" "$bin" maximize
 expect 2 '^halvorin: one URL at a time' "$bin" halvorin://maximize halvorin://restore
+# A URL that could never be handed over is refused at once, saying why, even
+# before the display is looked at.
+expect 2 '^halvorin: cannot carry out the URL: it holds a control character' env -u DISPLAY "$bin" $'halvorin://left\nHalf'
+expect 2 '^halvorin: cannot carry out the URL: it is longer than 4091 bytes$' "$bin" "halvorin://$(printf 'a%.0s' {1..4100})"
+expect 2 '^halvorin: cannot carry out the URL: it is not valid UTF-8 text$' "$bin" $'halvorin://\xff'
 expect 1 '^halvorin: no X display: DISPLAY is not set$' env -u DISPLAY "$bin"
 expect 1 '^halvorin: no X display: DISPLAY is not set$' env -u DISPLAY "$bin" halvorin://maximize
 # A display number no server listens on (sockets of real servers stay untouched).

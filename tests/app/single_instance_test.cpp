@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -23,6 +26,7 @@ namespace halvorin {
 namespace {
 
 namespace fs = std::filesystem;
+using Delivery = SingleInstance::Delivery;
 
 // Sends raw bytes as a peer would and reads until the server closes the
 // connection; what the server answered. Runs on its own thread while the
@@ -78,11 +82,15 @@ protected:
         return future.get();
     }
 
-    std::unique_ptr<SingleInstance> primary() {
-        auto instance = std::make_unique<SingleInstance>(dir);
+    std::unique_ptr<SingleInstance> primary(SingleInstance::Limits limits = {}) {
+        auto instance = std::make_unique<SingleInstance>(dir, limits);
         EXPECT_TRUE(instance->tryBecomePrimary()) << instance->error();
-        instance->onUrl = [this](std::string url) { received.push_back(std::move(url)); };
+        instance->setUrlHandler([this](std::string url) { received.push_back(std::move(url)); });
         return instance;
+    }
+    // Hands `url` over from another thread while this one serves events.
+    SingleInstance::Delivery send(const std::string& url, int answerTimeoutMs = 5000) {
+        return offThread([&] { return SingleInstance::sendToPrimary(url, 5000, answerTimeoutMs, dir).delivery; });
     }
 
     fs::path root, dir;
@@ -98,8 +106,7 @@ TEST_F(SingleInstanceTest, ALaterLaunchHandsItsUrlToTheFirst) {
     EXPECT_EQ(second.error(), "") << "another instance running is no error";
 
     for (std::string url : {"halvorin://maximize", "halvorin://restore-layout/Über%20Work", "halvorin://x?a=1&b=ä"}) {
-        auto reply = offThread([&] { return SingleInstance::sendToPrimary(url, 5000, dir); });
-        EXPECT_EQ(reply, "ok");
+        EXPECT_EQ(send(url), Delivery::delivered);
         ASSERT_TRUE(test::waitUntil([&] { return !received.empty() && received.back() == url; })) << url;
     }
     EXPECT_EQ(received.size(), 3u);
@@ -116,10 +123,13 @@ TEST_F(SingleInstanceTest, FolderAndSocketArePrivate) {
 }
 
 TEST_F(SingleInstanceTest, NoInstanceMeansNoAnswer) {
-    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt) << "no folder";
-    { auto first = primary(); }
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance)
+        << "no folder";
+    {
+        auto first = primary();
+    }
     EXPECT_FALSE(fs::exists(dir / "instance.sock")) << "a closed instance removes its socket";
-    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt);
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance);
 
     auto next = primary();
     EXPECT_TRUE(next->isPrimary()) << "the next launch takes over";
@@ -154,7 +164,7 @@ TEST_F(SingleInstanceTest, MalformedAndOversizedRequestsAreDropped) {
         EXPECT_EQ(reply, "") << "closed without an answer";
     }
     // Still serving after all of that, and nothing was handed on.
-    EXPECT_EQ(offThread([&] { return SingleInstance::sendToPrimary("halvorin://left-half", 5000, dir); }), "ok");
+    EXPECT_EQ(send("halvorin://left-half"), Delivery::delivered);
     ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received, std::vector<std::string>{"halvorin://left-half"});
 }
@@ -168,9 +178,13 @@ TEST_F(SingleInstanceTest, ALineAtTheSizeLimitIsAccepted) {
     ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received.front(), url);
 
-    // The sending side refuses what the server would drop.
-    EXPECT_EQ(SingleInstance::sendToPrimary(url + "a", 500, dir), std::nullopt);
-    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://a\nurl halvorin://b", 500, dir), std::nullopt);
+    // The sending side refuses what the server would drop, before sending.
+    for (std::string bad : {url + "a", std::string("halvorin://a\nurl halvorin://b")}) {
+        auto handed = SingleInstance::sendToPrimary(bad, 500, 500, dir);
+        EXPECT_EQ(handed.delivery, Delivery::unsendable);
+        EXPECT_NE(handed.message.find("cannot hand over the URL: "), std::string::npos) << handed.message;
+    }
+    EXPECT_EQ(received.size(), 1u);
 }
 
 TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver) {
@@ -184,11 +198,11 @@ TEST_F(SingleInstanceTest, AStaleSocketIsTakenOver) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(fd);
     ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, dir), std::nullopt);
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance);
 
     auto first = primary();
     ASSERT_TRUE(first->isPrimary());
-    EXPECT_EQ(offThread([&] { return SingleInstance::sendToPrimary("halvorin://maximize", 5000, dir); }), "ok");
+    EXPECT_EQ(send("halvorin://maximize"), Delivery::delivered);
     ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
 }
 
@@ -216,7 +230,9 @@ TEST_F(SingleInstanceTest, UnsafeFoldersAreRefused) {
         EXPECT_FALSE(instance.tryBecomePrimary());
         EXPECT_NE(instance.error().find("refusing"), std::string::npos) << instance.error();
         EXPECT_FALSE(fs::exists(dir / "instance.lock")) << "nothing is made in a refused folder";
-        EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 200, dir), std::nullopt);
+        auto handed = SingleInstance::sendToPrimary("halvorin://maximize", 200, 200, dir);
+        EXPECT_EQ(handed.delivery, Delivery::refused);
+        EXPECT_NE(handed.message.find("refusing"), std::string::npos) << handed.message;
     }
 }
 
@@ -227,6 +243,236 @@ TEST_F(SingleInstanceTest, AFolderOfAnotherUserIsRefused) {
     SingleInstance instance(dir);
     EXPECT_FALSE(instance.tryBecomePrimary());
     EXPECT_NE(instance.error().find("belongs to uid 65534"), std::string::npos) << instance.error();
+}
+
+TEST_F(SingleInstanceTest, ReceiptIsConfirmedAtOnceWhileTheMainThreadIsBusy) {
+    auto first = primary();
+    // This thread serves no events during the hand-over, as a program stuck
+    // in a slow command would not: the confirmation comes all the same, and
+    // the URL waits for the main thread.
+    auto handed = SingleInstance::sendToPrimary("halvorin://leftHalf", 5000, 5000, dir);
+    EXPECT_EQ(handed.delivery, Delivery::delivered) << handed.message;
+    EXPECT_TRUE(received.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received, std::vector<std::string>{"halvorin://leftHalf"});
+}
+
+TEST_F(SingleInstanceTest, UrlsThatComeBeforeTheHandlerAreHeldInOrder) {
+    SingleInstance instance(dir);
+    ASSERT_TRUE(instance.tryBecomePrimary()) << instance.error();
+    for (std::string url : {"halvorin://a", "halvorin://b"})
+        ASSERT_EQ(SingleInstance::sendToPrimary(url, 5000, 5000, dir).delivery, Delivery::delivered);
+    // Both are queued to this thread by the time their receipt is confirmed.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(received.empty());
+    instance.setUrlHandler([this](std::string url) { received.push_back(std::move(url)); });
+    EXPECT_EQ(received, (std::vector<std::string>{"halvorin://a", "halvorin://b"}));
+    ASSERT_EQ(SingleInstance::sendToPrimary("halvorin://c", 5000, 5000, dir).delivery, Delivery::delivered);
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() == 3; }));
+    EXPECT_EQ(received.back(), "halvorin://c");
+}
+
+TEST_F(SingleInstanceTest, ABurstOfHandOversIsDeliveredEachExactlyOnce) {
+    auto first = primary();
+    constexpr int kLaunches = 100;
+    std::vector<std::future<SingleInstance::HandOver>> launches;
+    for (int i = 0; i < kLaunches; ++i) {
+        launches.push_back(std::async(std::launch::async, [this, i] {
+            return SingleInstance::sendToPrimary("halvorin://undo/" + std::to_string(i), 5000, 5000, dir);
+        }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() >= kLaunches; }, 20000)) << received.size();
+    for (auto& launch : launches) {
+        auto handed = launch.get();
+        EXPECT_EQ(handed.delivery, Delivery::delivered) << handed.message;
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kLaunches; ++i) expected.push_back("halvorin://undo/" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got = received;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+// Raw connections that never send a line.
+std::vector<int> idlePeers(const fs::path& socket, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
+TEST_F(SingleInstanceTest, IdleConnectionsTimeOutWithoutBlockingOthers) {
+    struct Case {
+        const char* name;
+        SingleInstance::Limits limits;
+        int idle;
+    };
+    const std::vector<Case> cases = {
+        // More idle peers than were ever served at once before: a hand-over
+        // still gets its turn beside them.
+        {"idle peers below the limit", {}, 20},
+        // More idle peers than are read at once: the hand-over waits in the
+        // listen queue until they have timed out, and is served then.
+        {"idle peers past the limit", {300, 4}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        auto first = primary(c.limits);
+        std::vector<int> idle = idlePeers(first->socketPath(), c.idle);
+        EXPECT_EQ(send("halvorin://maximize"), Delivery::delivered);
+        ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
+        for (int fd : idle) ::close(fd);
+    }
+}
+
+// A listener of the test's own at the socket path, standing in for an
+// instance that takes the line and then answers in its own way.
+class FakePrimary {
+public:
+    explicit FakePrimary(const fs::path& dir) {
+        ::mkdir(dir.c_str(), 0700);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, (dir / "instance.sock").c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(m_fd, 16), 0);
+    }
+    ~FakePrimary() {
+        for (int fd : m_peers) ::close(fd);
+        ::close(m_fd);
+    }
+    // Takes one connection and reads what it sends until its newline.
+    std::string takeLine() {
+        int peer = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        m_peers.push_back(peer);
+        std::string line;
+        char c = 0;
+        while (::recv(peer, &c, 1, 0) == 1 && c != '\n') line += c;
+        return line;
+    }
+    void closePeers() {
+        for (int fd : m_peers) ::close(fd);
+        m_peers.clear();
+    }
+    // How many connections are waiting to be taken.
+    bool anotherConnectionWaits() {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    std::vector<int> m_peers;
+};
+
+TEST_F(SingleInstanceTest, AUrlThatMayHaveArrivedIsNeverSentAgain) {
+    FakePrimary fake(dir);
+    // Taken, never confirmed: the sender gives up saying so, after one line.
+    auto silent = std::async(std::launch::async,
+                             [&] { return SingleInstance::sendToPrimary("halvorin://leftHalf", 2000, 300, dir); });
+    EXPECT_EQ(fake.takeLine(), "url halvorin://leftHalf");
+    auto handed = silent.get();
+    EXPECT_EQ(handed.delivery, Delivery::unconfirmed);
+    EXPECT_NE(handed.message.find("did not confirm receipt within 0.3 s"), std::string::npos) << handed.message;
+    EXPECT_FALSE(fake.anotherConnectionWaits()) << "the URL was sent again";
+
+    // Closed without a confirmation: nothing was carried out, and a later
+    // attempt may try again.
+    auto dropped = std::async(std::launch::async,
+                              [&] { return SingleInstance::sendToPrimary("halvorin://leftHalf", 2000, 5000, dir); });
+    EXPECT_EQ(fake.takeLine(), "url halvorin://leftHalf");
+    fake.closePeers();
+    EXPECT_EQ(dropped.get().delivery, Delivery::noInstance);
+}
+
+TEST(UrlsToHandOver, UnsendableUrlsSayWhy) {
+    struct Case {
+        std::string url;
+        const char* why;  // empty: sendable
+    };
+    const std::vector<Case> cases = {
+        {"halvorin://leftHalf", ""},
+        {"halvorin://layout/Über Work", ""},
+        {"halvorin://" + std::string(SingleInstance::kMaxLineBytes, 'a'), "longer than 4091 bytes"},
+        {"halvorin://a\nb", "control character"},
+        {"halvorin://a\tb", "control character"},
+        {"halvorin://\x1b[31m", "control character"},
+        {"halvorin://\xff", "not valid UTF-8"},
+        {"", "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto why = SingleInstance::problemWith(c.url);
+        if (!*c.why) {
+            EXPECT_EQ(why, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(why);
+        EXPECT_NE(why->find(c.why), std::string::npos) << *why;
+    }
+}
+
+// Sets environment variables for one scope and restores them after.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::optional<std::string>>>& values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(SocketFolder, WithoutARuntimeFolderItLivesInTheUsersOwnCache) {
+    using Env = std::optional<std::string>;
+    struct Case {
+        Env runtime, cache, home;
+        fs::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"/run/user/1000", "/c", "/h", "/run/user/1000/halvorin"},
+        {std::nullopt, "/c", "/h", "/c/halvorin/instance"},
+        {std::nullopt, std::nullopt, "/h", "/h/.cache/halvorin/instance"},
+        // Relative values mean nothing, as the XDG rules say.
+        {"run", "cache", "/h", "/h/.cache/halvorin/instance"},
+        {"", "", "/h", "/h/.cache/halvorin/instance"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env({{"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", c.cache}, {"HOME", c.home}});
+        EXPECT_EQ(SingleInstance::defaultSocketDir(), c.expected);
+    }
+}
+
+TEST_F(SingleInstanceTest, MissingParentsOfTheFolderAreMadePrivate) {
+    dir = root / "cache" / "halvorin" / "instance";
+    auto first = primary();
+    ASSERT_TRUE(first->isPrimary());
+    for (const fs::path& made : {root / "cache", root / "cache" / "halvorin", dir}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    EXPECT_EQ(send("halvorin://maximize"), Delivery::delivered);
 }
 
 TEST(PeerCredentials, OnlyOurOwnUserIsTrusted) {

@@ -145,6 +145,25 @@ void AppDelegate::observeSystemChanges() {
     platform.workspaceCenter().addObserver(n::kSessionDidResignActive,
                                            [](const platform::UserInfo&) { SnapPicker::shared().dismiss(false); });
     platform.distributedCenter().addObserver(n::kScreenIsUnlocked, restart);
+    // The settings file edited by hand while the program runs: its values
+    // are already taken in; what the settings window would restart after
+    // the same change restarts now.
+    platform.defaultCenter().addObserver(n::kSettingsChangedOutside, [weak](const platform::UserInfo& info) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto keys = info.find("keys");
+        if (keys == info.end()) return;
+        bool switches = false, shortcuts = false;
+        std::string_view rest = keys->second;
+        while (!rest.empty()) {
+            std::string_view key = rest.substr(0, rest.find('\n'));
+            rest.remove_prefix(std::min(rest.size(), key.size() + 1));
+            switches = switches || Prefs::isSwitch(key);
+            shortcuts = shortcuts || key == ShortcutStore::kDefaultsKey;
+        }
+        if (switches && trusted()) self->startInputMonitoring();
+        if (shortcuts) platform::current().defaultCenter().post(ShortcutStore::changed);
+    });
     platform.defaultCenter().addObserver(n::kDidChangeScreenParameters, [weak](const platform::UserInfo&) {
         auto self = weak.lock();
         if (!self) return;

@@ -5,6 +5,20 @@
 
 namespace halvorin::Prefs {
 
+namespace {
+constexpr std::string_view kSwitches[] = {
+    key::kDragSnap,     key::kPickerAfterDrag, key::kPickerAfterKeyboard, key::kModifierDrag,
+    key::kRestoreSizeOnDragOut, key::kAnimate, key::kLinkedResize, key::kDoubleTapControl,
+    key::kSwitchButton, key::kSnapGroups,      key::kDividerHandle,       key::kLayoutBar,
+};
+} // namespace
+
+bool isSwitch(std::string_view name) {
+    for (auto s : kSwitches)
+        if (s == name) return true;
+    return false;
+}
+
 void registerDefaults() {
     platform::DefaultsValue values = platform::DefaultsValue::object();
     auto put = [&](std::string_view k, platform::DefaultsValue v) { values[std::string(k)] = std::move(v); };

@@ -27,4 +27,7 @@ inline constexpr std::string_view kWelcomed = "welcomed";
 // "pickerAfterKeyboard", in one call.
 void registerDefaults();
 
+// Whether `name` is one of the twelve switches.
+bool isSwitch(std::string_view name);
+
 } // namespace halvorin::Prefs

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/Version.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,24 +14,40 @@ namespace halvorin {
 
 UsageTracker& UsageTracker::shared() { return SharedInstance<UsageTracker>::get(); }
 
-UsageTracker::UsageTracker() : m_self(std::make_shared<UsageTracker*>(this)) { load(); }
+UsageTracker::UsageTracker() : m_self(std::make_shared<UsageTracker*>(this)) {
+    load();
+    // Scores edited by hand in the settings file replace those in memory,
+    // so that the next save does not put the old ones back.
+    std::weak_ptr<UsageTracker*> weak = m_self;
+    m_fileObserver = platform::current().defaultCenter().addObserver(
+        platform::notification::kSettingsChangedOutside, [weak](const platform::UserInfo& info) {
+            auto self = weak.lock();
+            auto keys = info.find("keys");
+            if (!self || keys == info.end()) return;
+            std::string_view rest = keys->second;
+            while (!rest.empty()) {
+                std::string_view name = rest.substr(0, rest.find('\n'));
+                rest.remove_prefix(std::min(rest.size(), name.size() + 1));
+                if (name == key) (*self)->load();
+            }
+        });
+}
 
 UsageTracker::~UsageTracker() {
     if (!platform::isInstalled()) return;
+    platform::current().defaultCenter().removeObserver(m_fileObserver);
     if (m_observer) platform::current().workspaceCenter().removeObserver(*m_observer);
     if (m_saveTimer) platform::mainQueue().cancel(*m_saveTimer);
 }
 
 void UsageTracker::load() {
+    m_scores.clear();
     auto stored = platform::defaults().object(key);
     if (!stored || !stored->is_object()) return;
     for (const auto& [id, value] : stored->items()) {
-        if (!value.is_array()) return;
-        for (const auto& number : value)
-            if (!number.is_number()) return;
-    }
-    for (const auto& [id, value] : stored->items()) {
-        if (value.size() != 2) continue;
+        // A damaged entry (a hand edit gone wrong) is left out on its own and
+        // disappears at the next save; the valid ones are kept.
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) continue;
         const Frecency f(value[0].get<double>(), value[1].get<double>());
         // A score that is not a finite, non-negative number (a hand-edited
         // or damaged file) would poison every sort that uses it; a time that
@@ -92,6 +109,9 @@ void UsageTracker::scheduleSave() {
 void UsageTracker::save() {
     m_saveScheduled = false;
     m_saveTimer.reset();
+    // An edit of the file not yet noticed wins over the scores in memory.
+    for (const auto& changed : platform::defaults().refresh())
+        if (changed == key) load();
     const double now = platform::mainQueue().wallClock();
     std::erase_if(m_scores, [now](const auto& entry) { return !(entry.second.value(now) > kPruneBelow); });
     platform::DefaultsValue stored = platform::DefaultsValue::object();

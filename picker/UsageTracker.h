@@ -55,6 +55,7 @@ private:
 
     std::map<std::string, Frecency> m_scores;
     std::optional<platform::NotificationCenter::Token> m_observer;
+    platform::NotificationCenter::Token m_fileObserver = 0;
     bool m_saveScheduled = false;
     std::optional<platform::TimerId> m_saveTimer;
     // Callbacks hold this weakly: the tracker can go (tests reset it) while

@@ -63,12 +63,34 @@ std::optional<std::string> Defaults::stringForKey(std::string_view key) const {
 }
 
 void Defaults::set(std::string_view key, DefaultsValue value) {
+    refresh();
     m_user[std::string(key)] = std::move(value);
     persist();
 }
 
 void Defaults::remove(std::string_view key) {
+    refresh();
     if (m_user.erase(std::string(key)) > 0) persist();
+}
+
+std::vector<std::string> Defaults::refresh() {
+    if (!m_storage) return {};
+    auto stored = m_storage->reloadIfChanged();
+    if (!stored || !stored->is_object()) return {};
+    std::vector<std::string> changed;
+    for (auto it = stored->begin(); it != stored->end(); ++it) {
+        auto old = m_user.find(it.key());
+        if (old == m_user.end() || *old != it.value()) changed.push_back(it.key());
+    }
+    for (auto it = m_user.begin(); it != m_user.end(); ++it)
+        if (!stored->contains(it.key())) changed.push_back(it.key());
+    m_user = std::move(*stored);
+    if (!changed.empty() && onChangedOutside) onChangedOutside(changed);
+    return changed;
+}
+
+std::vector<std::filesystem::path> Defaults::watchedFolders() const {
+    return m_storage ? m_storage->watchedFolders() : std::vector<std::filesystem::path>{};
 }
 
 void Defaults::persist() {

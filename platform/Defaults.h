@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvorin::platform {
 
@@ -21,6 +24,12 @@ public:
     // The stored values as one JSON object (empty when there are none).
     virtual DefaultsValue load() = 0;
     virtual void save(const DefaultsValue& values) = 0;
+    // The stored values when someone else changed them since the last
+    // load() or save() (a hand edit of the file), else nothing. A change
+    // that cannot be read gives nothing too: the values in memory stay.
+    virtual std::optional<DefaultsValue> reloadIfChanged() { return std::nullopt; }
+    // The folders whose changes reloadIfChanged() should be asked about.
+    virtual std::vector<std::filesystem::path> watchedFolders() const { return {}; }
 };
 
 class Defaults {
@@ -41,8 +50,18 @@ public:
     double doubleForKey(std::string_view key) const;
     std::optional<std::string> stringForKey(std::string_view key) const;
 
+    // Outside changes are taken in first, so that a write never puts stale
+    // values back over them.
     void set(std::string_view key, DefaultsValue value);
     void remove(std::string_view key);
+
+    // Takes in what changed in storage since it was last read or written;
+    // the keys whose user value changed, also given to onChangedOutside.
+    std::vector<std::string> refresh();
+    // Told of the keys that an outside change gave new values.
+    std::function<void(const std::vector<std::string>&)> onChangedOutside;
+    // What the storage asks to be watched for outside changes.
+    std::vector<std::filesystem::path> watchedFolders() const;
 
     const DefaultsValue& userValues() const { return m_user; }
     const DefaultsValue& registeredValues() const { return m_registered; }

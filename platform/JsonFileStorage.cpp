@@ -3,12 +3,14 @@
 #include "platform/JsonFileStorage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <iostream>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -69,8 +71,23 @@ bool writeAll(int fd, const std::string& data) {
 
 enum class ReadResult { ok, missing, unusable };
 
+// The file a path names once every link on the way is followed (a link
+// whose target does not exist yet names that target).
+fs::path followLinks(fs::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) break;
+        fs::path next = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
+    }
+    return path;
+}
+
 ReadResult readFile(const fs::path& file, std::string& out, std::string& why) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe at the path would otherwise wait for
+    // a writer forever.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::missing;
         why = std::strerror(errno);
@@ -78,7 +95,7 @@ ReadResult readFile(const fs::path& file, std::string& out, std::string& why) {
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
+        why = S_ISFIFO(st.st_mode) ? "a named pipe, not a regular file" : "not a regular file";
         ::close(fd);
         return ReadResult::unusable;
     }
@@ -111,32 +128,28 @@ public:
     explicit JsonFileStorage(fs::path file) : m_file(std::move(file)) {}
 
     DefaultsValue load() override {
-        std::string text, why;
-        switch (readFile(m_file, text, why)) {
-        case ReadResult::missing: return DefaultsValue::object();
-        case ReadResult::unusable: return unusable(why);
-        case ReadResult::ok: break;
-        }
-        DefaultsValue value;
-        try {
-            value = DefaultsValue::parse(text, [](int depth, nlohmann::json::parse_event_t, DefaultsValue&) {
-                if (depth > kMaxDepth) throw std::runtime_error("nested too deeply");
-                return true;
-            });
-        } catch (const std::exception& e) {
-            return unusable(e.what());
-        }
-        if (!value.is_object()) return unusable("not a JSON object");
-        return value;
+        if (auto value = read(false)) return *value;
+        return DefaultsValue::object();
+    }
+
+    std::optional<DefaultsValue> reloadIfChanged() override { return read(true); }
+
+    std::vector<fs::path> watchedFolders() const override {
+        std::vector<fs::path> folders{m_file.parent_path()};
+        fs::path target = followLinks(m_file).parent_path();
+        if (target != folders.front()) folders.push_back(target);
+        return folders;
     }
 
     void save(const DefaultsValue& values) override {
-        fs::path dir = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+        // Through a link, the link stays and its target gets the new text.
+        const fs::path target = followLinks(m_file);
+        fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
         if (!makeDirs(dir)) {
             report("cannot create folder " + dir.string() + ": " + std::strerror(errno));
             return;
         }
-        if (m_keepAside && !keepAside()) return;
+        if (m_keepAside && !keepAside(target)) return;
 
         std::string text;
         try {
@@ -145,16 +158,19 @@ public:
             report(std::string("cannot encode settings: ") + e.what());
             return;
         }
-        std::string temp = (dir / ("." + m_file.filename().string() + ".XXXXXX")).string();
+        std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
         int fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (fd < 0) {
             report("cannot write " + m_file.string() + ": " + std::strerror(errno));
             return;
         }
+        // A file the user opened up to others keeps its mode.
+        if (struct stat st {}; ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::fchmod(fd, st.st_mode & 0777);
         bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
         int err = errno;
         ok = (::close(fd) == 0) && ok;
-        if (ok && ::rename(temp.c_str(), m_file.c_str()) != 0) {
+        if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
             ok = false;
             err = errno;
         }
@@ -163,6 +179,7 @@ public:
             report("cannot write " + m_file.string() + ": " + std::strerror(err));
             return;
         }
+        m_known = std::move(text);
         // The rename itself reaches the disk only with the folder's entry.
         if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
             ::fsync(dfd);
@@ -171,46 +188,86 @@ public:
     }
 
 private:
-    DefaultsValue unusable(const std::string& why) {
+    // The file's values; nothing when it cannot be used, which is reported
+    // and keeps it from being written over before it is kept aside. A
+    // missing file holds no values. With onlyChanges, also nothing when the
+    // file still holds what this store last read or wrote.
+    std::optional<DefaultsValue> read(bool onlyChanges) {
+        std::string text, why;
+        switch (readFile(followLinks(m_file), text, why)) {
+        case ReadResult::missing:
+            m_keepAside = false;
+            if (onlyChanges && m_known && m_known->empty()) return std::nullopt;
+            m_known = std::string();
+            return DefaultsValue::object();
+        case ReadResult::unusable: m_known.reset(); return unusable(why);
+        case ReadResult::ok: break;
+        }
+        if (onlyChanges && m_known == text && !text.empty()) return std::nullopt;
+        DefaultsValue value;
+        try {
+            value = DefaultsValue::parse(text, [](int depth, nlohmann::json::parse_event_t, DefaultsValue&) {
+                if (depth > kMaxDepth) throw std::runtime_error("nested too deeply");
+                return true;
+            });
+        } catch (const std::exception& e) {
+            m_known.reset();
+            return unusable(e.what());
+        }
+        if (!value.is_object()) {
+            m_known.reset();
+            return unusable("not a JSON object");
+        }
+        m_known = std::move(text);
+        // A file that reads again (a user's fix of a broken one) is theirs:
+        // nothing to keep aside any more.
+        m_keepAside = false;
+        return value;
+    }
+
+    std::nullopt_t unusable(const std::string& why) {
         if (!m_keepAside) {
             m_keepAside = true;
             report("cannot read " + m_file.string() + " (" + why +
-                   "); starting with empty settings, the file is kept aside before the next save");
+                   "); going on with the settings in use, the file is kept aside before the next save");
         }
-        return DefaultsValue::object();
+        return std::nullopt;
     }
 
     // Moves the unusable file to a name of its own; never replaces an
     // existing file there.
-    bool keepAside() {
-        std::string base = m_file.string() + ".corrupt-" + utcTimestamp();
+    bool keepAside(const fs::path& file) {
+        std::string base = file.string() + ".corrupt-" + utcTimestamp();
         for (int i = 0; i < 100; ++i) {
             std::string target = i == 0 ? base : base + "-" + std::to_string(i);
             std::error_code ec;
             if (fs::exists(fs::symlink_status(target, ec))) continue;
-            if (::link(m_file.c_str(), target.c_str()) == 0) {
-                ::unlink(m_file.c_str());
+            if (::link(file.c_str(), target.c_str()) == 0) {
+                ::unlink(file.c_str());
             } else if (errno == ENOENT) {
                 // Already gone: nothing left to protect.
             } else if (errno == EEXIST) {
                 continue;
-            } else if (::rename(m_file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+            } else if (::rename(file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
                 // Hard links are not possible everywhere; a rename is fine
                 // when the target did not exist a moment ago.
-                report("cannot keep " + m_file.string() + " aside: " + std::strerror(errno) + "; not saving over it");
+                report("cannot keep " + file.string() + " aside: " + std::strerror(errno) + "; not saving over it");
                 return false;
             }
-            std::cerr << "halvorin: kept the unreadable " << m_file.string() << " as " << target << "\n";
+            std::cerr << "halvorin: kept the unreadable " << file.string() << " as " << target << "\n";
             m_keepAside = false;
             return true;
         }
-        report("cannot find a free name to keep " + m_file.string() + " aside; not saving over it");
+        report("cannot find a free name to keep " + file.string() + " aside; not saving over it");
         return false;
     }
 
     void report(const std::string& message) { std::cerr << "halvorin: " << message << "\n"; }
 
     fs::path m_file;
+    // The text the file held at the last read or write of ours; empty for
+    // no file, nothing when it could not be used.
+    std::optional<std::string> m_known;
     bool m_keepAside = false;
 };
 

@@ -22,13 +22,18 @@ std::filesystem::path stateDir();
 inline constexpr std::uintmax_t kMaxSettingsFileSize = 16u << 20;
 
 // load() gives the file's JSON object: a missing file gives an empty object;
-// an unreadable or corrupt file (or one that is not an object) gives an
-// empty object too, is reported once on standard error and is moved aside to
-// "<name>.corrupt-<UTC timestamp>" before the first save, so it is never
-// silently overwritten. save() creates the folder (mode 0700) when needed and
-// replaces the file atomically (temporary file in the same folder, flushed
-// and synced, then renamed) with pretty-printed JSON, keys sorted. A save
-// that fails is reported on standard error and leaves the old file intact.
+// an unreadable or corrupt file (or one that is not an object, or not a
+// regular file: a named pipe there is never waited on) gives an empty object
+// too, is reported once on standard error and is moved aside to
+// "<name>.corrupt-<UTC timestamp>" before the next save, so it is never
+// silently overwritten; a file that reads again before then (the user fixed
+// it) is not moved. reloadIfChanged() reads the file again when anyone but
+// this store changed it. save() creates the folder (mode 0700) when needed
+// and replaces the file atomically (temporary file in the same folder,
+// flushed and synced, then renamed) with pretty-printed JSON, keys sorted;
+// through a symbolic link it replaces the link's target and keeps the link.
+// A save that fails is reported on standard error and leaves the old file
+// intact.
 std::unique_ptr<DefaultsStorage> makeJsonFileStorage(std::filesystem::path file);
 
 } // namespace halvorin::platform

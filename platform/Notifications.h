@@ -21,6 +21,9 @@ inline constexpr std::string_view kDidActivateApplication = "NSWorkspaceDidActiv
 inline constexpr std::string_view kDidTerminateApplication = "NSWorkspaceDidTerminateApplicationNotification";
 inline constexpr std::string_view kScreenIsUnlocked = "com.apple.screenIsUnlocked";
 inline constexpr std::string_view kDidChangeScreenParameters = "NSApplicationDidChangeScreenParametersNotification";
+// The settings file was changed by someone else and its values were taken
+// in; "keys" holds the keys with new values, one per line.
+inline constexpr std::string_view kSettingsChangedOutside = "HalvorinSettingsChangedOutside";
 } // namespace notification
 
 // What a notification carries: string values by key (a pid as text, say).

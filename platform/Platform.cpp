@@ -22,6 +22,18 @@ Platform& current() {
 
 void install(Platform* platform) { g_platform = platform; }
 
+void announceSettingsChangedOutside(Platform& platform) {
+    platform.defaults().onChangedOutside = [&platform](const std::vector<std::string>& keys) {
+        std::string joined;
+        for (const auto& key : keys) joined += (joined.empty() ? "" : "\n") + key;
+        // Later, from the main queue: the change may be found in the middle
+        // of a write that some observer would otherwise interrupt.
+        platform.mainQueue().post([&platform, joined] {
+            platform.defaultCenter().post(notification::kSettingsChangedOutside, {{"keys", joined}});
+        });
+    };
+}
+
 bool isInstalled() { return g_platform != nullptr; }
 
 std::filesystem::path Platform::crashReportsFolder() { return crashReportsDir(); }

@@ -74,6 +74,11 @@ private:
     NotificationCenter m_distributed;
 };
 
+// Has `platform` post notification::kSettingsChangedOutside in its default
+// centre, from the main queue, whenever its defaults take in an outside
+// change. Each backend calls this once it is made.
+void announceSettingsChangedOutside(Platform& platform);
+
 // The installed platform. Using it before one is installed is a programming
 // error and aborts with a message.
 Platform& current();

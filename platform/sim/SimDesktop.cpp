@@ -9,7 +9,13 @@ namespace halvorin::sim {
 
 using platform::AXElement;
 
-Desktop::Desktop() = default;
+Desktop::Desktop() { platform::announceSettingsChangedOutside(*this); }
+
+void Desktop::editSettingsByHand(const std::function<void(platform::DefaultsValue&)>& edit) {
+    edit(m_settingsFile->contents);
+    ++m_settingsFile->version;
+    m_queue->after(0.1, [this] { m_defaults.refresh(); });
+}
 
 Desktop::~Desktop() {
     // Blocks still pending may point into this desktop; a panel that

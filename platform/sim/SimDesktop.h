@@ -9,6 +9,7 @@
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
 #include "platform/sim/SimScreens.h"
+#include "platform/sim/SimSettingsFile.h"
 #include "platform/sim/SimStatusItem.h"
 #include "platform/sim/SimSystemTiling.h"
 #include "platform/sim/SimWindowServer.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +41,11 @@ public:
     SimScreens& screens() override { return m_screens; }
     SimWorkspace& workspace() override { return m_workspace; }
     platform::Defaults& defaults() override { return m_defaults; }
+    // The settings file as the store last wrote it or a test edited it.
+    const platform::DefaultsValue& settingsFile() const { return m_settingsFile->contents; }
+    // Edits the settings file beside the running program, as a user with an
+    // editor would; the program's watch notices 0.1 s later.
+    void editSettingsByHand(const std::function<void(platform::DefaultsValue&)>& edit);
     VirtualMainQueue& mainQueue() override { return *m_queue; }
     std::unique_ptr<platform::Panel> makePanel() override;
     // The panels made here that still exist, oldest first.
@@ -110,7 +117,8 @@ private:
     std::vector<std::shared_ptr<StatusItemState>> m_statusItems;
     bool m_trayAvailable = true;
     int m_terminations = 0;
-    platform::Defaults m_defaults;
+    std::shared_ptr<SettingsFile> m_settingsFile = std::make_shared<SettingsFile>();
+    platform::Defaults m_defaults{std::make_unique<SimSettingsStorage>(m_settingsFile)};
     SimAccessibility m_accessibility{*this};
     SimWindowServer m_windowServer{*this};
     SimScreens m_screens;

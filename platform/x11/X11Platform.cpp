@@ -14,6 +14,7 @@
 #include "platform/x11/KeyboardMap.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ProcessIds.h"
+#include "platform/x11/SettingsWatch.h"
 #include "platform/x11/Request.h"
 #include "platform/x11/WmSupport.h"
 #include "platform/x11/X11Accessibility.h"
@@ -102,7 +103,7 @@ struct X11Platform::Parts {
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
           input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
-          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm) {
+          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm), settingsWatch(defaults, queue) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 
@@ -133,6 +134,7 @@ struct X11Platform::Parts {
     std::unique_ptr<platform::Sharing> sharing;
     X11SystemTiling systemTiling;
     std::unique_ptr<platform::Alerts> alerts;
+    SettingsWatch settingsWatch;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -156,6 +158,7 @@ struct X11Platform::Parts {
 X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     : m_parts(std::make_unique<Parts>(std::move(storage), *this)) {
     Parts& p = *m_parts;
+    platform::announceSettingsChangedOutside(*this);
     // The root's properties carry the client list, the active window, the
     // desktops and the window manager's presence.
     const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;

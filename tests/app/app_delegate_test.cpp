@@ -318,6 +318,40 @@ TEST_F(AppDelegateTest, DragSnapOpensThePickerForTheComplementWhenAllowed) {
     EXPECT_EQ(desktop.workspace().beepCount(), 1);
 }
 
+TEST_F(AppDelegateTest, SettingsEditedByHandReachTheRunningProgram) {
+    auto delegate = launchAndSettle();
+    take();
+    const int attempts = hotKeyAttempts();
+    // A value the program wrote itself is not an outside change.
+    set("gap", 4);
+    advance(1);
+    EXPECT_TRUE(take().empty());
+
+    // A switch turned off in the file: the pass runs as after the settings
+    // window, and the drag snapper gives its monitor back.
+    desktop.editSettingsByHand([](platform::DefaultsValue& file) { file["dragSnap"] = false; });
+    advance(0.2);
+    Trace off = take();
+    ASSERT_FALSE(off.empty());
+    EXPECT_EQ(off.front(), "DragSnapper.monitorReleased");
+    EXPECT_FALSE(delegate->dragSnapper.isRunning());
+    EXPECT_EQ(hotKeyAttempts(), attempts) << "no shortcut changed";
+
+    // A shortcut changed in the file: the hot keys are registered again.
+    desktop.editSettingsByHand(
+        [](platform::DefaultsValue& file) { file["customShortcuts"] = {{"leftHalf", {0, 0x1800, "a"}}}; });
+    advance(0.2);
+    EXPECT_EQ(hotKeyAttempts(), attempts + kHotKeysPerPass);
+    EXPECT_TRUE(take().empty()) << "no switch changed";
+
+    // Other keys change nothing that runs, and the gap is read where used.
+    desktop.editSettingsByHand([](platform::DefaultsValue& file) { file["gap"] = 12; });
+    advance(0.2);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(desktop.defaults().doubleForKey("gap"), 12);
+    EXPECT_EQ(hotKeyAttempts(), attempts + kHotKeysPerPass);
+}
+
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {
     auto delegate = launchAndSettle();
     auto onDoubleTap = delegate->doubleTap.onDoubleTap;

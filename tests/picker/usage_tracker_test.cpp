@@ -43,9 +43,10 @@ TEST_F(UsageTrackerTest, LoadsTheStoredScoresOfTheRightShape) {
         {"three numbers, one or none are left out",
          Json{{"a", {1, 2, 3}}, {"b", Json::array({4})}, {"c", {5, 6}}, {"d", Json::array()}},
          {{"c", {5, 6}}}},
-        {"a list of texts empties the store", Json{{"a", {"x", "y"}}, {"c", {5, 6}}}, {}},
-        {"a value that is no list empties the store", Json{{"a", 5}, {"c", {5, 6}}}, {}},
-        {"Booleans are no numbers", Json{{"a", {true, 1}}, {"c", {5, 6}}}, {}},
+        // One damaged entry costs only itself, never the others.
+        {"a list of texts is left out", Json{{"a", {"x", "y"}}, {"c", {5, 6}}}, {{"c", {5, 6}}}},
+        {"a value that is no list is left out", Json{{"a", 5}, {"c", {5, 6}}}, {{"c", {5, 6}}}},
+        {"Booleans are no numbers", Json{{"a", {true, 1}}, {"c", {5, 6}}}, {{"c", {5, 6}}}},
         // Damaged values would upset every sort that uses them.
         {"scores that are no finite, non-negative number are left out",
          Json{{"nan", {kNaN, 0}}, {"inf", {kInf, 0}}, {"neg", {-1, 0}}, {"ok", {0, 0}}},
@@ -127,6 +128,33 @@ TEST_F(UsageTrackerTest, SavesOnceFiveSecondsAfterTheFirstChange) {
     advance(0.25);
     ASSERT_TRUE(stored() && stored()->is_object());
     EXPECT_EQ(stored()->size(), 2u);
+}
+
+TEST_F(UsageTrackerTest, ScoresEditedByHandAreNeverSavedOver) {
+    auto& tracker = UsageTracker::shared();
+    tracker.record("org.example.mail", 3.0);
+    advance(5);
+    ASSERT_TRUE(stored() && stored()->contains("org.example.mail"));
+    const double t = now();
+    const Json edited = {{"org.example.notes", {7.0, t}}, {"org.example.term", "damaged"}};
+
+    struct Case {
+        const char* name;
+        double editAfter;  // seconds after the change in memory
+    };
+    // The watch takes the edit in 0.1 s after it; the save comes 5 s after
+    // the change in memory, and finds the edit itself when it is sooner.
+    for (const Case& c : {Case{"noticed before the save", 0}, Case{"found by the save", 4.95}}) {
+        SCOPED_TRACE(c.name);
+        tracker.record("org.example.mail", 1.0);
+        advance(c.editAfter);
+        desktop.editSettingsByHand([&](Json& file) { file["appUsage"] = edited; });
+        advance(UsageTracker::kSaveDelay - c.editAfter);
+        // Only the damaged entry is gone; the old scores did not come back.
+        EXPECT_EQ(desktop.settingsFile()["appUsage"], (Json{{"org.example.notes", {7.0, t}}}));
+        EXPECT_EQ(tracker.scores(), (Scores{{"org.example.notes", Frecency(7.0, t)}}));
+        advance(1);
+    }
 }
 
 TEST_F(UsageTrackerTest, SaveDropsEntriesDecayedToOneHundredthOrLess) {

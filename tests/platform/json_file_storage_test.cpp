@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -159,6 +161,139 @@ TEST_F(JsonFileStorageTest, DefaultsPersistThroughTheStorage) {
     EXPECT_EQ(reopened.doubleForKey("gap"), 10);
     EXPECT_TRUE(reopened.boolForKey("animate"));
     EXPECT_EQ(reopened.userValues(), DefaultsValue({{"gap", 10}}));
+}
+
+TEST_F(JsonFileStorageTest, HandEditsAreTakenInAndNeverWrittenOver) {
+    Defaults defaults(makeJsonFileStorage(file));
+    std::vector<std::vector<std::string>> told;
+    defaults.onChangedOutside = [&](const std::vector<std::string>& keys) { told.push_back(keys); };
+    defaults.set("gap", 4);
+    defaults.set("appUsage", {{"org.example.mail", {3.0, 1.0}}});
+    EXPECT_TRUE(defaults.refresh().empty()) << "our own writes are no outside change";
+
+    // The user edits the file in an editor: a new value, a removed key and
+    // a key the program does not know.
+    write(file, R"({"gap": 8, "dragSnap": false, "note": "mine"})");
+    // The program writes another key before it has noticed: the edit stays.
+    defaults.set("animate", false);
+    EXPECT_EQ(DefaultsValue::parse(read(file)),
+              DefaultsValue({{"gap", 8}, {"dragSnap", false}, {"note", "mine"}, {"animate", false}}));
+    EXPECT_EQ(defaults.doubleForKey("gap"), 8);
+    ASSERT_EQ(told.size(), 1u);
+    std::sort(told[0].begin(), told[0].end());
+    EXPECT_EQ(told[0], (std::vector<std::string>{"appUsage", "dragSnap", "gap", "note"}));
+
+    // An edit that is noticed (as the watch does) before any write.
+    write(file, R"({"gap": 16, "dragSnap": false, "note": "mine", "animate": false})");
+    EXPECT_EQ(defaults.refresh(), std::vector<std::string>{"gap"});
+    EXPECT_EQ(defaults.doubleForKey("gap"), 16);
+    EXPECT_TRUE(defaults.refresh().empty());
+
+    // The file removed by hand: back to the defaults.
+    fs::remove(file);
+    EXPECT_EQ(defaults.refresh().size(), 4u);
+    EXPECT_EQ(defaults.userValues(), DefaultsValue::object());
+}
+
+TEST_F(JsonFileStorageTest, AnEditThatBreaksTheFileKeepsTheValuesAndIsKeptAside) {
+    Defaults defaults(makeJsonFileStorage(file));
+    defaults.set("gap", 4);
+    write(file, R"({"gap": 8,)");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(defaults.refresh().empty());
+    EXPECT_TRUE(defaults.refresh().empty());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot read"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot read"), said.rfind("cannot read")) << "said once: " << said;
+    EXPECT_EQ(defaults.doubleForKey("gap"), 4) << "the values in use stay";
+
+    defaults.set("animate", false);
+    auto names = entries();
+    ASSERT_EQ(names.size(), 2u) << ::testing::PrintToString(names);
+    EXPECT_EQ(read(dir / names[1]), R"({"gap": 8,)") << "the broken edit is kept, not written over";
+}
+
+TEST_F(JsonFileStorageTest, AUsersFixOfABrokenFileIsTakenInNotMovedAside) {
+    write(file, R"({"gap": 8,)");
+    Defaults defaults(makeJsonFileStorage(file));
+    EXPECT_EQ(defaults.userValues(), DefaultsValue::object());
+    write(file, R"({"gap": 8})");
+    defaults.set("animate", false);
+    EXPECT_EQ(entries(), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(DefaultsValue::parse(read(file)), DefaultsValue({{"gap", 8}, {"animate", false}}));
+}
+
+TEST_F(JsonFileStorageTest, ANamedPipeAtThePathIsNeitherWaitedOnNorRead) {
+    struct Case {
+        const char* name;
+        fs::path pipe;  // where the pipe is; settings.json links to it when elsewhere
+    };
+    const std::vector<Case> cases = {
+        {"the pipe itself", file},
+        {"a link to a pipe", dir / "pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        ASSERT_EQ(::mkfifo(c.pipe.c_str(), 0600), 0);
+        if (c.pipe != file) fs::create_symlink(c.pipe, file);
+        // A blocking open would wait here for a writer that never comes.
+        ::testing::internal::CaptureStderr();
+        Defaults defaults(makeJsonFileStorage(file));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("a named pipe, not a regular file"), std::string::npos) << said;
+        EXPECT_EQ(defaults.userValues(), DefaultsValue::object());
+
+        // The first save keeps the pipe aside and writes a regular file in
+        // its place (through the link, as any linked file is written).
+        defaults.set("gap", 2);
+        EXPECT_TRUE(fs::is_regular_file(c.pipe));
+        EXPECT_EQ(fs::is_symlink(file), c.pipe != file);
+        EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 2}}));
+        int keptPipes = 0;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with(c.pipe.filename().string() + ".corrupt-"))
+                keptPipes += fs::is_fifo(e.path());
+        EXPECT_EQ(keptPipes, 1);
+    }
+}
+
+TEST_F(JsonFileStorageTest, ALinkedFileIsWrittenThroughItsTarget) {
+    fs::create_directories(dir / "dotfiles" / "halvorin");
+    const fs::path target = dir / "dotfiles" / "halvorin" / "settings.json";
+    struct Case {
+        const char* name;
+        fs::path link;  // what settings.json points at
+        bool targetExists;
+    };
+    const std::vector<Case> cases = {
+        {"absolute link", target, true},
+        {"relative link", fs::path("dotfiles") / "halvorin" / "settings.json", true},
+        {"link to a link", dir / "middle.json", true},
+        {"link to a file yet to be made", target, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        fs::remove(dir / "middle.json");
+        fs::remove(target);
+        if (c.targetExists) write(target, R"({"gap": 4})");
+        fs::create_symlink(c.link, file);
+        if (c.link == dir / "middle.json") fs::create_symlink(target, dir / "middle.json");
+
+        Defaults defaults(makeJsonFileStorage(file));
+        EXPECT_EQ(defaults.doubleForKey("gap"), c.targetExists ? 4 : 0);
+        defaults.set("animate", false);
+        EXPECT_TRUE(fs::is_symlink(file)) << "the link stays a link";
+        EXPECT_EQ(fs::read_symlink(file), c.link);
+        DefaultsValue expected = {{"animate", false}};
+        if (c.targetExists) expected["gap"] = 4;
+        EXPECT_EQ(DefaultsValue::parse(read(target)), expected);
+        // A hand edit of the target is seen through the link.
+        write(target, R"({"gap": 9})");
+        EXPECT_EQ(defaults.refresh(), (std::vector<std::string>{"gap", "animate"}));
+    }
 }
 
 class EnvironmentGuard {

@@ -16,13 +16,13 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/eventfd.h>
-#include <thread>
-#include <vector>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace halvorin {
 
@@ -145,7 +145,6 @@ long decodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-
 // Why `text` has no place in a request line, or nothing.
 std::optional<std::string> problemWithText(std::string_view text) {
     if (text.empty()) return "it is empty";
@@ -217,8 +216,8 @@ private:
         Clock::time_point acceptPausedUntil{};
         for (;;) {
             const auto now = Clock::now();
-            const bool accepting =
-                static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections) && now >= acceptPausedUntil;
+            const bool accepting = static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections) &&
+                                   now >= acceptPausedUntil;
             std::vector<pollfd> fds;
             fds.push_back({m_wake, POLLIN, 0});
             fds.push_back({accepting ? m_listen : -1, POLLIN, 0});
@@ -393,8 +392,7 @@ bool SingleInstance::tryBecomePrimary() {
     auto deliver = [this, receiver](std::string url) {
         // Queued to the main thread; dropped when the receiver is deleted first.
         QMetaObject::invokeMethod(
-            receiver, [this, url = std::move(url)]() mutable { received(std::move(url)); },
-            Qt::QueuedConnection);
+            receiver, [this, url = std::move(url)]() mutable { received(std::move(url)); }, Qt::QueuedConnection);
     };
     m_listener = std::make_unique<Listener>(fd, m_limits, std::move(deliver));
     m_lockFd = lockFd;
@@ -459,7 +457,8 @@ SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, i
     int fd = connectTo(socketDir / "instance.sock", connectDeadline);
     if (fd < 0) return {};
     auto closer = std::unique_ptr<int, void (*)(int*)>(&fd, [](int* f) { ::close(*f); });
-    if (!peerIsUs(fd)) return {Delivery::refused, "refusing the socket in " + socketDir.string() + ": another user listens on it"};
+    if (!peerIsUs(fd))
+        return {Delivery::refused, "refusing the socket in " + socketDir.string() + ": another user listens on it"};
 
     // Until the newline is out, the peer has nothing it would carry out.
     const std::string line = std::string(kPrefix) + url + "\n";

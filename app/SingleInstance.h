@@ -61,11 +61,11 @@ public:
 
     // What became of a hand-over.
     enum class Delivery {
-        delivered,    // the running instance confirmed receipt
-        noInstance,   // nothing listens; nothing was sent, so trying again is safe
-        unsendable,   // the URL itself cannot be sent; message() says why
-        refused,      // the folder or the peer is not safe, or the peer answered otherwise
-        unconfirmed,  // sent, but no confirmation came: it may have arrived, so never send it again
+        delivered,   // the running instance confirmed receipt
+        noInstance,  // nothing listens; nothing was sent, so trying again is safe
+        unsendable,  // the URL itself cannot be sent; message() says why
+        refused,     // the folder or the peer is not safe, or the peer answered otherwise
+        unconfirmed, // sent, but no confirmation came: it may have arrived, so never send it again
     };
     struct HandOver {
         Delivery delivery = Delivery::noInstance;

@@ -7,9 +7,10 @@ namespace halvorin::Prefs {
 
 namespace {
 constexpr std::string_view kSwitches[] = {
-    key::kDragSnap,     key::kPickerAfterDrag, key::kPickerAfterKeyboard, key::kModifierDrag,
-    key::kRestoreSizeOnDragOut, key::kAnimate, key::kLinkedResize, key::kDoubleTapControl,
-    key::kSwitchButton, key::kSnapGroups,      key::kDividerHandle,       key::kLayoutBar,
+    key::kDragSnap,     key::kPickerAfterDrag,      key::kPickerAfterKeyboard,
+    key::kModifierDrag, key::kRestoreSizeOnDragOut, key::kAnimate,
+    key::kLinkedResize, key::kDoubleTapControl,     key::kSwitchButton,
+    key::kSnapGroups,   key::kDividerHandle,        key::kLayoutBar,
 };
 } // namespace
 

@@ -165,8 +165,7 @@ public:
             return;
         }
         // A file the user opened up to others keeps its mode.
-        if (struct stat st {}; ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::fchmod(fd, st.st_mode & 0777);
+        if (struct stat st{}; ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 0777);
         bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
         int err = errno;
         ok = (::close(fd) == 0) && ok;

@@ -47,8 +47,7 @@ void SettingsWatch::addWatches() {
 
 void SettingsWatch::onEvents() {
     alignas(inotify_event) char buf[4096];
-    while (::read(m_fd, buf, sizeof buf) > 0) {
-    }
+    while (::read(m_fd, buf, sizeof buf) > 0) {}
     if (m_pending) m_queue.cancel(*m_pending);
     m_pending = m_queue.after(kSettle, [this] {
         m_pending.reset();

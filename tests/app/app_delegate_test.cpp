@@ -338,8 +338,9 @@ TEST_F(AppDelegateTest, SettingsEditedByHandReachTheRunningProgram) {
     EXPECT_EQ(hotKeyAttempts(), attempts) << "no shortcut changed";
 
     // A shortcut changed in the file: the hot keys are registered again.
-    desktop.editSettingsByHand(
-        [](platform::DefaultsValue& file) { file["customShortcuts"] = {{"leftHalf", {0, 0x1800, "a"}}}; });
+    desktop.editSettingsByHand([](platform::DefaultsValue& file) {
+        file["customShortcuts"] = {{"leftHalf", {0, 0x1800, "a"}}};
+    });
     advance(0.2);
     EXPECT_EQ(hotKeyAttempts(), attempts + kHotKeysPerPass);
     EXPECT_TRUE(take().empty()) << "no switch changed";

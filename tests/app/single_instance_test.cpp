@@ -125,9 +125,7 @@ TEST_F(SingleInstanceTest, FolderAndSocketArePrivate) {
 TEST_F(SingleInstanceTest, NoInstanceMeansNoAnswer) {
     EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance)
         << "no folder";
-    {
-        auto first = primary();
-    }
+    { auto first = primary(); }
     EXPECT_FALSE(fs::exists(dir / "instance.sock")) << "a closed instance removes its socket";
     EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance);
 
@@ -397,7 +395,7 @@ TEST_F(SingleInstanceTest, AUrlThatMayHaveArrivedIsNeverSentAgain) {
 TEST(UrlsToHandOver, UnsendableUrlsSayWhy) {
     struct Case {
         std::string url;
-        const char* why;  // empty: sendable
+        const char* why; // empty: sendable
     };
     const std::vector<Case> cases = {
         {"halvorin://leftHalf", ""},

@@ -41,7 +41,8 @@ protected:
             // Still alive after everything, and it ends cleanly.
             ::kill(halvorin->pid(), SIGTERM);
             auto status = halvorin->waitExit(10s);
-            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "halvorin's end: " << status.value_or(-1);
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+                << "halvorin's end: " << status.value_or(-1);
         } else if (halvorin) {
             ADD_FAILURE() << "halvorin exited early\n" << halvorin->log();
         }
@@ -53,7 +54,8 @@ protected:
     // where the window manager put its frame.
     xcb_window_t focusedWindow(const Rect& frame, Rect& outer) {
         xcb_window_t window = probe().createWindow(frame, static_cast<std::uint32_t>(::getpid()), Size{50, 50});
-        EXPECT_TRUE(probe().waitFor([&] { return probe().wmState(window) == 1u && probe().viewable(window); }, kXTimeout));
+        EXPECT_TRUE(
+            probe().waitFor([&] { return probe().wmState(window) == 1u && probe().viewable(window); }, kXTimeout));
         probe().activate(window);
         EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
         outer = probe().outerFrame(window).value_or(Rect());
@@ -113,7 +115,8 @@ TEST_P(HandOverOnX, AHundredLaunchesAtOnceAreAllServed) {
     std::vector<int> idle;
     for (int i = 0; i < 20; ++i) idle.push_back(idleConnection(home.dir() / "runtime" / "halvorin" / "instance.sock"));
     std::vector<std::unique_ptr<Program>> launches;
-    for (int i = 0; i < 100; ++i) launches.push_back(launch("halvorin://center", "center-" + std::to_string(i) + ".log"));
+    for (int i = 0; i < 100; ++i)
+        launches.push_back(launch("halvorin://center", "center-" + std::to_string(i) + ".log"));
     int failed = 0;
     for (auto& launched : launches) {
         auto result = delivered(*launched);

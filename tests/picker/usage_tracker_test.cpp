@@ -140,7 +140,7 @@ TEST_F(UsageTrackerTest, ScoresEditedByHandAreNeverSavedOver) {
 
     struct Case {
         const char* name;
-        double editAfter;  // seconds after the change in memory
+        double editAfter; // seconds after the change in memory
     };
     // The watch takes the edit in 0.1 s after it; the save comes 5 s after
     // the change in memory, and finds the edit itself when it is sooner.

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -226,7 +226,7 @@ TEST_F(JsonFileStorageTest, AUsersFixOfABrokenFileIsTakenInNotMovedAside) {
 TEST_F(JsonFileStorageTest, ANamedPipeAtThePathIsNeitherWaitedOnNorRead) {
     struct Case {
         const char* name;
-        fs::path pipe;  // where the pipe is; settings.json links to it when elsewhere
+        fs::path pipe; // where the pipe is; settings.json links to it when elsewhere
     };
     const std::vector<Case> cases = {
         {"the pipe itself", file},
@@ -264,7 +264,7 @@ TEST_F(JsonFileStorageTest, ALinkedFileIsWrittenThroughItsTarget) {
     const fs::path target = dir / "dotfiles" / "halvorin" / "settings.json";
     struct Case {
         const char* name;
-        fs::path link;  // what settings.json points at
+        fs::path link; // what settings.json points at
         bool targetExists;
     };
     const std::vector<Case> cases = {

@@ -98,7 +98,17 @@ TEST_P(HandOverOnX, AUrlHandedOverWhileTheServerIsStalledRunsOnce) {
     xcb_ungrab_server(staller);
     std::free(xcb_get_input_focus_reply(staller, xcb_get_input_focus(staller), nullptr));
 
-    ASSERT_TRUE(frameBecomes(window, Rect(0, 0, kScreen.width() / 2, kScreen.height())));
+    // The half's size, not two thirds: the command ran once. (Where the
+    // window lands after a stall is the window engine's business, checked
+    // elsewhere; under load xfwm4 has been seen to keep an old origin.)
+    std::optional<Rect> seen;
+    ASSERT_TRUE(probe().waitFor(
+        [&] {
+            seen = probe().outerFrame(window);
+            return seen && seen->width() == kScreen.width() / 2 && seen->height() == kScreen.height();
+        },
+        kXTimeout))
+        << "the X server shows " << seen.value_or(Rect());
     // One undo brings the window back where it was; a second leftHalf
     // (handled before this undo, which came later) would have taken it on
     // to two thirds, and the undo would then leave it at the half.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/AXWindow.h"
+#include "engine/PlannedMoves.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,10 @@ public:
         std::uint32_t windowNumber = 0;
         Rect from;
         Rect to;
+        // The window manager's serial for this move: the animator's own
+        // record of where the window is going is dropped at landing only
+        // while it is still this move's (PlannedMoves).
+        MoveSerial serial = 0;
     };
 
     static SnapshotAnimator& shared();

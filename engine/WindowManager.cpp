@@ -94,17 +94,24 @@ std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRe
     if (repeat) {
         // A window that sizes in steps (a terminal) lands a few points short
         // of its tile and would never match a cycle step. While it still
-        // sits where it landed, cycle from the frame the action asked for.
-        auto snapped = m_snappedFrames.find(*number);
-        if (snapped != m_snappedFrames.end() && Geometry::approxEqual(*current, snapped->second, kCycleTolerance))
-            cycleFrom = m_lastActions.at(*number).target;
+        // sits where the last press's own move landed it, cycle from the
+        // frame that press asked for. Any move planned since (a restore, an
+        // undo) ends this, and so does the user moving the window.
+        const LastAction& last = m_lastActions.at(*number);
+        if (last.landed && Geometry::approxEqual(*current, *last.landed, kCycleTolerance)) cycleFrom = last.target;
     }
 
     Rect area = Display::visibleFrameAX(*display);
     auto target = Geometry::rect(action, area, cycleFrom, gap());
     if (!target || !isPlaceable(*target)) return std::nullopt;
-    if (number) m_lastActions[*number] = {action, platform::mainQueue().now(), *target};
-    move({{window, *target}}, true, SnapshotAnimator::Style::normal);
+    Plan planned = plan({{window, *target}});
+    if (number) {
+        LastAction record{action, platform::mainQueue().now(), *target, 0, std::nullopt};
+        for (const auto& m : planned.moves)
+            if (m.window == window) record.serial = m.serial;
+        m_lastActions[*number] = record;
+    }
+    run(std::move(planned), true, SnapshotAnimator::Style::normal);
     return target;
 }
 
@@ -139,8 +146,11 @@ std::optional<Rect> WindowManager::performDisplayMove(WindowAction action, const
 }
 
 void WindowManager::move(const MoveList& moves, bool regroup, SnapshotAnimator::Style style) {
-    Batch batch;
-    std::vector<PlannedMove> planned;
+    run(plan(moves), regroup, style);
+}
+
+WindowManager::Plan WindowManager::plan(const MoveList& moves) {
+    Plan out;
     for (const auto& [window, requested] : moves) {
         if (!window || !isPlaceable(requested)) continue;
         auto read = window->readFrame();
@@ -156,21 +166,31 @@ void WindowManager::move(const MoveList& moves, bool regroup, SnapshotAnimator::
                     target = Geometry::fit(read->size, target, Display::visibleFrameAX(*display));
             }
         }
-        batch.push_back({window, currentFrame(*window).value_or(*read)});
-        planned.push_back({window, *read, target});
-        if (auto number = window->windowNumber()) {
+        out.undo.push_back({window, currentFrame(*window).value_or(*read)});
+        auto number = window->windowNumber();
+        const MoveSerial serial = nextMoveSerial();
+        out.moves.push_back({window, number, *read, target, serial});
+        if (number) {
             m_originalFrames.try_emplace(*number, *read);
             m_snappedFrames[*number] = target;
+            // From now on only this move may correct or record the window.
+            m_planned.plan(*number, serial, target);
+            if (auto it = m_lastActions.find(*number); it != m_lastActions.end()) it->second.landed.reset();
         }
     }
-    if (planned.empty()) return;
+    return out;
+}
+
+void WindowManager::run(Plan plan, bool regroup, SnapshotAnimator::Style style) {
+    if (plan.moves.empty()) return;
+    const std::vector<PlannedMove>& planned = plan.moves;
 
     if (m_history.size() >= kHistoryLimit) m_history.erase(m_history.begin());
-    m_history.push_back(std::move(batch));
+    m_history.push_back(std::move(plan.undo));
 
     std::vector<SnapshotAnimator::Move> snapshotMoves;
     for (const auto& m : planned)
-        if (auto number = m.window->windowNumber()) snapshotMoves.push_back({m.window, *number, m.from, m.to});
+        if (m.number) snapshotMoves.push_back({m.window, *m.number, m.from, m.to, m.serial});
 
     std::weak_ptr<WindowManager*> weak = m_self;
     auto landed = [weak, planned, regroup](const AXWindowRef& window, const Rect& frame) {
@@ -194,6 +214,14 @@ void WindowManager::land(const AXWindowRef& window, const Rect& landed, const st
     Rect recorded = landed;
     auto it = std::find_if(batch.begin(), batch.end(),
                            [&](const PlannedMove& m) { return m.window->sameElement(*window); });
+    std::optional<std::uint32_t> number = it != batch.end() ? it->number : window->windowNumber();
+    if (it != batch.end() && it->number) {
+        // A later batch has planned this window since: the window is on its
+        // way there, and that batch's landing alone may correct and record
+        // it. Judged against this batch's older target, the window would
+        // be pulled off its newer one.
+        if (!m_planned.remove(*it->number, it->serial)) return;
+    }
     if (it != batch.end()) {
         const Rect& target = it->to;
         bool refused = std::abs(landed.width() - target.width()) > kRefusedSize ||
@@ -208,7 +236,12 @@ void WindowManager::land(const AXWindowRef& window, const Rect& landed, const st
             }
         }
     }
-    if (auto number = window->windowNumber()) m_snappedFrames[*number] = recorded;
+    if (number) {
+        m_snappedFrames[*number] = recorded;
+        auto last = m_lastActions.find(*number);
+        if (it != batch.end() && last != m_lastActions.end() && last->second.serial == it->serial)
+            last->second.landed = recorded;
+    }
     if (regroup) SnapGroups::shared().autoGroup(window);
 }
 

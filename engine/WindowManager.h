@@ -4,6 +4,7 @@
 
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
+#include "engine/PlannedMoves.h"
 #include "engine/SnapshotAnimator.h"
 #include "platform/Screens.h"
 
@@ -20,8 +21,12 @@ class WindowManager {
 public:
     struct LastAction {
         WindowAction action;
-        double at;   // main-queue clock, seconds
-        Rect target; // the frame the action asked for
+        double at;  // main-queue clock, seconds
+        Rect target;  // the frame the action asked for
+        MoveSerial serial = 0;  // the move the action planned
+        // Where that move landed, while no later move of the window has been
+        // planned; a window that refused its exact size sits here.
+        std::optional<Rect> landed;
     };
     struct UndoEntry {
         AXWindowRef window;
@@ -60,18 +65,33 @@ public:
     const std::map<std::uint32_t, Rect>& snappedFrames() const { return m_snappedFrames; }
     const std::map<std::uint32_t, LastAction>& lastActions() const { return m_lastActions; }
     const std::vector<Batch>& history() const { return m_history; }
+    // Windows with a move planned that has not landed yet.
+    std::size_t movesInFlight() const { return m_planned.size(); }
 
 private:
     struct PlannedMove {
         AXWindowRef window;
+        std::optional<std::uint32_t> number;
         Rect from;
         Rect to;
+        MoveSerial serial = 0;
     };
+    struct Plan {
+        Batch undo;
+        std::vector<PlannedMove> moves;
+    };
+    // Reads, fits and records the batch's windows; nothing moves yet.
+    Plan plan(const MoveList& moves);
+    // Records the undo step and moves the windows through an animator.
+    void run(Plan plan, bool regroup, SnapshotAnimator::Style style);
     // Where the window will be once any move in flight ends, else where it is.
     static std::optional<Rect> currentFrame(const AXWindow& window);
     std::optional<Rect> performDisplayMove(WindowAction action, const AXWindowRef& window,
                                            const platform::Screen& display);
     void land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch, bool regroup);
+
+    // The newest move planned for each window still on its way.
+    PlannedMoves m_planned;
 
     std::map<std::uint32_t, Rect> m_originalFrames;
     std::map<std::uint32_t, Rect> m_snappedFrames;

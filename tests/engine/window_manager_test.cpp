@@ -1,5 +1,6 @@
 // The window manager on the simulated desktop: actions, cycling, displays,
 // restore, undo, refused sizes.
+#include "core/Geometry.h"
 #include "engine/SnapGroups.h"
 #include "engine/WindowManager.h"
 #include "support/EngineFixture.h"
@@ -63,6 +64,82 @@ TEST_F(WindowManagerTest, AWindowThatSizesInStepsStillCycles) {
     // Moved away by hand since: the repeat starts from the half again.
     w->frame = Rect(300, 200, 400, 300);
     EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));
+}
+
+TEST_F(WindowManagerTest, AHalfAfterARestoreOrUndoGivesTheHalfAgain) {
+    // The press before the restore or undo is less than 1.5 s old, but the
+    // window left that press's tile since: no cycling, whether the window
+    // takes any size or sizes in steps like a terminal.
+    struct Case {
+        const char* name;
+        bool animate;
+        bool stepped;
+        bool undo;  // else restore
+    };
+    const Case cases[] = {
+        {"plain, restore", false, false, false}, {"plain, undo", false, false, true},
+        {"stepped, restore", false, true, false}, {"stepped, undo", false, true, true},
+        {"animated, restore", true, false, false}, {"animated stepped, undo", true, true, true},
+    };
+    for (const auto& c : cases) {
+        resetSharedInstances();
+        set("animate", c.animate);
+        advance(2);
+        auto [w, ax] = window(Rect(100, 100, 500, 400));
+        if (c.stepped) {
+            w->minSize = {10, 10};
+            w->resizeIncrements = {6, 13};
+        }
+        wm().perform(W::leftHalf, ax);
+        advance(0.4);
+        if (c.undo) wm().undo();
+        else wm().perform(W::restore, ax);
+        advance(0.4);
+        EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875)) << c.name;
+        advance(1);
+        EXPECT_NEAR(w->frame.width(), 720, 6) << c.name;
+    }
+}
+
+TEST_F(WindowManagerTest, ASecondSnapDuringTheFirstLandsOnTheSecondTarget) {
+    // The older batch still lands while the newer one is on its way or has
+    // arrived; it must neither pull the window back towards its own target
+    // nor record that target.
+    set("animate", true);
+    const Rect area(0, 25, 1440, 875);
+    struct Step {
+        double wait;
+        std::optional<W> action;  // none: undo
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"half, two thirds, then right half", {{0, W::leftHalf}, {0.6, W::leftHalf}, {0.1, W::rightHalf}},
+         Rect(720, 25, 720, 875)},
+        {"maximize then left half", {{0, W::maximize}, {0.1, W::leftHalf}}, Rect(0, 25, 720, 875)},
+        {"maximize then right half", {{0, W::maximize}, {0.1, W::rightHalf}}, Rect(720, 25, 720, 875)},
+        {"left half then top left", {{0, W::leftHalf}, {0.1, W::topLeft}}, *Geometry::rect(W::topLeft, area, Rect::zero(), 0)},
+        {"three within one flight", {{0, W::maximize}, {0.05, W::leftHalf}, {0.05, W::bottomRight}},
+         *Geometry::rect(W::bottomRight, area, Rect::zero(), 0)},
+        {"undo during the flight", {{0, W::maximize}, {0.1, std::nullopt}}, Rect(100, 100, 500, 400)},
+    };
+    for (const auto& c : cases) {
+        resetSharedInstances();
+        advance(2);
+        auto [w, ax] = window(Rect(100, 100, 500, 400));
+        for (const auto& s : c.steps) {
+            advance(s.wait);
+            if (s.action) wm().perform(*s.action, ax);
+            else wm().undo();
+        }
+        advance(1);
+        EXPECT_EQ(w->frame, c.expected) << c.name;
+        EXPECT_EQ(wm().snappedFrames().at(w->number), c.expected) << c.name << ": the frame it really has";
+        EXPECT_EQ(wm().movesInFlight(), 0u) << c.name;
+    }
 }
 
 TEST_F(WindowManagerTest, AHalfOnAWindowDraggedToTwoThirdsGivesTheHalf) {

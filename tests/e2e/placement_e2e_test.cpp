@@ -1,0 +1,124 @@
+// Placement on a real X server and window manager: a second snap issued
+// while the first is still flying ends exactly on the second target, and a
+// half pressed again after a restore or an undo gives the half, not the
+// next width of the cycle.
+#include "core/Geometry.h"
+#include "e2e/support/DesktopFixture.h"
+#include "e2e/support/Tiles.h"
+#include "engine/WindowManager.h"
+
+#include <chrono>
+#include <cmath>
+#include <unistd.h>
+
+namespace halvorin::e2e {
+namespace {
+
+// The Xvfb screen, all of it visible: no dock reserves space.
+const Rect kScreen(0, 0, 1600, 1000);
+
+Rect tile(WindowAction action) { return *Geometry::rect(action, kScreen, Rect::zero(), 0); }
+
+class PlacementOnX : public WithEachWindowManager {
+protected:
+    // A plain window of the test's own: no resize increments, any size.
+    xcb_window_t plainWindow() {
+        xcb_window_t w = probe().createWindow(Rect(300, 200, 400, 300), static_cast<std::uint32_t>(::getpid()),
+                                              Size{50, 50});
+        EXPECT_TRUE(probe().waitFor([&] { return probe().wmState(w) == 1u && probe().viewable(w); }, kXTimeout));
+        probe().watch(w);
+        return w;
+    }
+    WindowManager& wm() { return WindowManager::shared(); }
+    // Runs the program's main queue until every planned move has landed.
+    bool allLanded() { return probe().waitFor([&] { return wm().movesInFlight() == 0; }, kXTimeout); }
+};
+
+TEST_P(PlacementOnX, ASnapIssuedDuringAnotherEndsOnItsOwnTarget) {
+    platform::defaults().set(Prefs::key::kAnimate, true);
+    const xcb_window_t plain = plainWindow();
+    struct Case {
+        const char* name;
+        WindowAction first;
+        bool firstTwice;  // the first action pressed again once landed: the cycle's next width
+        WindowAction second;
+    };
+    const Case cases[] = {
+        {"left two thirds, then the right half", WindowAction::leftHalf, true, WindowAction::rightHalf},
+        {"maximize, then the left half", WindowAction::maximize, false, WindowAction::leftHalf},
+        {"left half, then the top left quarter", WindowAction::leftHalf, false, WindowAction::topLeft},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSharedInstances();
+        probe().moveResize(plain, Rect(300, 200, 400, 300));
+        ASSERT_TRUE(frameBecomes(plain, Rect(300, 200, 400, 300)));
+        auto window = windowFor(plain);
+
+        ASSERT_TRUE(wm().perform(c.first, window));
+        if (c.firstTwice) {
+            ASSERT_TRUE(allLanded());
+            ASSERT_TRUE(wm().perform(c.first, window));
+        }
+        // Mid-flight: the window has left where it was but not arrived.
+        const auto from = probe().outerFrame(plain);
+        const Rect firstTarget = wm().snappedFrames().at(plain);
+        ASSERT_TRUE(probe().waitFor(
+            [&] {
+                auto now = probe().outerFrame(plain);
+                return now && now != from && now != firstTarget;
+            },
+            kXTimeout));
+        ASSERT_GT(wm().movesInFlight(), 0u) << "the first move ended before the second began";
+        ASSERT_TRUE(wm().perform(c.second, window));
+
+        ASSERT_TRUE(allLanded());
+        EXPECT_TRUE(frameBecomes(plain, tile(c.second)));
+        EXPECT_EQ(wm().snappedFrames().at(plain), tile(c.second)) << "the frame it really has";
+    }
+}
+
+TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
+    const xcb_window_t plain = plainWindow();
+    const xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
+    const Rect half = tile(WindowAction::leftHalf);
+    struct Case {
+        xcb_window_t window;
+        bool undo;  // else restore
+    };
+    const Case cases[] = {{plain, false}, {plain, true}, {term, false}, {term, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.window == term ? "xterm" : "plain window") << ", "
+                                          << (c.undo ? "undo" : "restore"));
+        resetSharedInstances();
+        // Somewhere new each time (an xterm takes the size in whole cells).
+        const Point start{250.0 + 10 * (&c - &cases[0]), 150};
+        probe().moveResize(c.window, Rect(start.x, start.y, 500, 400));
+        ASSERT_TRUE(probe().waitFor(
+            [&] {
+                auto now = probe().outerFrame(c.window);
+                return now && now->origin == start && std::abs(now->width() - 500) < 20;
+            },
+            kXTimeout));
+        const auto before = probe().outerFrame(c.window);
+        ASSERT_TRUE(before);
+        auto window = windowFor(c.window);
+
+        const auto firstPress = std::chrono::steady_clock::now();
+        ASSERT_EQ(wm().perform(WindowAction::leftHalf, window), half);
+        ASSERT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
+        if (c.undo) wm().undo();
+        else ASSERT_TRUE(wm().perform(WindowAction::restore, window));
+        ASSERT_TRUE(frameBecomes(c.window, *before));
+        EXPECT_EQ(wm().perform(WindowAction::leftHalf, window), half);
+        ASSERT_LT(std::chrono::steady_clock::now() - firstPress, std::chrono::milliseconds(1500))
+            << "the second press came too late to count";
+        EXPECT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PlacementOnX,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+} // namespace
+} // namespace halvorin::e2e

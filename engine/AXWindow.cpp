@@ -79,6 +79,11 @@ std::uint64_t AXWindow::writeSerial() const {
     return it == serials.end() ? 0 : it->second;
 }
 
+namespace {
+// Whether a frame write failed only because the desktop has no such attribute.
+bool unsupported(AXError e) { return e == AXError::attributeUnsupported || e == AXError::notImplemented; }
+} // namespace
+
 void AXWindow::setFrame(const Rect& frame) const {
     auto& ax = platform::accessibility();
     // The application element keeps the system's default timeout here.
@@ -86,12 +91,32 @@ void AXWindow::setFrame(const Rect& frame) const {
     bool enhanced = read<bool>(app, ax::kEnhancedUserInterface).value_or(false);
     if (enhanced) ax.setAttributeValue(app, ax::kEnhancedUserInterface, AXValue(false));
     bumpWriteSerial();
-    // Size first so the position is not clamped by the old size at a screen
-    // edge, then size again in case the position change limited it.
-    ax.setAttributeValue(m_element, ax::kSize, AXValue(frame.size));
-    ax.setAttributeValue(m_element, ax::kPosition, AXValue(frame.origin));
-    ax.setAttributeValue(m_element, ax::kSize, AXValue(frame.size));
+    if (unsupported(ax.setAttributeValue(m_element, ax::kFrame, AXValue(frame)))) {
+        // Size first so the position is not clamped by the old size at a
+        // screen edge, then size again in case the position change limited it.
+        ax.setAttributeValue(m_element, ax::kSize, AXValue(frame.size));
+        ax.setAttributeValue(m_element, ax::kPosition, AXValue(frame.origin));
+        ax.setAttributeValue(m_element, ax::kSize, AXValue(frame.size));
+    }
     if (enhanced) ax.setAttributeValue(app, ax::kEnhancedUserInterface, AXValue(true));
+}
+
+void AXWindow::setFrameDuringDrag(const Rect& frame) const {
+    bumpWriteSerial();
+    platform::accessibility().setFrameDuringDrag(m_element, frame);
+}
+
+void AXWindow::step(const Rect& frame, bool resize) const {
+    auto& ax = platform::accessibility();
+    bumpWriteSerial();
+    if (!resize) {
+        ax.postAttributeValue(m_element, ax::kPosition, AXValue(frame.origin));
+        return;
+    }
+    if (unsupported(ax.postAttributeValue(m_element, ax::kFrame, AXValue(frame)))) {
+        ax.postAttributeValue(m_element, ax::kPosition, AXValue(frame.origin));
+        ax.postAttributeValue(m_element, ax::kSize, AXValue(frame.size));
+    }
 }
 
 void AXWindow::setFrameVerified(const Rect& frame) const {

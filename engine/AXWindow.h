@@ -44,17 +44,25 @@ public:
     // listed, recorded or animated.
     std::optional<std::uint32_t> windowNumber() const;
 
-    // Size, position, size again, with the application's enhanced user
-    // interface switched off meanwhile (it makes applications animate and
-    // refuse frames). Errors are ignored.
+    // The whole frame in one write, so the window changes once; where the
+    // desktop has no such write, size, position, size again. The
+    // application's enhanced user interface is switched off meanwhile (it
+    // makes applications animate and refuse frames). Errors are ignored.
     void setFrame(const Rect& frame) const;
     // setFrame, then one correction 0.08 s later if the window is more than
     // 2 points off by then. A later frame or position write through this
     // type cancels the pending correction, so a newer placement always wins.
     void setFrameVerified(const Rect& frame) const;
-    // Single attribute writes, for animation steps and landing corrections.
+    // Single attribute writes, for landing corrections and pointer-driven moves.
     void setPosition(Point origin) const;
     void setSize(Size size) const;
+    // A new frame for a window the user is dragging by its title bar, so
+    // that it keeps it while the drag goes on. Written as given.
+    void setFrameDuringDrag(const Rect& frame) const;
+    // One step of an animation: the position, and the size too when
+    // `resize`, sent without waiting for the window to take them (the next
+    // step follows anyway; the flight's end is a verified set).
+    void step(const Rect& frame, bool resize) const;
     void bringToFront() const;
 
     // The window a window command should act on: the frontmost

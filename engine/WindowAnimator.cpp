@@ -97,9 +97,11 @@ void WindowAnimator::tick() {
             Rect frame = Rect(a.minX() + (b.minX() - a.minX()) * p, a.minY() + (b.minY() - a.minY()) * p,
                               a.width() + (b.width() - a.width()) * p, a.height() + (b.height() - a.height()) * p)
                              .integral();
+            // The step does not wait for the window to take it, so its cost
+            // is the application's (and the desktop's) own, not a round trip
+            // to whoever places windows; the landing waits once.
             double before = queue.now();
-            flight.window->setPosition(frame.origin);
-            if (a.size != b.size) flight.window->setSize(frame.size);
+            flight.window->step(frame, a.size != b.size);
             if (queue.now() - before > kSlowWrite) {
                 m_slowApps.insert(flight.window->pid());
                 finish(number);

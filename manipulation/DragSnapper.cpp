@@ -110,8 +110,9 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
     double m = pointer().x; // AppKit and Accessibility x agree
     double r = (m - frame.minX()) / std::max(frame.width(), 1.0);
     // Pointer-derived, so written as it is: no rounding, no frame setter.
-    window->setSize(restored->size);
-    window->setPosition({m - r * restored->width(), frame.minY()});
+    // The window manager is moving the window for the drag, and a plain
+    // size change would not outlast its next motion.
+    window->setFrameDuringDrag(Rect(m - r * restored->width(), frame.minY(), restored->width(), restored->height()));
     if (auto number = window->windowNumber()) manager.forget(*number);
 }
 

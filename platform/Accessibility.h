@@ -53,6 +53,9 @@ using AXValue = std::variant<bool, double, std::string, Point, Size, Rect, AXEle
 namespace ax {
 inline constexpr std::string_view kPosition = "AXPosition";
 inline constexpr std::string_view kSize = "AXSize";
+// Position and size together (a Rect): one write places the window in one
+// visible step where the desktop can; elsewhere the write is unsupported.
+inline constexpr std::string_view kFrame = "AXFrame";
 inline constexpr std::string_view kRole = "AXRole";
 inline constexpr std::string_view kSubrole = "AXSubrole";
 inline constexpr std::string_view kTitle = "AXTitle";
@@ -101,6 +104,22 @@ public:
     // On failure `out` is left unchanged.
     virtual AXError copyAttributeValue(const AXElement& element, std::string_view attribute, AXValue& out) = 0;
     virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute, const AXValue& value) = 0;
+    // Like setAttributeValue, but returns as soon as the request is on its
+    // way, without waiting for the window to take the value: for the steps
+    // of an animation, which the next step follows anyway. A read right
+    // after may still see the old value.
+    virtual AXError postAttributeValue(const AXElement& element, std::string_view attribute, const AXValue& value) {
+        return setAttributeValue(element, attribute, value);
+    }
+    // Gives a window that the user is dragging by its title bar (a move the
+    // desktop itself runs) a new frame that stays for the rest of the drag,
+    // the pointer keeping hold of the window where it is. The default
+    // writes the size, then the position.
+    virtual AXError setFrameDuringDrag(const AXElement& window, const Rect& frame) {
+        AXError size = setAttributeValue(window, ax::kSize, AXValue(frame.size));
+        AXError position = setAttributeValue(window, ax::kPosition, AXValue(frame.origin));
+        return size == AXError::success ? position : size;
+    }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) = 0;
     virtual AXError performAction(const AXElement& element, std::string_view action) = 0;
 

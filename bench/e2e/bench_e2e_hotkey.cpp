@@ -1,10 +1,14 @@
 // How long a hot key takes on a real X server, from the XTest key press to
-// the window's final frame (the press handler runs the left-half command,
-// animation off), beside the window manager's own move of the same window
-// to the same frame asked for from another connection (_NET_MOVERESIZE_WINDOW).
-// The two alternate in one run on one server.
+// the window's final frame (the left half, animation off), against the
+// window manager's own key binding for the same move: openbox with
+// MoveResizeTo bound to the same chord in a private configuration. Both
+// sides run on one server in one run and take turns in blocks; between
+// blocks openbox reloads its configuration with or without the binding,
+// and the program holds the chord only while openbox does not. xfwm4 has
+// no such binding: there the baseline is its own move of the window asked
+// for from another connection (_NET_MOVERESIZE_WINDOW).
 //
-//   bench_e2e_hotkey [iterations]    (default 40, per window manager)
+//   bench_e2e_hotkey [rounds]    (default 40 per side and window manager)
 #include "bench/e2e/AgainstOwnMove.h"
 #include "core/KeyPress.h"
 #include "engine/WindowManager.h"
@@ -12,23 +16,42 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-using namespace halvorin;
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
-int main(int argc, char** argv) {
-    return bench::runAgainstOwnMove(argc, argv, "hot key", "presses", [](bench::ClockDesktop& setup) {
-        // Control+Option+G: both window managers leave it free.
-        namespace hk = platform::hotKeyModifier;
-        if (!platform::current().hotKeys().registerHotKey(keycode::kG, hk::kControl | hk::kOption, 1)) {
-            std::fprintf(stderr, "bench_e2e_hotkey: the hot key is taken\n");
-            std::exit(1);
-        }
-        platform::current().hotKeys().setPressHandler([window = setup.window](std::uint32_t) {
-            // A fresh manager, so that no press counts as a repeat of the last.
-            resetSharedInstances();
-            WindowList::reset();
-            WindowManager::shared().perform(WindowAction::leftHalf, window);
-        });
-        xcb_connection_t* c = setup.desktop.probe().connection();
+using namespace halvorin;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace hk = platform::hotKeyModifier;
+constexpr std::uint32_t kHotKeyId = 1;
+const Rect kStart(200, 150, 320, 330);
+const Rect kTarget(0, 0, 800, 1000);  // the left half of the 1600×1000 screen
+
+std::string openboxConfig(bool bindChord) {
+    std::string keyboard = "<keyboard></keyboard>";
+    if (bindChord)
+        keyboard = R"(<keyboard><keybind key="C-A-g"><action name="MoveResizeTo">)"
+                   R"(<x>0</x><y>0</y><width>800</width><height>1000</height></action></keybind></keyboard>)";
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  )" + keyboard + R"(
+  <mouse></mouse>
+</openbox_config>
+)";
+}
+
+// Control+Alt+G typed through XTest.
+struct Chord {
+    xcb_connection_t* c;
+    xcb_keycode_t control, alt, g;
+
+    explicit Chord(xcb_connection_t* conn) : c(conn) {
         xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
         auto key = [&](std::uint32_t keysym) {
             xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
@@ -36,14 +59,145 @@ int main(int argc, char** argv) {
             std::free(codes);
             return code;
         };
-        const xcb_keycode_t control = key(0xffe3), alt = key(0xffe9), g = key('g');
+        control = key(0xffe3);
+        alt = key(0xffe9);
+        g = key('g');
         xcb_key_symbols_free(symbols);
-        return std::function<void()>([c, control, alt, g] {
-            for (xcb_keycode_t k : {control, alt, g})
-                xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
-            for (xcb_keycode_t k : {g, alt, control})
-                xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+    }
+    void type() const {
+        for (xcb_keycode_t k : {control, alt, g}) xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+        for (xcb_keycode_t k : {g, alt, control})
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+        xcb_flush(c);
+    }
+    // Whether another client holds Control+Alt+G: our own grab of it fails.
+    bool held(xcb_window_t root) const {
+        const std::uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        auto cookie = xcb_grab_key_checked(c, 0, root, mods, g, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(c, cookie);
+        const bool taken = error != nullptr;
+        std::free(error);
+        if (!taken) {
+            xcb_ungrab_key(c, g, root, mods);
             xcb_flush(c);
+        }
+        return taken;
+    }
+};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "bench_e2e_hotkey: %s\n", what);
+    std::exit(1);
+}
+
+// openbox: the program's hot key against openbox's MoveResizeTo binding.
+bench::OwnMoveResult againstKeyBinding(int rounds) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("halvorin-bench-hotkey-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path rc = dir / "rc.xml";
+    auto writeConfig = [&](bool bind) { std::ofstream(rc) << openboxConfig(bind); };
+    writeConfig(false);
+
+    bench::OwnMoveResult result;
+    {
+        e2e::TestDesktop desktop({e2e::WindowManagerKind::openbox, false, rc.string()});
+        platform::install(&desktop.platform());
+        Prefs::registerDefaults();
+        platform::defaults().set(Prefs::key::kAnimate, false);
+        e2e::XProbe& probe = desktop.probe();
+        // A plain window that takes the focus and any size.
+        const xcb_window_t window = probe.createWindow(kStart, static_cast<std::uint32_t>(::getpid()), Size{50, 50});
+        if (!probe.waitFor([&] { return probe.wmState(window) == 1u && probe.viewable(window); }, 10s))
+            fail("the window was not managed");
+        probe.activate(window);
+        if (!probe.waitFor([&] { return probe.activeWindow() == window; }, 10s)) fail("the window took no focus");
+        const AXWindowRef fallback =
+            AXWindow::make({platform::AXElement::Kind::window, ::getpid(), window, 0}, ::getpid());
+
+        auto& hotKeys = platform::current().hotKeys();
+        hotKeys.setPressHandler([fallback](std::uint32_t) {
+            // What the program's own hot key does: the focused window, and a
+            // fresh manager so that no press counts as a repeat of the last.
+            resetSharedInstances();
+            WindowList::reset();
+            AXWindowRef focused = AXWindow::focused();
+            WindowManager::shared().perform(WindowAction::leftHalf, focused ? focused : fallback);
         });
+        const Chord chord(probe.connection());
+        const xcb_atom_t control = probe.atom("_OB_CONTROL");
+        auto reconfigure = [&](bool bind) {
+            writeConfig(bind);
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = probe.root();
+            event.type = control;
+            event.data.data32[0] = 1;  // reconfigure
+            xcb_send_event(probe.connection(), 0, probe.root(),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&event));
+            xcb_flush(probe.connection());
+            if (!probe.waitFor([&] { return chord.held(probe.root()) == bind; }, 10s))
+                fail("openbox did not take up its new configuration");
+        };
+        auto round = [&](std::vector<double>& into) {
+            probe.moveResize(window, kStart);
+            if (!probe.waitFor([&] { return probe.outerFrame(window) == kStart; }, 5s)) fail("no start frame");
+            const auto t0 = bench::Clock::now();
+            chord.type();
+            if (!probe.waitFor([&] { return probe.outerFrame(window) == kTarget; }, 5s)) fail("no final frame");
+            into.push_back(bench::millisecondsSince(t0));
+        };
+
+        constexpr int kBlocks = 4;
+        std::optional<platform::HotKeyRef> ours;
+        for (int block = 0; block < kBlocks; ++block) {
+            const int n = rounds / kBlocks + (block < rounds % kBlocks ? 1 : 0);
+            if (ours) hotKeys.unregisterHotKey(*ours);
+            ours.reset();
+            reconfigure(true);
+            for (int i = 0; i < n; ++i) round(result.windowManager);
+
+            reconfigure(false);
+            ours = hotKeys.registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId);
+            if (!ours) fail("the hot key is taken");
+            for (int i = 0; i < n; ++i) round(result.program);
+        }
+        if (ours) hotKeys.unregisterHotKey(*ours);
+        resetSharedInstances();
+        WindowList::reset();
+        platform::install(nullptr);
+    }
+    std::filesystem::remove_all(dir);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+    test::qtApp();
+    std::printf("%-8s %10s %14s %8s   (medians of %d presses each, ms)\n", "wm", "hot key", "wm's own", "ratio",
+                rounds);
+    auto line = [](const char* wm, const bench::OwnMoveResult& r, const char* baseline) {
+        const double program = bench::median(r.program), own = bench::median(r.windowManager);
+        std::printf("%-8s %10.2f %14.2f %8.2f   against %s\n", wm, program, own, own > 0 ? program / own : 0, baseline);
+    };
+    line("openbox", againstKeyBinding(rounds), "its MoveResizeTo key binding");
+
+    const auto xfwm4 = bench::measureAgainstOwnMove(argv[0], e2e::WindowManagerKind::xfwm4, rounds,
+                                                    [](bench::ClockDesktop& setup) {
+        if (!platform::current().hotKeys().registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId))
+            fail("the hot key is taken");
+        platform::current().hotKeys().setPressHandler([window = setup.window](std::uint32_t) {
+            resetSharedInstances();
+            WindowList::reset();
+            WindowManager::shared().perform(WindowAction::leftHalf, window);
+        });
+        const Chord chord(setup.desktop.probe().connection());
+        return std::function<void()>([chord] { chord.type(); });
     });
+    line("xfwm4", xfwm4, "its own move asked for from another connection");
+    return 0;
 }

@@ -255,18 +255,43 @@ AXError SimAccessibility::read(const AXElement& element, const Target& target, s
 
 AXError SimAccessibility::setAttributeValue(const AXElement& element, std::string_view attribute,
                                             const AXValue& value) {
+    return setOrPost(element, attribute, value, true);
+}
+
+AXError SimAccessibility::postAttributeValue(const AXElement& element, std::string_view attribute,
+                                             const AXValue& value) {
+    return setOrPost(element, attribute, value, false);
+}
+
+AXError SimAccessibility::setFrameDuringDrag(const AXElement& element, const Rect& frame) {
     const std::size_t entry = m_log.size();
-    m_log.push_back({plain(element), std::string(attribute), value, m_desktop.mainQueue().now(), AXError::success});
+    m_log.push_back({plain(element), "frameDuringDrag", AXValue(frame), m_desktop.mainQueue().now(), AXError::success});
     Target target;
     AXError result = begin(element, target);
-    if (result == AXError::success) result = write(element, target, attribute, value);
+    if (result == AXError::success && !target.window) result = AXError::attributeUnsupported;
+    if (result == AXError::success) result = write(element, target, ax::kFrame, AXValue(frame), true);
+    if (result == AXError::success && target.window->desktopDrag) m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
+    m_log[entry].result = result;
+    return result;
+}
+
+AXError SimAccessibility::setOrPost(const AXElement& element, std::string_view attribute, const AXValue& value,
+                                    bool wait) {
+    const std::size_t entry = m_log.size();
+    m_log.push_back(
+        {plain(element), std::string(attribute), value, m_desktop.mainQueue().now(), AXError::success, wait});
+    Target target;
+    AXError result = begin(element, target);
+    if (result == AXError::success) result = write(element, target, attribute, value, wait);
     m_log[entry].result = result;
     return result;
 }
 
 AXError SimAccessibility::write(const AXElement& element, const Target& target, std::string_view attribute,
-                                const AXValue& value) {
+                                const AXValue& value, bool wait) {
     if (target.window) m_desktop.mainQueue().consume(target.window->writeCost);
+    const bool frameWrite = attribute == ax::kPosition || attribute == ax::kSize || attribute == ax::kFrame;
+    if (target.window && wait && frameWrite) m_desktop.mainQueue().consume(m_windowManagerLatency);
     if (target.overrides) {
         if (auto it = target.overrides->find(attribute); it != target.overrides->end() && it->second.writeError)
             return *it->second.writeError;
@@ -292,6 +317,22 @@ AXError SimAccessibility::write(const AXElement& element, const Target& target, 
 
 AXError SimAccessibility::writeWindow(Window& window, std::string_view attribute, const AXValue& value) {
     const std::uint64_t id = window.id;
+    if (attribute == ax::kFrame) {
+        // The size and the position the frame stands for, each taken as its
+        // own write would be: refused parts stay as they are.
+        const Rect* r = std::get_if<Rect>(&value);
+        if (!r || !finite(r->origin) || !finite(r->size)) return AXError::illegalArgument;
+        auto refused = [&](std::string_view part) {
+            auto it = window.overrides.find(part);
+            return it != window.overrides.end() && it->second.writeError;
+        };
+        const bool size = window.sizeSettable && !refused(ax::kSize);
+        const bool position = window.positionSettable && !refused(ax::kPosition);
+        if (!size && !position) return AXError::attributeUnsupported;
+        if (size) writeWindow(window, ax::kSize, AXValue(r->size));
+        if (position) writeWindow(window, ax::kPosition, AXValue(r->origin));
+        return AXError::success;
+    }
     if (attribute == ax::kPosition) {
         const Point* p = std::get_if<Point>(&value);
         if (!p || !finite(*p)) return AXError::illegalArgument;
@@ -351,6 +392,7 @@ AXError SimAccessibility::isAttributeSettable(const AXElement& element, std::str
     if (const Window* w = target.window) {
         if (attribute == ax::kPosition) settable = w->positionSettable;
         else if (attribute == ax::kSize) settable = w->sizeSettable;
+        else if (attribute == ax::kFrame) settable = w->positionSettable || w->sizeSettable;
         else settable = attribute == ax::kMinimized || attribute == ax::kFullScreen || attribute == ax::kMain;
         return AXError::success;
     }

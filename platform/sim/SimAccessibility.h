@@ -23,6 +23,7 @@ struct WriteRecord {
     std::optional<platform::AXValue> value; // none for an action
     double time = 0;                        // the virtual clock when the call began
     platform::AXError result = platform::AXError::success;
+    bool waited = true;  // false for postAttributeValue
     bool isAction() const { return !value.has_value(); }
 };
 
@@ -44,6 +45,11 @@ public:
     void scriptElementAtPosition(platform::AXError error) { m_hitScript = error; }
     void clearElementAtPositionScript() { m_hitScript.reset(); }
 
+    // Virtual seconds the window manager takes to answer a frame write
+    // (position, size, frame) that the caller waits for; posted writes do
+    // not wait. 0 at first.
+    void setWindowManagerLatency(double seconds) { m_windowManagerLatency = seconds; }
+
     const std::vector<WriteRecord>& writeLog() const { return m_log; }
     // The attributes and actions written to one element, in order.
     std::vector<std::string> writeNames(const platform::AXElement& element) const;
@@ -62,6 +68,11 @@ public:
                                          platform::AXValue& out) override;
     platform::AXError setAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                         const platform::AXValue& value) override;
+    platform::AXError postAttributeValue(const platform::AXElement& element, std::string_view attribute,
+                                         const platform::AXValue& value) override;
+    // Logged as one write named "frameDuringDrag"; a window the desktop is
+    // dragging keeps the frame and follows the pointer from there.
+    platform::AXError setFrameDuringDrag(const platform::AXElement& element, const Rect& frame) override;
     platform::AXError isAttributeSettable(const platform::AXElement& element, std::string_view attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;
@@ -90,13 +101,16 @@ private:
     platform::AXError begin(const platform::AXElement& element, Target& target);
     platform::AXError read(const platform::AXElement& element, const Target& target, std::string_view attribute,
                            platform::AXValue& out);
+    platform::AXError setOrPost(const platform::AXElement& element, std::string_view attribute,
+                                const platform::AXValue& value, bool wait);
     platform::AXError write(const platform::AXElement& element, const Target& target, std::string_view attribute,
-                            const platform::AXValue& value);
+                            const platform::AXValue& value, bool wait);
     platform::AXError writeWindow(Window& window, std::string_view attribute, const platform::AXValue& value);
     std::vector<platform::AXElement> childrenOf(const platform::AXElement& parent) const;
 
     Desktop& m_desktop;
     bool m_trusted = true;
+    double m_windowManagerLatency = 0;
     int m_prompts = 0;
     std::optional<std::variant<platform::AXElement, platform::AXError>> m_hitScript;
     std::vector<WriteRecord> m_log;

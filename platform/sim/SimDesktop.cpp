@@ -209,4 +209,22 @@ void Desktop::failWrite(const AXElement& element, std::string_view attribute, pl
     overrideOf(overridesFor(element), attribute).writeError = error;
 }
 
+void Desktop::beginDesktopDrag(Window& window, Point pointer) {
+    window.desktopDrag = Window::DesktopDrag{{pointer.x - window.frame.minX(), pointer.y - window.frame.minY()},
+                                             window.frame.size};
+}
+
+void Desktop::followDesktopDrag(Window& window, Point pointer) {
+    if (!window.desktopDrag) return;
+    const auto& drag = *window.desktopDrag;
+    window.frame = Rect(pointer.x - drag.grab.x, pointer.y - drag.grab.y, drag.size.width, drag.size.height);
+}
+
+Point Desktop::pointerAX() {
+    auto screens = m_screens.screens();
+    const double h = screens.empty() ? 0 : screens.front().frame.height();
+    const Point p = m_input.mouseLocation();
+    return {p.x, h - p.y};
+}
+
 } // namespace halvorin::sim

@@ -91,6 +91,13 @@ public:
     void raise(Window& window);
     // Notifies observers when the state changes.
     void setMinimized(Window& window, bool minimized);
+    // The desktop's own move of a window with the pointer (Accessibility
+    // coordinates): begins at a press on its title bar, follows each motion
+    // (see Window::desktopDrag) and ends at the release.
+    void beginDesktopDrag(Window& window, Point pointer);
+    void followDesktopDrag(Window& window, Point pointer);
+    // The pointer in Accessibility coordinates.
+    Point pointerAX();
     // Closes the window and the elements in it; observers hear of it, and
     // `window` is gone when this returns.
     void destroyWindow(Window& window);

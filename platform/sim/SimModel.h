@@ -82,6 +82,18 @@ struct Window : ElementState {
     // Virtual seconds each write or action on the window takes.
     double writeCost = 0;
 
+    // The desktop itself moves the window with the pointer (a title-bar
+    // drag): each motion puts the window at the pointer less `grab`, at
+    // `size`, the size it had when the drag began, so a size written
+    // meanwhile is put back at the next motion, as window managers do. A
+    // frame written through setFrameDuringDrag starts the drag again from
+    // the new frame.
+    struct DesktopDrag {
+        Point grab;  // the pointer less the window's origin, Accessibility coordinates
+        Size size;
+    };
+    std::optional<DesktopDrag> desktopDrag;
+
     platform::AXElement element() const;
     // The size the window takes when asked for `requested`.
     Size acceptedSize(Size requested) const;

@@ -17,6 +17,7 @@ class Connection;
     X(_NET_CLIENT_LIST_STACKING)                                                                                       \
     X(_NET_ACTIVE_WINDOW)                                                                                              \
     X(_NET_CURRENT_DESKTOP)                                                                                            \
+    X(_NET_WM_MOVERESIZE)                                                                                              \
     X(_NET_MOVERESIZE_WINDOW)                                                                                          \
     X(_NET_RESTACK_WINDOW)                                                                                             \
     X(_NET_REQUEST_FRAME_EXTENTS)                                                                                      \

@@ -25,12 +25,15 @@ std::uint32_t moveResizeFlags(bool position, bool size) {
 
 } // namespace
 
-platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target, bool position, bool size) {
+platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target, bool position, bool size, bool wait) {
     FrameRequest frameRequest(m_conn, m_atoms, window);
     KindRequest kindRequest(m_conn, m_atoms, window);
     auto frame = frameRequest.read();
     auto kind = kindRequest.read();
-    if (!frame || !kind) return platform::AXError::invalidUIElement;
+    if (!frame || !kind) {
+        m_unsettled.erase(window);
+        return platform::AXError::invalidUIElement;
+    }
     if (!m_wm.running()) return platform::AXError::apiDisabled;
 
     if (kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) || kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ)) {
@@ -48,8 +51,9 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
         wanted.width = target.width;
         wanted.height = target.height;
     }
-    // Nothing to change: no request, and nothing to wait for.
-    if (wanted == outer) return platform::AXError::success;
+    // Nothing to change: no request, and nothing to wait for. Unless
+    // requests are still on their way, which would change it after all.
+    if (wanted == outer && !m_unsettled.count(window)) return platform::AXError::success;
 
     const RootRect request = frame->request(wanted);
     if (m_wm.supports(m_atoms._NET_MOVERESIZE_WINDOW)) {
@@ -60,7 +64,11 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
                             {moveResizeFlags(position, size), static_cast<std::uint32_t>(request.x),
                              static_cast<std::uint32_t>(request.y), static_cast<std::uint32_t>(request.width),
                              static_cast<std::uint32_t>(request.height)});
-        settle(window);
+        if (wait) {
+            settle(window);
+        } else {
+            m_unsettled.insert(window);
+        }
         return platform::AXError::success;
     }
     configure(window, request, position, size);
@@ -143,6 +151,9 @@ void FrameWriter::configure(xcb_window_t window, const RootRect& request, bool p
 }
 
 void FrameWriter::settle(xcb_window_t window) {
+    // The window manager handles requests in order: once it has answered
+    // this one, every earlier one is done too.
+    m_unsettled.erase(window);
     if (m_wm.supports(m_atoms._NET_REQUEST_FRAME_EXTENTS)) {
         m_helper.awaitWindowManager(kSettleTimeout);
         return;

@@ -1,7 +1,8 @@
 // Moving and resizing another client's window through the window manager
 // (EWMH _NET_MOVERESIZE_WINDOW, or a plain ConfigureWindow where the window
 // manager does not take that message), so that its visible frame lands where
-// asked, and returning only once the window manager has applied the request.
+// asked: position and size in one request, returning once the window manager
+// has applied it, or at once for the steps of an animation.
 #pragma once
 
 #include "platform/Accessibility.h"
@@ -13,6 +14,7 @@
 #include "platform/x11/WmSupport.h"
 
 #include <chrono>
+#include <set>
 
 namespace halvorin::x11 {
 
@@ -25,9 +27,12 @@ public:
         : m_conn(conn), m_atoms(atoms), m_pump(pump), m_helper(helper), m_wm(wm) {}
 
     // Gives the window's visible frame the position and/or size of `target`
-    // (root coordinates). Returns invalidUIElement when the window is gone,
-    // apiDisabled without a window manager to ask.
-    platform::AXError apply(xcb_window_t window, const RootRect& target, bool position, bool size);
+    // (root coordinates) in one request. With `wait`, returns once the
+    // window manager has handled it; without, as soon as it is sent (only
+    // where the window manager takes _NET_MOVERESIZE_WINDOW). Returns
+    // invalidUIElement when the window is gone, apiDisabled without a window
+    // manager to ask.
+    platform::AXError apply(xcb_window_t window, const RootRect& target, bool position, bool size, bool wait = true);
     // Waits until the window manager has handled what we asked of it about
     // `window`, at most kSettleTimeout.
     void settle(xcb_window_t window);
@@ -45,6 +50,9 @@ private:
     EventPump& m_pump;
     HelperWindow& m_helper;
     WmSupport& m_wm;
+    // Windows with requests sent that nobody has waited for yet: what we
+    // read of them may be older than what they will have.
+    std::set<xcb_window_t> m_unsettled;
 };
 
 } // namespace halvorin::x11

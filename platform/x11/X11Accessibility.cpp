@@ -227,10 +227,19 @@ AXError X11Accessibility::readApplication(std::int32_t pid, std::string_view att
 
 // ------------------------------------------------------------------ writes
 
+AXError X11Accessibility::postAttributeValue(const AXElement& element, std::string_view attribute,
+                                             const AXValue& value) {
+    if (element.kind == Kind::window && (attribute == ax::kPosition || attribute == ax::kSize || attribute == ax::kFrame)) {
+        if (auto window = windowOf(element)) return writeWindow(*window, attribute, value, false);
+        return AXError::invalidUIElement;
+    }
+    return setAttributeValue(element, attribute, value);
+}
+
 AXError X11Accessibility::setAttributeValue(const AXElement& element, std::string_view attribute,
                                             const AXValue& value) {
     if (element.kind == Kind::window) {
-        if (auto window = windowOf(element)) return writeWindow(*window, attribute, value);
+        if (auto window = windowOf(element)) return writeWindow(*window, attribute, value, true);
         return AXError::invalidUIElement;
     }
     if (element.kind == Kind::application) {
@@ -249,22 +258,31 @@ AXError X11Accessibility::setAttributeValue(const AXElement& element, std::strin
     return AXError::attributeUnsupported;
 }
 
-AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attribute, const AXValue& value) {
+AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attribute, const AXValue& value,
+                                      bool wait) {
     const Atoms& atoms = m_ctx.atoms;
-    if (attribute == ax::kPosition) {
-        const Point* p = std::get_if<Point>(&value);
-        if (!p || !usable(p->x) || !usable(p->y)) return AXError::illegalArgument;
-        const RootRect origin = primary();
-        RootRect target{static_cast<int>(std::lround(p->x)) + origin.x, static_cast<int>(std::lround(p->y)) + origin.y,
-                        0, 0};
-        return m_ctx.writer.apply(window, target, true, false);
-    }
-    if (attribute == ax::kSize) {
-        const Size* s = std::get_if<Size>(&value);
-        if (!s || !usable(s->width) || !usable(s->height) || s->width < 0 || s->height < 0)
+    const bool frame = attribute == ax::kFrame;
+    if (attribute == ax::kPosition || attribute == ax::kSize || frame) {
+        // Position, size or both, as one request to the window manager.
+        const Rect* r = std::get_if<Rect>(&value);
+        const Point* p = frame ? (r ? &r->origin : nullptr) : std::get_if<Point>(&value);
+        const Size* s = frame ? (r ? &r->size : nullptr) : std::get_if<Size>(&value);
+        const bool position = frame || attribute == ax::kPosition;
+        const bool size = frame || attribute == ax::kSize;
+        if (position && (!p || !usable(p->x) || !usable(p->y))) return AXError::illegalArgument;
+        if (size && (!s || !usable(s->width) || !usable(s->height) || s->width < 0 || s->height < 0))
             return AXError::illegalArgument;
-        RootRect target{0, 0, static_cast<int>(std::lround(s->width)), static_cast<int>(std::lround(s->height))};
-        return m_ctx.writer.apply(window, target, false, true);
+        RootRect target{0, 0, 0, 0};
+        if (position) {
+            const RootRect origin = primary();
+            target.x = static_cast<int>(std::lround(p->x)) + origin.x;
+            target.y = static_cast<int>(std::lround(p->y)) + origin.y;
+        }
+        if (size) {
+            target.width = static_cast<int>(std::lround(s->width));
+            target.height = static_cast<int>(std::lround(s->height));
+        }
+        return m_ctx.writer.apply(window, target, position, size, wait);
     }
     const bool* flag = std::get_if<bool>(&value);
     if (attribute != ax::kMinimized && attribute != ax::kFullScreen && attribute != ax::kMain) {
@@ -305,6 +323,33 @@ void X11Accessibility::activate(xcb_window_t window) {
     m_ctx.writer.settle(window);
 }
 
+AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rect& frame) {
+    if (element.kind != Kind::window) return element.kind == Kind::invalid ? AXError::illegalArgument
+                                                                             : AXError::attributeUnsupported;
+    const auto valid = windowOf(element);
+    if (!valid) return AXError::invalidUIElement;
+    const xcb_window_t window = *valid;
+    const Atoms& atoms = m_ctx.atoms;
+    Request<xcb_query_pointer_reply> request(m_ctx.conn, xcb_query_pointer(m_ctx.conn.get(), m_ctx.conn.root()));
+    auto pointer = request.reply();
+    const bool dragging = pointer && (pointer->mask & XCB_BUTTON_MASK_1) && m_ctx.wm.running() &&
+                          m_ctx.wm.supports(atoms._NET_WM_MOVERESIZE);
+    if (!dragging) return writeWindow(window, ax::kFrame, AXValue(frame), true);
+
+    // EWMH _NET_WM_MOVERESIZE: x_root, y_root, direction, button, source.
+    // While the window manager runs its own move it undoes or ignores a new
+    // size at the next motion; ending that move first, then starting it
+    // again at the pointer, keeps the size, and the window goes on
+    // following the pointer from where it now holds the window.
+    constexpr std::uint32_t kMove = 8, kCancel = 11, kLeftButton = 1;
+    const auto x = static_cast<std::uint32_t>(pointer->root_x), y = static_cast<std::uint32_t>(pointer->root_y);
+    sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kCancel, kLeftButton, kSourcePager});
+    const AXError result = writeWindow(window, ax::kFrame, AXValue(frame), true);
+    sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kMove, kLeftButton, kSourcePager});
+    m_ctx.writer.settle(window);
+    return result;
+}
+
 AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) {
     if (element.kind == Kind::application) {
         if (!processRunning(element.pid)) return AXError::invalidUIElement;
@@ -336,7 +381,7 @@ AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::str
         return AXError::success;
     }
     if (!exists(window)) return AXError::invalidUIElement;
-    settable = attribute == ax::kPosition || attribute == ax::kMinimized || attribute == ax::kFullScreen ||
+    settable = attribute == ax::kPosition || attribute == ax::kFrame || attribute == ax::kMinimized || attribute == ax::kFullScreen ||
                attribute == ax::kMain;
     return AXError::success;
 }

@@ -34,6 +34,12 @@ public:
     // the result.
     platform::AXError setAttributeValue(const platform::AXElement& element, std::string_view attribute,
                                         const platform::AXValue& value) override;
+    // Sends a frame write and returns without waiting for the window manager.
+    platform::AXError postAttributeValue(const platform::AXElement& element, std::string_view attribute,
+                                         const platform::AXValue& value) override;
+    // Ends the window manager's move, writes the frame, and starts the move
+    // again at the pointer: a size written during its move would not stick.
+    platform::AXError setFrameDuringDrag(const platform::AXElement& element, const Rect& frame) override;
     platform::AXError isAttributeSettable(const platform::AXElement& element, std::string_view attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;
@@ -66,7 +72,8 @@ private:
 
     platform::AXError readWindow(xcb_window_t window, std::string_view attribute, platform::AXValue& out);
     platform::AXError readApplication(std::int32_t pid, std::string_view attribute, platform::AXValue& out);
-    platform::AXError writeWindow(xcb_window_t window, std::string_view attribute, const platform::AXValue& value);
+    platform::AXError writeWindow(xcb_window_t window, std::string_view attribute, const platform::AXValue& value,
+                                  bool wait);
     // EWMH _NET_ACTIVE_WINDOW with source 2 and a real timestamp.
     void activate(xcb_window_t window);
 

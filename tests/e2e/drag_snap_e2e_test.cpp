@@ -228,6 +228,39 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
     ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
+TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
+    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    xcb_window_t term = openXterm("dragged", "80x24+400+200");
+    const auto before = probe().outerFrame(term);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(dragTitleBarTo(term, {2, 400}));
+    ASSERT_TRUE(holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }));
+    button(false);
+    ASSERT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
+    ASSERT_NE(probe().outerFrame(term)->size, before->size);
+
+    // Out of its tile again: at the first move it takes back the size it had
+    // before the snap, exactly, and keeps it while the window manager goes
+    // on moving it with the pointer.
+    auto restored = [&] {
+        auto now = probe().outerFrame(term);
+        return now && now->size == before->size;
+    };
+    ASSERT_TRUE(dragTitleBarTo(term, {900, 500}));
+    EXPECT_TRUE(holdUntil({3, 0}, restored)) << "the xterm is at " << *probe().outerFrame(term) << ", it was "
+                                             << *before << " before the snap";
+    auto underPointer = [&] {
+        auto now = probe().outerFrame(term);
+        return now && now->contains(m_target) && now->size == before->size;
+    };
+    EXPECT_TRUE(holdUntil({3, 0}, underPointer)) << "the xterm no longer follows the pointer: it is at "
+                                                 << *probe().outerFrame(term);
+    button(false);
+    EXPECT_TRUE(probe().waitFor(underPointer, kXTimeout)) << "after the release the xterm is at "
+                                                           << *probe().outerFrame(term);
+    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 

@@ -50,27 +50,34 @@ TEST_F(AXWindowTest, WindowNumberIsAbsentForZeroOrAFailedCall) {
     EXPECT_FALSE(wrap(failing)->windowNumber());
 }
 
-TEST_F(AXWindowTest, SetFrameWritesSizePositionSizeAndRestoresEnhancedInterface) {
+TEST_F(AXWindowTest, SetFrameWritesTheWholeFrameAtOnceAndRestoresEnhancedInterface) {
     struct Case {
         std::optional<bool> enhanced;
+        bool frameWritable;  // else the desktop has no whole-frame write
+        std::vector<std::string> windowWrites;
         std::vector<std::string> appWrites;
     };
+    const std::vector<std::string> one{"AXFrame"};
+    const std::vector<std::string> three{"AXFrame", "AXSize", "AXPosition", "AXSize"};
     const Case cases[] = {
-        {std::nullopt, {}},
-        {false, {}},
-        {true, {"AXEnhancedUserInterface", "AXEnhancedUserInterface"}},
+        {std::nullopt, true, one, {}},
+        {false, true, one, {}},
+        {true, true, one, {"AXEnhancedUserInterface", "AXEnhancedUserInterface"}},
+        {std::nullopt, false, three, {}},
+        {true, false, three, {"AXEnhancedUserInterface", "AXEnhancedUserInterface"}},
     };
     int pid = 10;
     for (const auto& c : cases) {
         auto& app = addApp(pid);
         app.enhancedUserInterface = c.enhanced;
         auto& w = desktop.addWindow(pid, Rect(0, 25, 400, 300));
+        if (!c.frameWritable) desktop.failWrite(w.element(), "AXFrame", AXError::attributeUnsupported);
         desktop.accessibility().clearWriteLog();
-        wrap(w)->setFrame(Rect(0, 25, 400, 300)); // same size: still three writes
-        EXPECT_EQ(desktop.accessibility().writeNames(w.element()),
-                  (std::vector<std::string>{"AXSize", "AXPosition", "AXSize"}));
+        wrap(w)->setFrame(Rect(10, 35, 500, 200));
+        EXPECT_EQ(desktop.accessibility().writeNames(w.element()), c.windowWrites);
         EXPECT_EQ(desktop.accessibility().writeNames(app.element()), c.appWrites);
         EXPECT_EQ(app.enhancedUserInterface, c.enhanced) << "ends as it started";
+        EXPECT_EQ(w.frame, Rect(10, 35, 500, 200));
         ++pid;
     }
 }
@@ -90,14 +97,14 @@ TEST_F(AXWindowTest, VerifiedSetCorrectsOnceOnlyWhenMoreThanTwoPointsOff) {
         auto window = wrap(w);
         desktop.accessibility().clearWriteLog();
         window->setFrameVerified(Rect(0, 25, 600, 500));
-        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 3u);
+        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 1u);
         advance(0.079);
-        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 3u);
+        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 1u);
         advance(0.002);
-        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), c.expectCorrection ? 6u : 3u)
+        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), c.expectCorrection ? 2u : 1u)
             << "min width " << c.minWidth;
         advance(1);
-        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), c.expectCorrection ? 6u : 3u)
+        EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), c.expectCorrection ? 2u : 1u)
             << "never more than one correction";
         ++pid;
     }
@@ -109,7 +116,7 @@ TEST_F(AXWindowTest, VerifiedSetSkipsTheCorrectionWhenTheWindowSettledMeanwhile)
     w.sizeSettleDelay = 0.05; // takes its size late, but before the check
     wrap(w)->setFrameVerified(Rect(0, 25, 600, 500));
     advance(0.2);
-    EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 3u);
+    EXPECT_EQ(desktop.accessibility().writeNames(w.element()).size(), 1u);
     EXPECT_EQ(w.frame, Rect(0, 25, 600, 500));
 }
 

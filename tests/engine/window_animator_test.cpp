@@ -120,6 +120,47 @@ TEST_F(WindowAnimatorTest, ASlowApplicationJumpsToItsTargetAndIsNeverAnimatedAga
     EXPECT_EQ(w->frame, Rect(0, 25, 400, 300));
 }
 
+TEST_F(WindowAnimatorTest, ASlowWindowManagerDoesNotCountAgainstTheApplication) {
+    // Whoever places windows answers each waited-for frame write after
+    // 0.05 s; the application itself is quick. The steps do not wait for
+    // that answer, so the flight plays out; only the landing waits, once.
+    struct Case {
+        const char* name;
+        Rect to;
+        const char* stepWrite;
+    };
+    const Case cases[] = {
+        {"a pure move", Rect(800, 25, 400, 300), "AXPosition"},
+        {"a move that resizes", Rect(720, 25, 720, 875), "AXFrame"},
+    };
+    desktop.accessibility().setWindowManagerLatency(0.05);
+    for (const auto& c : cases) {
+        auto [w, ax] = window(Rect(0, 25, 400, 300));
+        desktop.accessibility().clearWriteLog();
+        std::optional<Rect> landed;
+        animator().move(ax, w->frame, c.to, [&](const Rect& f) { landed = f; });
+        advance(0.2);
+        EXPECT_FALSE(landed) << c.name << ": still flying";
+        advance(1);
+        EXPECT_EQ(landed, c.to) << c.name;
+        EXPECT_EQ(w->frame, c.to) << c.name;
+        EXPECT_FALSE(animator().isSlow(10)) << c.name;
+        int steps = 0, waited = 0;
+        for (const auto& record : desktop.accessibility().writeLog()) {
+            if (record.element != w->element()) continue;
+            if (record.waited) {
+                ++waited;
+                EXPECT_EQ(record.name, "AXFrame") << c.name << ": the landing places the whole frame at once";
+            } else {
+                ++steps;
+                EXPECT_EQ(record.name, c.stepWrite) << c.name;
+            }
+        }
+        EXPECT_GT(steps, 10) << c.name;
+        EXPECT_EQ(waited, 1) << c.name;
+    }
+}
+
 TEST_F(WindowAnimatorTest, WindowsWithoutANumberAreNotAnimated) {
     auto [w, ax] = window(Rect(0, 25, 400, 300));
     w->number = 0;

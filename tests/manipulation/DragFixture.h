@@ -50,9 +50,13 @@ protected:
     }
     // Drags the pointer by (dx, dy); the window under it moves as much.
     void dragBy(double dx, double dy) {
-        window->frame.origin.x += dx;
-        window->frame.origin.y += dy;
         m_pointer = {m_pointer.x + dx, m_pointer.y + dy};
+        if (window->desktopDrag) {
+            desktop.followDesktopDrag(*window, m_pointer);
+        } else {
+            window->frame.origin.x += dx;
+            window->frame.origin.y += dy;
+        }
         input().postMouse(platform::EventType::leftMouseDragged, appKit(m_pointer));
     }
     // Drags the pointer to an AppKit point, the window with it.
@@ -65,7 +69,10 @@ protected:
         press({window->frame.minX() + 100, window->frame.minY() + 10});
         dragBy(5, 5);
     }
-    void release() { input().postMouse(platform::EventType::leftMouseUp, input().mouseLocation()); }
+    void release() {
+        window->desktopDrag.reset();
+        input().postMouse(platform::EventType::leftMouseUp, input().mouseLocation());
+    }
 
     platform::Panel& zonePanel() { return snapper->overlay().zone(); }
     platform::Panel& ghostPanel() { return snapper->overlay().ghost(); }

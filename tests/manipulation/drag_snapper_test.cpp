@@ -209,6 +209,28 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
     }
 }
 
+TEST_F(DragSnapperTest, TheRestoredSizeOutlastsTheDesktopsOwnMove) {
+    // The desktop moves the window for the drag and puts back, at its next
+    // motion, any size written by a plain write meanwhile.
+    placeWindow(200, 200);
+    WindowManager::shared().perform(WA::leftHalf, axWindow());
+    advance(1);
+    ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
+
+    press({180, 35});
+    desktop.beginDesktopDrag(*window, {180, 35});
+    dragBy(20, 10);
+    ASSERT_TRUE(snapper->moving());
+    EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
+    for (int i = 0; i < 3; ++i) {
+        dragBy(30, 5);
+        EXPECT_EQ(window->frame.size, (Size{600, 400})) << "after motion " << i;
+    }
+    // The pointer holds the window where it did when the size came back.
+    EXPECT_EQ(window->frame.origin, (Point{140, 50}));
+    release();
+}
+
 TEST_F(DragSnapperTest, OnlyStandardWindowsWithAReadableFrameAreFollowed) {
     struct Case {
         const char* name;

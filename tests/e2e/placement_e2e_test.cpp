@@ -8,7 +8,6 @@
 #include "engine/WindowManager.h"
 
 #include <chrono>
-#include <cmath>
 #include <unistd.h>
 
 namespace halvorin::e2e {
@@ -91,17 +90,11 @@ TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
         SCOPED_TRACE(::testing::Message() << (c.window == term ? "xterm" : "plain window") << ", "
                                           << (c.undo ? "undo" : "restore"));
         resetSharedInstances();
-        // Somewhere new each time (an xterm takes the size in whole cells).
-        const Point start{250.0 + 10 * (&c - &cases[0]), 150};
-        probe().moveResize(c.window, Rect(start.x, start.y, 500, 400));
-        ASSERT_TRUE(probe().waitFor(
-            [&] {
-                auto now = probe().outerFrame(c.window);
-                return now && now->origin == start && std::abs(now->width() - 500) < 20;
-            },
-            kXTimeout));
+        // Each case starts where the window was before it was first moved:
+        // the previous case ends by undoing its last press.
         const auto before = probe().outerFrame(c.window);
         ASSERT_TRUE(before);
+        ASSERT_NE(*before, half);
         auto window = windowFor(c.window);
 
         const auto firstPress = std::chrono::steady_clock::now();
@@ -114,6 +107,8 @@ TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
         ASSERT_LT(std::chrono::steady_clock::now() - firstPress, std::chrono::milliseconds(1500))
             << "the second press came too late to count";
         EXPECT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
+        wm().undo();
+        ASSERT_TRUE(frameBecomes(c.window, *before));
     }
 }
 

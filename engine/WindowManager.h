@@ -21,9 +21,9 @@ class WindowManager {
 public:
     struct LastAction {
         WindowAction action;
-        double at;  // main-queue clock, seconds
-        Rect target;  // the frame the action asked for
-        MoveSerial serial = 0;  // the move the action planned
+        double at;             // main-queue clock, seconds
+        Rect target;           // the frame the action asked for
+        MoveSerial serial = 0; // the move the action planned
         // Where that move landed, while no later move of the window has been
         // planned; a window that refused its exact size sits here.
         std::optional<Rect> landed;

@@ -28,7 +28,7 @@ namespace {
 namespace hk = platform::hotKeyModifier;
 constexpr std::uint32_t kHotKeyId = 1;
 const Rect kStart(200, 150, 320, 330);
-const Rect kTarget(0, 0, 800, 1000);  // the left half of the 1600×1000 screen
+const Rect kTarget(0, 0, 800, 1000); // the left half of the 1600×1000 screen
 
 std::string openboxConfig(bool bindChord) {
     std::string keyboard = "<keyboard></keyboard>";
@@ -40,7 +40,8 @@ std::string openboxConfig(bool bindChord) {
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <placement><policy>Smart</policy></placement>
   <desktops><number>1</number></desktops>
-  )" + keyboard + R"(
+  )" + keyboard +
+           R"(
   <mouse></mouse>
 </openbox_config>
 )";
@@ -65,7 +66,8 @@ struct Chord {
         xcb_key_symbols_free(symbols);
     }
     void type() const {
-        for (xcb_keycode_t k : {control, alt, g}) xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+        for (xcb_keycode_t k : {control, alt, g})
+            xcb_test_fake_input(c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
         for (xcb_keycode_t k : {g, alt, control})
             xcb_test_fake_input(c, XCB_KEY_RELEASE, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
         xcb_flush(c);
@@ -112,8 +114,8 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
             fail("the window was not managed");
         probe.activate(window);
         if (!probe.waitFor([&] { return probe.activeWindow() == window; }, 10s)) fail("the window took no focus");
-        const AXWindowRef fallback =
-            AXWindow::make({platform::AXElement::Kind::window, ::getpid(), window, 0}, ::getpid());
+        const AXWindowRef fallback = AXWindow::make({platform::AXElement::Kind::window, ::getpid(), window, 0},
+                                                    ::getpid());
 
         auto& hotKeys = platform::current().hotKeys();
         hotKeys.setPressHandler([fallback](std::uint32_t) {
@@ -133,7 +135,7 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
             event.format = 32;
             event.window = probe.root();
             event.type = control;
-            event.data.data32[0] = 1;  // reconfigure
+            event.data.data32[0] = 1; // reconfigure
             xcb_send_event(probe.connection(), 0, probe.root(),
                            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char*>(&event));
@@ -186,18 +188,18 @@ int main(int argc, char** argv) {
     };
     line("openbox", againstKeyBinding(rounds), "its MoveResizeTo key binding");
 
-    const auto xfwm4 = bench::measureAgainstOwnMove(argv[0], e2e::WindowManagerKind::xfwm4, rounds,
-                                                    [](bench::ClockDesktop& setup) {
-        if (!platform::current().hotKeys().registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId))
-            fail("the hot key is taken");
-        platform::current().hotKeys().setPressHandler([window = setup.window](std::uint32_t) {
-            resetSharedInstances();
-            WindowList::reset();
-            WindowManager::shared().perform(WindowAction::leftHalf, window);
+    const auto xfwm4 = bench::measureAgainstOwnMove(
+        argv[0], e2e::WindowManagerKind::xfwm4, rounds, [](bench::ClockDesktop& setup) {
+            if (!platform::current().hotKeys().registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId))
+                fail("the hot key is taken");
+            platform::current().hotKeys().setPressHandler([window = setup.window](std::uint32_t) {
+                resetSharedInstances();
+                WindowList::reset();
+                WindowManager::shared().perform(WindowAction::leftHalf, window);
+            });
+            const Chord chord(setup.desktop.probe().connection());
+            return std::function<void()>([chord] { chord.type(); });
         });
-        const Chord chord(setup.desktop.probe().connection());
-        return std::function<void()>([chord] { chord.type(); });
-    });
     line("xfwm4", xfwm4, "its own move asked for from another connection");
     return 0;
 }

@@ -270,7 +270,8 @@ AXError SimAccessibility::setFrameDuringDrag(const AXElement& element, const Rec
     AXError result = begin(element, target);
     if (result == AXError::success && !target.window) result = AXError::attributeUnsupported;
     if (result == AXError::success) result = write(element, target, ax::kFrame, AXValue(frame), true);
-    if (result == AXError::success && target.window->desktopDrag) m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
+    if (result == AXError::success && target.window->desktopDrag)
+        m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
     m_log[entry].result = result;
     return result;
 }

@@ -23,7 +23,7 @@ struct WriteRecord {
     std::optional<platform::AXValue> value; // none for an action
     double time = 0;                        // the virtual clock when the call began
     platform::AXError result = platform::AXError::success;
-    bool waited = true;  // false for postAttributeValue
+    bool waited = true; // false for postAttributeValue
     bool isAction() const { return !value.has_value(); }
 };
 

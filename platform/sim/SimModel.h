@@ -89,7 +89,7 @@ struct Window : ElementState {
     // frame written through setFrameDuringDrag starts the drag again from
     // the new frame.
     struct DesktopDrag {
-        Point grab;  // the pointer less the window's origin, Accessibility coordinates
+        Point grab; // the pointer less the window's origin, Accessibility coordinates
         Size size;
     };
     std::optional<DesktopDrag> desktopDrag;

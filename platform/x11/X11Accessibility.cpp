@@ -229,7 +229,8 @@ AXError X11Accessibility::readApplication(std::int32_t pid, std::string_view att
 
 AXError X11Accessibility::postAttributeValue(const AXElement& element, std::string_view attribute,
                                              const AXValue& value) {
-    if (element.kind == Kind::window && (attribute == ax::kPosition || attribute == ax::kSize || attribute == ax::kFrame)) {
+    if (element.kind == Kind::window &&
+        (attribute == ax::kPosition || attribute == ax::kSize || attribute == ax::kFrame)) {
         if (auto window = windowOf(element)) return writeWindow(*window, attribute, value, false);
         return AXError::invalidUIElement;
     }
@@ -324,8 +325,8 @@ void X11Accessibility::activate(xcb_window_t window) {
 }
 
 AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rect& frame) {
-    if (element.kind != Kind::window) return element.kind == Kind::invalid ? AXError::illegalArgument
-                                                                             : AXError::attributeUnsupported;
+    if (element.kind != Kind::window)
+        return element.kind == Kind::invalid ? AXError::illegalArgument : AXError::attributeUnsupported;
     const auto valid = windowOf(element);
     if (!valid) return AXError::invalidUIElement;
     const xcb_window_t window = *valid;
@@ -381,8 +382,8 @@ AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::str
         return AXError::success;
     }
     if (!exists(window)) return AXError::invalidUIElement;
-    settable = attribute == ax::kPosition || attribute == ax::kFrame || attribute == ax::kMinimized || attribute == ax::kFullScreen ||
-               attribute == ax::kMain;
+    settable = attribute == ax::kPosition || attribute == ax::kFrame || attribute == ax::kMinimized ||
+               attribute == ax::kFullScreen || attribute == ax::kMain;
     return AXError::success;
 }
 

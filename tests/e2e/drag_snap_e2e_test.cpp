@@ -247,17 +247,17 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
         return now && now->size == before->size;
     };
     ASSERT_TRUE(dragTitleBarTo(term, {900, 500}));
-    EXPECT_TRUE(holdUntil({3, 0}, restored)) << "the xterm is at " << *probe().outerFrame(term) << ", it was "
-                                             << *before << " before the snap";
+    EXPECT_TRUE(holdUntil({3, 0}, restored))
+        << "the xterm is at " << *probe().outerFrame(term) << ", it was " << *before << " before the snap";
     auto underPointer = [&] {
         auto now = probe().outerFrame(term);
         return now && now->contains(m_target) && now->size == before->size;
     };
-    EXPECT_TRUE(holdUntil({3, 0}, underPointer)) << "the xterm no longer follows the pointer: it is at "
-                                                 << *probe().outerFrame(term);
+    EXPECT_TRUE(holdUntil({3, 0}, underPointer))
+        << "the xterm no longer follows the pointer: it is at " << *probe().outerFrame(term);
     button(false);
-    EXPECT_TRUE(probe().waitFor(underPointer, kXTimeout)) << "after the release the xterm is at "
-                                                           << *probe().outerFrame(term);
+    EXPECT_TRUE(probe().waitFor(underPointer, kXTimeout))
+        << "after the release the xterm is at " << *probe().outerFrame(term);
     ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 

@@ -30,7 +30,9 @@ protected:
     }
     WindowManager& wm() { return WindowManager::shared(); }
     // Runs the program's main queue until every planned move has landed.
-    bool allLanded() { return probe().waitFor([&] { return wm().movesInFlight() == 0; }, kXTimeout); }
+    bool allLanded() {
+        return probe().waitFor([&] { return wm().movesInFlight() == 0; }, kXTimeout);
+    }
 };
 
 TEST_P(PlacementOnX, ASnapIssuedDuringAnotherEndsOnItsOwnTarget) {
@@ -39,7 +41,7 @@ TEST_P(PlacementOnX, ASnapIssuedDuringAnotherEndsOnItsOwnTarget) {
     struct Case {
         const char* name;
         WindowAction first;
-        bool firstTwice;  // the first action pressed again once landed: the cycle's next width
+        bool firstTwice; // the first action pressed again once landed: the cycle's next width
         WindowAction second;
     };
     const Case cases[] = {
@@ -83,12 +85,12 @@ TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
     const Rect half = tile(WindowAction::leftHalf);
     struct Case {
         xcb_window_t window;
-        bool undo;  // else restore
+        bool undo; // else restore
     };
     const Case cases[] = {{plain, false}, {plain, true}, {term, false}, {term, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.window == term ? "xterm" : "plain window") << ", "
-                                          << (c.undo ? "undo" : "restore"));
+        SCOPED_TRACE(::testing::Message()
+                     << (c.window == term ? "xterm" : "plain window") << ", " << (c.undo ? "undo" : "restore"));
         resetSharedInstances();
         // Each case starts where the window was before it was first moved:
         // the previous case ends by undoing its last press.

@@ -53,7 +53,7 @@ TEST_F(AXWindowTest, WindowNumberIsAbsentForZeroOrAFailedCall) {
 TEST_F(AXWindowTest, SetFrameWritesTheWholeFrameAtOnceAndRestoresEnhancedInterface) {
     struct Case {
         std::optional<bool> enhanced;
-        bool frameWritable;  // else the desktop has no whole-frame write
+        bool frameWritable; // else the desktop has no whole-frame write
         std::vector<std::string> windowWrites;
         std::vector<std::string> appWrites;
     };

@@ -74,11 +74,11 @@ TEST_F(WindowManagerTest, AHalfAfterARestoreOrUndoGivesTheHalfAgain) {
         const char* name;
         bool animate;
         bool stepped;
-        bool undo;  // else restore
+        bool undo; // else restore
     };
     const Case cases[] = {
-        {"plain, restore", false, false, false}, {"plain, undo", false, false, true},
-        {"stepped, restore", false, true, false}, {"stepped, undo", false, true, true},
+        {"plain, restore", false, false, false},   {"plain, undo", false, false, true},
+        {"stepped, restore", false, true, false},  {"stepped, undo", false, true, true},
         {"animated, restore", true, false, false}, {"animated stepped, undo", true, true, true},
     };
     for (const auto& c : cases) {
@@ -109,7 +109,7 @@ TEST_F(WindowManagerTest, ASecondSnapDuringTheFirstLandsOnTheSecondTarget) {
     const Rect area(0, 25, 1440, 875);
     struct Step {
         double wait;
-        std::optional<W> action;  // none: undo
+        std::optional<W> action; // none: undo
     };
     struct Case {
         const char* name;
@@ -117,12 +117,16 @@ TEST_F(WindowManagerTest, ASecondSnapDuringTheFirstLandsOnTheSecondTarget) {
         Rect expected;
     };
     const Case cases[] = {
-        {"half, two thirds, then right half", {{0, W::leftHalf}, {0.6, W::leftHalf}, {0.1, W::rightHalf}},
+        {"half, two thirds, then right half",
+         {{0, W::leftHalf}, {0.6, W::leftHalf}, {0.1, W::rightHalf}},
          Rect(720, 25, 720, 875)},
         {"maximize then left half", {{0, W::maximize}, {0.1, W::leftHalf}}, Rect(0, 25, 720, 875)},
         {"maximize then right half", {{0, W::maximize}, {0.1, W::rightHalf}}, Rect(720, 25, 720, 875)},
-        {"left half then top left", {{0, W::leftHalf}, {0.1, W::topLeft}}, *Geometry::rect(W::topLeft, area, Rect::zero(), 0)},
-        {"three within one flight", {{0, W::maximize}, {0.05, W::leftHalf}, {0.05, W::bottomRight}},
+        {"left half then top left",
+         {{0, W::leftHalf}, {0.1, W::topLeft}},
+         *Geometry::rect(W::topLeft, area, Rect::zero(), 0)},
+        {"three within one flight",
+         {{0, W::maximize}, {0.05, W::leftHalf}, {0.05, W::bottomRight}},
          *Geometry::rect(W::bottomRight, area, Rect::zero(), 0)},
         {"undo during the flight", {{0, W::maximize}, {0.1, std::nullopt}}, Rect(100, 100, 500, 400)},
     };

@@ -6,6 +6,8 @@
 #include "platform/x11/Properties.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace halvorin::x11 {
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kNorthWestGravity = 1; // ICCCM 4.1.2.3
 constexpr std::uint32_t kStateRemove = 0;      // EWMH _NET_WM_STATE actions
+constexpr std::uint32_t kWithdrawnState = 0;   // ICCCM 4.1.3.1
 
 // EWMH _NET_MOVERESIZE_WINDOW, data.l[0]: gravity in bits 0-7, which of
 // x, y, width, height are present in bits 8-11, the source in bits 12-13.
@@ -36,6 +39,23 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     }
     if (!m_wm.running()) return platform::AXError::apiDisabled;
 
+    if (!kind->wmState || *kind->wmState == kWithdrawnState) {
+        RootRect kept = keptFrame(window).value_or(frame->outer());
+        if (position) {
+            kept.x = target.x;
+            kept.y = target.y;
+        }
+        if (size) {
+            kept.width = target.width;
+            kept.height = target.height;
+        }
+        m_kept[window] = kept;
+        m_unsettled.erase(window);
+        return platform::AXError::success;
+    }
+
+    // A maximised window keeps its size in most window managers: give the
+    // state up first, then compute against the extents it has afterwards.
     if (kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) || kind->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ)) {
         frame = leaveMaximized(window, *frame, *kind);
         if (!frame) return platform::AXError::invalidUIElement;
@@ -166,6 +186,38 @@ void FrameWriter::settle(xcb_window_t window) {
             return c && c->window == window;
         },
         kSettleTimeout);
+}
+
+std::optional<RootRect> FrameWriter::keptFrame(xcb_window_t window) const {
+    auto it = m_kept.find(window);
+    if (it == m_kept.end()) return std::nullopt;
+    return it->second;
+}
+
+void FrameWriter::onEvent(const Event& event) {
+    if (m_kept.empty()) return;
+    if (const auto* d = std::get_if<DestroyEvent>(&event)) {
+        m_kept.erase(d->window);
+        return;
+    }
+    // A window manager lists a window again once it manages it; not every
+    // one lets us see its WM_STATE change on the client.
+    const auto* p = std::get_if<PropertyEvent>(&event);
+    if (!p || p->atom != m_atoms._NET_CLIENT_LIST || p->window != m_conn.root()) return;
+    std::vector<std::pair<xcb_window_t, KindRequest>> kinds;
+    for (const auto& [window, frame] : m_kept) kinds.emplace_back(window, KindRequest(m_conn, m_atoms, window));
+    for (auto& [window, request] : kinds) {
+        auto kind = request.read();
+        if (kind && kind->wmState && *kind->wmState == kWithdrawnState) continue;
+        if (kind && !kind->wmState) continue;
+        auto it = m_kept.find(window);
+        if (it == m_kept.end()) continue;
+        const RootRect kept = it->second;
+        m_kept.erase(it);
+        // Gone (no kind): dropped. Managed again: the window manager has
+        // placed it its own way by now; give it the frame asked for.
+        if (kind) apply(window, kept, true, true, false);
+    }
 }
 
 } // namespace halvorin::x11

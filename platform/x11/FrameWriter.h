@@ -14,6 +14,8 @@
 #include "platform/x11/WmSupport.h"
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace halvorin::x11 {
@@ -37,6 +39,14 @@ public:
     // `window`, at most kSettleTimeout.
     void settle(xcb_window_t window);
 
+    // A window its client has withdrawn (unmapped) is no longer the window
+    // manager's: it ignores requests about it and places it afresh when
+    // the client maps it again. A frame asked for meanwhile is kept, given
+    // to the window once it is managed again, and is what reads report.
+    std::optional<RootRect> keptFrame(xcb_window_t window) const;
+    // From the event pump: hands kept frames over to the window manager.
+    void onEvent(const Event& event);
+
 private:
     // Asks the window manager to give up the window's maximised state and
     // measures the window once it has; absent when the window is gone.
@@ -53,6 +63,7 @@ private:
     // Windows with requests sent that nobody has waited for yet: what we
     // read of them may be older than what they will have.
     std::set<xcb_window_t> m_unsettled;
+    std::map<xcb_window_t, RootRect> m_kept;
 };
 
 } // namespace halvorin::x11

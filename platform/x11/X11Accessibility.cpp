@@ -172,7 +172,7 @@ AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attri
     if (attribute == ax::kPosition || attribute == ax::kSize) {
         auto frame = readFrame(conn, atoms, window);
         if (!frame) return AXError::invalidUIElement;
-        Rect r = toAccessibility(frame->outer(), primary());
+        Rect r = toAccessibility(m_ctx.writer.keptFrame(window).value_or(frame->outer()), primary());
         if (attribute == ax::kPosition) return give(out, r.origin);
         return give(out, r.size);
     }

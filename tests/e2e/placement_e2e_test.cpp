@@ -1,7 +1,8 @@
 // Placement on a real X server and window manager: a second snap issued
-// while the first is still flying ends exactly on the second target, and a
+// while the first is still flying ends exactly on the second target, a
 // half pressed again after a restore or an undo gives the half, not the
-// next width of the cycle.
+// next width of the cycle, and a window its client unmaps and maps again
+// during a move still ends on the move's target.
 #include "core/Geometry.h"
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Tiles.h"
@@ -112,6 +113,32 @@ TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
         wm().undo();
         ASSERT_TRUE(frameBecomes(c.window, *before));
     }
+}
+
+TEST_P(PlacementOnX, AWindowUnmappedAndMappedAgainMidMoveEndsOnItsTarget) {
+    platform::defaults().set(Prefs::key::kAnimate, true);
+    const xcb_window_t plain = plainWindow();
+    xcb_connection_t* c = probe().connection();
+    auto window = windowFor(plain);
+    ASSERT_TRUE(wm().perform(WindowAction::leftHalf, window));
+    const auto from = probe().outerFrame(plain);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().outerFrame(plain) != from; }, kXTimeout));
+    // ICCCM 4.1.4: a client withdraws its window by unmapping it and telling
+    // the window manager with a synthetic UnmapNotify on the root.
+    xcb_unmap_window(c, plain);
+    xcb_unmap_notify_event_t unmap{};
+    unmap.response_type = XCB_UNMAP_NOTIFY;
+    unmap.event = probe().root();
+    unmap.window = plain;
+    xcb_send_event(c, 0, probe().root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&unmap));
+    probe().sync();
+    ASSERT_TRUE(probe().waitFor([&] { return !probe().viewable(plain); }, kXTimeout));
+    ASSERT_TRUE(probe().waitFor([&] { return wm().movesInFlight() == 0; }, kXTimeout));
+    xcb_map_window(c, plain);
+    probe().sync();
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
+    EXPECT_TRUE(frameBecomes(plain, tile(WindowAction::leftHalf)));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PlacementOnX,

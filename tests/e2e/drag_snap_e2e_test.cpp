@@ -249,9 +249,12 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
     ASSERT_TRUE(dragTitleBarTo(term, {900, 500}));
     EXPECT_TRUE(holdUntil({3, 0}, restored))
         << "the xterm is at " << *probe().outerFrame(term) << ", it was " << *before << " before the snap";
+    // The window manager takes hold of the window again where the pointer
+    // is when it handles the restart, which may be a motion or two later
+    // than where the program placed the window: near the pointer is enough.
     auto underPointer = [&] {
         auto now = probe().outerFrame(term);
-        return now && now->contains(m_target) && now->size == before->size;
+        return now && now->insetBy(-2 * kStep - 4, -2 * kStep - 4).contains(m_target) && now->size == before->size;
     };
     EXPECT_TRUE(holdUntil({3, 0}, underPointer))
         << "the xterm no longer follows the pointer: it is at " << *probe().outerFrame(term);

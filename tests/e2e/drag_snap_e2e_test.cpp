@@ -249,17 +249,23 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
     ASSERT_TRUE(dragTitleBarTo(term, {900, 500}));
     EXPECT_TRUE(holdUntil({3, 0}, restored))
         << "the xterm is at " << *probe().outerFrame(term) << ", it was " << *before << " before the snap";
-    // The window manager takes hold of the window again where the pointer
-    // is when it handles the restart, which may be a motion or two later
-    // than where the program placed the window: near the pointer is enough.
-    auto underPointer = [&] {
+    // The window manager still moves it with the pointer, at that size:
+    // 60 pixels more to the right take it about 60 pixels to the right.
+    const auto restoredAt = probe().outerFrame(term);
+    ASSERT_TRUE(restoredAt);
+    const Point further{m_target.x + 60, m_target.y};
+    for (double x = m_target.x + kStep; x <= further.x; x += kStep) moveTo(x, further.y);
+    m_target = further;
+    auto followed = [&] {
         auto now = probe().outerFrame(term);
-        return now && now->insetBy(-2 * kStep - 4, -2 * kStep - 4).contains(m_target) && now->size == before->size;
+        // Within a motion step: the frame read may lag one motion behind.
+        return now && now->size == before->size && std::abs(now->minX() - restoredAt->minX() - 60) <= kStep &&
+               std::abs(now->minY() - restoredAt->minY()) <= kStep;
     };
-    EXPECT_TRUE(holdUntil({3, 0}, underPointer))
-        << "the xterm no longer follows the pointer: it is at " << *probe().outerFrame(term);
+    EXPECT_TRUE(holdUntil({0, 0}, followed)) << "the xterm went from " << *restoredAt << " to "
+                                             << *probe().outerFrame(term) << " as the pointer moved 60 to the right";
     button(false);
-    EXPECT_TRUE(probe().waitFor(underPointer, kXTimeout))
+    EXPECT_TRUE(probe().waitFor(followed, kXTimeout))
         << "after the release the xterm is at " << *probe().outerFrame(term);
     ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }

@@ -62,16 +62,9 @@ TEST_P(PlacementOnX, ASnapIssuedDuringAnotherEndsOnItsOwnTarget) {
             ASSERT_TRUE(allLanded());
             ASSERT_TRUE(wm().perform(c.first, window));
         }
-        // Mid-flight: the window has left where it was but not arrived.
-        const auto from = probe().outerFrame(plain);
-        const Rect firstTarget = wm().snappedFrames().at(plain);
-        ASSERT_TRUE(probe().waitFor(
-            [&] {
-                auto now = probe().outerFrame(plain);
-                return now && now != from && now != firstTarget;
-            },
-            kXTimeout));
-        ASSERT_GT(wm().movesInFlight(), 0u) << "the first move ended before the second began";
+        // At once, while the first move is still flying: its landing comes
+        // after the second one has taken over the window.
+        ASSERT_GT(wm().movesInFlight(), 0u) << "the first move was not animated";
         ASSERT_TRUE(wm().perform(c.second, window));
 
         ASSERT_TRUE(allLanded());

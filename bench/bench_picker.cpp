@@ -115,8 +115,8 @@ void BM_KeyPress(benchmark::State& state) {
     const char* letters[] = {"m", "a", "r", "i"};
     int step = 0;
     for (auto _ : state) {
-        if (step == 4) keys.handle(halvorin::keycode::kEscape, std::nullopt, false, false, false, false, std::nullopt);
-        else keys.handle(1, std::string(letters[step]), false, false, false, false, std::nullopt);
+        if (step == 4) keys.handle({halvorin::keycode::kEscape, 0, std::nullopt});
+        else keys.handle({1, 0, std::string(letters[step])});
         step = (step + 1) % 5;
         auto v = keys.visible();
         benchmark::DoNotOptimize(v);

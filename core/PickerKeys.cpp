@@ -3,6 +3,7 @@
 
 #include "core/KeyPress.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <ostream>
@@ -99,44 +100,44 @@ const std::set<int>& PickerKeys::searchOnly() const { return m_index->searchOnly
 bool PickerKeys::isSearchOnly(int index) const { return m_index->isSearchOnly[static_cast<std::size_t>(index)]; }
 
 std::vector<int> PickerKeys::visible() const {
+    if (!query.empty()) return matching();
     const int count = static_cast<int>(m_index->labels.size());
     const int tile = m_browseTile.value_or(-1);
     std::vector<int> out;
-
-    if (!query.empty()) {
-        const text::SearchKey needle(query);
-        std::vector<int> leading, trailing; // search-only matches that begin with the query, and the others
-        for (int i = 0; i < count; ++i) {
-            if (i == tile) continue;
-            const auto& key = m_index->keys[static_cast<std::size_t>(i)];
-            if (!key.contains(needle)) continue;
-            if (!isSearchOnly(i)) {
-                out.push_back(i);
-            } else if (key.startsWith(needle)) {
-                if (leading.size() < m_searchOnlyLimit) leading.push_back(i);
-            } else if (trailing.size() < m_searchOnlyLimit) {
-                trailing.push_back(i);
-            }
-        }
-        std::size_t room = m_searchOnlyLimit;
-        for (const auto* part : {&leading, &trailing})
-            for (int i : *part) {
-                if (room == 0) break;
-                out.push_back(i);
-                --room;
-            }
-        return out;
-    }
-
     if (browsing) {
         for (int i = 0; i < count && out.size() < m_browseLimit; ++i)
             if (i != tile && isSearchOnly(i)) out.push_back(i);
         return out;
     }
-
     for (int i = 0; i < count; ++i)
         if (i != tile && !isSearchOnly(i)) out.push_back(i);
     if (m_browseTile) out.push_back(*m_browseTile);
+    return out;
+}
+
+std::vector<int> PickerKeys::matching() const {
+    const int count = static_cast<int>(m_index->labels.size());
+    const int tile = m_browseTile.value_or(-1);
+    const text::SearchKey needle(query);
+    std::vector<int> out;
+    std::vector<int> leading, trailing; // search-only matches that begin with the query, and the others
+    for (int i = 0; i < count; ++i) {
+        if (i == tile) continue;
+        const auto& key = m_index->keys[static_cast<std::size_t>(i)];
+        if (!key.contains(needle)) continue;
+        if (!isSearchOnly(i)) {
+            out.push_back(i);
+        } else if (key.startsWith(needle)) {
+            if (leading.size() < m_searchOnlyLimit) leading.push_back(i);
+        } else if (trailing.size() < m_searchOnlyLimit) {
+            trailing.push_back(i);
+        }
+    }
+    // Search-only matches share one allowance, those that begin with the query first.
+    const std::size_t fromLeading = std::min(leading.size(), m_searchOnlyLimit);
+    const std::size_t fromTrailing = std::min(trailing.size(), m_searchOnlyLimit - fromLeading);
+    out.insert(out.end(), leading.begin(), leading.begin() + static_cast<std::ptrdiff_t>(fromLeading));
+    out.insert(out.end(), trailing.begin(), trailing.begin() + static_cast<std::ptrdiff_t>(fromTrailing));
     return out;
 }
 
@@ -146,98 +147,115 @@ void PickerKeys::startBrowsing() {
     selected = 0;
 }
 
-PickerKeys::Outcome PickerKeys::handle(int keyCode, const std::optional<std::string>& characters, bool shift,
-                                       bool commandOrControl, std::optional<bool> command, bool option,
-                                       const std::optional<std::string>& clipboard) {
-    // The cards visible before the key, worked out only for the keys that
-    // need them (typing a letter does not), and before any change.
-    std::optional<std::vector<int>> before;
-    auto shown = [&]() -> const std::vector<int>& {
-        if (!before) before = visible();
-        return *before;
-    };
-    const bool wasAllSelected = allSelected;
-    allSelected = false;
-
-    if (command.value_or(commandOrControl)) {
-        switch (keyCode) {
-        case keycode::kA: allSelected = !query.empty(); return Outcome::handled();
-        case keycode::kX: {
-            if (!wasAllSelected) return Outcome::handled();
-            std::string old = std::exchange(query, std::string());
-            selected = 0;
-            return Outcome::copy(std::move(old));
-        }
-        case keycode::kC: return wasAllSelected ? Outcome::copy(query) : Outcome::handled();
-        case keycode::kV: paste(clipboard, wasAllSelected); return Outcome::handled();
-        case keycode::kDelete:
-            query.clear();
-            selected = 0;
-            return Outcome::handled();
-        default: return Outcome::unhandled();
-        }
+// The cards visible before a key, worked out only for the keys that need
+// them (typing a letter does not), and before any change.
+class PickerKeys::Shown {
+public:
+    explicit Shown(const PickerKeys& keys) : m_keys(keys) {}
+    const std::vector<int>& get() {
+        if (!m_cards) m_cards = m_keys.visible();
+        return *m_cards;
     }
+    std::size_t size() { return get().size(); }
 
+private:
+    const PickerKeys& m_keys;
+    std::optional<std::vector<int>> m_cards;
+};
+
+PickerKeys::Outcome PickerKeys::handle(const KeyPress& key, const std::optional<std::string>& clipboard) {
+    Shown shown(*this);
+    const bool wasAllSelected = std::exchange(allSelected, false);
+    if (key.has(modifier::kCommand)) return commandKey(key.keyCode, wasAllSelected, clipboard);
+    if (auto outcome = namedKey(key, wasAllSelected, shown)) return *outcome;
+    // Control (and Command) with a letter is a shortcut of someone else's.
+    if (!key.characters || key.characters->empty() || key.has(modifier::kControl)) return Outcome::unhandled();
+    return typed(*key.characters, wasAllSelected, shown);
+}
+
+PickerKeys::Outcome PickerKeys::commandKey(int keyCode, bool wasAllSelected,
+                                           const std::optional<std::string>& clipboard) {
     switch (keyCode) {
-    case keycode::kEscape:
-        if (!query.empty()) {
-            query.clear();
-            selected = 0;
-            return Outcome::handled();
-        }
-        if (browsing) {
-            browsing = false;
-            selected = 0;
-            return Outcome::handled();
-        }
-        return Outcome::close();
+    case keycode::kA: allSelected = !query.empty(); return Outcome::handled();
+    case keycode::kX: {
+        if (!wasAllSelected) return Outcome::handled();
+        std::string old = std::exchange(query, std::string());
+        selected = 0;
+        return Outcome::copy(std::move(old));
+    }
+    case keycode::kC: return wasAllSelected ? Outcome::copy(query) : Outcome::handled();
+    case keycode::kV: paste(clipboard, wasAllSelected); return Outcome::handled();
+    case keycode::kDelete: clearQuery(); return Outcome::handled();
+    default: return Outcome::unhandled();
+    }
+}
+
+std::optional<PickerKeys::Outcome> PickerKeys::namedKey(const KeyPress& key, bool wasAllSelected, Shown& shown) {
+    const auto step = [&](long long by) {
+        if (const std::size_t n = shown.size(); n > 0) selected = wrapped(static_cast<long long>(selected) + by, n);
+        return Outcome::handled();
+    };
+    switch (key.keyCode) {
+    case keycode::kEscape: return escape();
     case keycode::kReturn:
     case keycode::kKeypadEnter: {
-        const std::size_t n = shown().size();
+        const std::size_t n = shown.size();
         // Only a selection inside `visible` picks: one set from outside may
         // lie anywhere, negative values included.
         if (n > 0 && selected >= 0 && static_cast<std::size_t>(selected) < n)
-            return Outcome::pick(shown()[static_cast<std::size_t>(selected)]);
+            return Outcome::pick(shown.get()[static_cast<std::size_t>(selected)]);
         return Outcome::handled();
     }
-    case keycode::kTab:
-        if (const std::size_t n = shown().size(); n > 0)
-            selected = wrapped(static_cast<long long>(selected) + (shift ? static_cast<long long>(n) - 1 : 1), n);
-        return Outcome::handled();
+    case keycode::kTab: {
+        const auto n = static_cast<long long>(shown.size());
+        return step(key.has(modifier::kShift) ? n - 1 : 1);
+    }
     case keycode::kLeftArrow:
-    case keycode::kUpArrow:
-        if (const std::size_t n = shown().size(); n > 0) selected = wrapped(static_cast<long long>(selected) - 1, n);
-        return Outcome::handled();
+    case keycode::kUpArrow: return step(-1);
     case keycode::kRightArrow:
-    case keycode::kDownArrow:
-        if (const std::size_t n = shown().size(); n > 0) selected = wrapped(static_cast<long long>(selected) + 1, n);
-        return Outcome::handled();
+    case keycode::kDownArrow: return step(1);
     case keycode::kDelete:
-        if (option) {
-            deleteWord();
-        } else if (wasAllSelected) {
-            query.clear();
-            selected = 0;
-        } else if (!query.empty()) {
+        if (key.has(modifier::kOption)) deleteWord();
+        else if (wasAllSelected) clearQuery();
+        else if (!query.empty()) {
             query = text::dropLastCharacter(query);
             selected = 0;
         }
         return Outcome::handled();
-    default: break;
+    default: return std::nullopt;
     }
+}
 
-    if (!characters || characters->empty() || commandOrControl) return Outcome::unhandled();
+PickerKeys::Outcome PickerKeys::escape() {
+    if (!query.empty()) {
+        clearQuery();
+        return Outcome::handled();
+    }
+    if (browsing) {
+        browsing = false;
+        selected = 0;
+        return Outcome::handled();
+    }
+    return Outcome::close();
+}
+
+PickerKeys::Outcome PickerKeys::typed(const std::string& characters, bool wasAllSelected, Shown& shown) {
     // Ill-formed bytes are no text a user typed; they must not reach the query.
-    if (!text::isValidUtf8(*characters) || hasNonTextScalar(*characters)) return Outcome::unhandled();
+    if (!text::isValidUtf8(characters) || hasNonTextScalar(characters)) return Outcome::unhandled();
     if (query.empty()) {
-        if (auto k = decimalInteger(*characters); k && *k >= 1 && *k <= 9) {
-            if (static_cast<std::size_t>(*k) > shown().size()) return Outcome::handled();
-            return Outcome::pick(shown()[static_cast<std::size_t>(*k - 1)]);
+        if (auto k = decimalInteger(characters); k && *k >= 1 && *k <= 9) {
+            if (static_cast<std::size_t>(*k) > shown.size()) return Outcome::handled();
+            return Outcome::pick(shown.get()[static_cast<std::size_t>(*k - 1)]);
         }
     }
-    query = wasAllSelected ? *characters : query + *characters;
+    query = wasAllSelected ? characters : query + characters;
     selected = 0;
     return Outcome::handled();
+}
+
+void PickerKeys::clearQuery() {
+    query.clear();
+    selected = 0;
 }
 
 void PickerKeys::paste(const std::optional<std::string>& clipboard, bool replace) {

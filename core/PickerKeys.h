@@ -1,6 +1,7 @@
 // The picker's keyboard and search: the query, the selected card, select-all, browsing, and what each key does.
 #pragma once
 
+#include "core/KeyPress.h"
 #include "core/UnicodeText.h"
 
 #include <cstddef>
@@ -67,13 +68,23 @@ public:
     // Browsing on, query emptied, selection 0.
     void startBrowsing();
 
-    // One key press. `command` absent means `commandOrControl` stands in for
-    // it; `clipboard` is the pasteboard's text, passed only for Command-V.
-    Outcome handle(int keyCode, const std::optional<std::string>& characters, bool shift, bool commandOrControl,
-                   std::optional<bool> command, bool option, const std::optional<std::string>& clipboard);
+    // One key press. Command with a key edits the query as a text field
+    // does; Control with a key belongs to no one here. `clipboard` is the
+    // pasteboard's text, read by the caller only for Command-V.
+    Outcome handle(const KeyPress& key, const std::optional<std::string>& clipboard = std::nullopt);
 
 private:
     struct Index;
+    class Shown;
+
+    // `visible` while there is a query.
+    std::vector<int> matching() const;
+    Outcome commandKey(int keyCode, bool wasAllSelected, const std::optional<std::string>& clipboard);
+    // Escape, Return, Tab, the arrows and Delete; nothing for other keys.
+    std::optional<Outcome> namedKey(const KeyPress& key, bool wasAllSelected, Shown& shown);
+    Outcome escape();
+    Outcome typed(const std::string& characters, bool wasAllSelected, Shown& shown);
+    void clearQuery();
 
     void paste(const std::optional<std::string>& clipboard, bool replace);
     void deleteWord();

@@ -48,9 +48,7 @@ bool PickerModel::handleKey(const KeyPress& event) {
     const bool command = event.has(modifier::kCommand);
     std::optional<std::string> clipboard;
     if (command && event.keyCode == keycode::kV) clipboard = m_pasteboard->string();
-    const PickerKeys::Outcome outcome = m_keys.handle(event.keyCode, event.characters, event.has(modifier::kShift),
-                                                      event.has(modifier::kCommand | modifier::kControl), command,
-                                                      event.has(modifier::kOption), clipboard);
+    const PickerKeys::Outcome outcome = m_keys.handle(event, clipboard);
     notify(Field::keys);
 
     // Callbacks run last: the controller may drop this model from inside one.

@@ -3,19 +3,18 @@
 #include "picker/SnapPicker.h"
 
 #include "core/Geometry.h"
-#include "core/PickerRanking.h"
 #include "engine/Display.h"
 #include "engine/PairMemory.h"
 #include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
 #include "engine/WindowManager.h"
+#include "picker/PickerItems.h"
 #include "picker/PickerViews.h"
 #include "picker/StandInPicker.h"
 #include "picker/UsageTracker.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -85,11 +84,34 @@ std::optional<std::string> titleOf(const AXWindow& window) {
     return std::nullopt;
 }
 
-// Application names in ascending order, ignoring the case of ASCII letters.
-bool nameBefore(const std::string& a, const std::string& b) {
-    auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
+// What the picker can offer besides the windows in `excluding`, read now.
+PickerOffer collectOffer(const std::vector<AXWindowRef>& excluding, double now) {
+    PickerOffer offer;
+    // The running applications, asked for once for all the windows.
+    std::map<std::int32_t, platform::RunningApplication> running;
+    for (auto& app : platform::workspace().runningApplications()) running.emplace(app.pid, std::move(app));
+    auto ownerOf = [&running](const AXWindowRef& window) -> std::optional<platform::RunningApplication> {
+        if (!window) return std::nullopt;
+        auto it = running.find(window->pid());
+        if (it == running.end()) return std::nullopt;
+        return it->second;
+    };
+
+    for (auto& window : AXWindow::allVisible()) {
+        if (isExcluded(*window, excluding)) continue;
+        std::string title = titleOf(*window).value_or("");
+        auto owner = ownerOf(window);
+        offer.windows.push_back({std::move(window), std::move(title), std::move(owner)});
+    }
+    for (const auto& window : excluding)
+        if (auto id = bundleIdentifier(ownerOf(window))) offer.stayingIDs.push_back(*id);
+
+    AppIndex::shared().refreshIfNeeded();
+    offer.apps = AppIndex::shared().apps;
+    offer.usage = [now](const std::string& bundleID) { return usage(bundleID, now); };
+    offer.pairCount = pairCount;
+    offer.icon = [](const platform::RunningApplication& app) { return PickerViews::current().appIcon(app); };
+    return offer;
 }
 
 KeyPress keyPressFrom(const platform::InputEvent& event) {
@@ -194,79 +216,21 @@ void SnapPicker::replace(const AXWindowRef& window) {
     showArea(frame, std::string(kSwitchTitle), {window}, std::move(place));
 }
 
-void SnapPicker::showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding, Place place) {
+void SnapPicker::showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding,
+                          const Place& place) {
     dismiss(false);
+    const PickerOffer offer = collectOffer(excluding, m_queue.wallClock());
+    if (offer.windows.empty() && offer.apps.empty()) return;
 
-    std::vector<AXWindowRef> candidates;
-    for (auto& window : AXWindow::allVisible())
-        if (!isExcluded(*window, excluding)) candidates.push_back(std::move(window));
-
-    AppIndex::shared().refreshIfNeeded();
-    const auto& apps = AppIndex::shared().apps;
-    if (candidates.empty() && apps.empty()) return;
-
-    // The running applications, asked for once for all the windows.
-    std::map<std::int32_t, platform::RunningApplication> running;
-    for (auto& app : platform::workspace().runningApplications()) running.emplace(app.pid, std::move(app));
-    auto ownerOf = [&running](const AXWindowRef& window) -> std::optional<platform::RunningApplication> {
-        if (!window) return std::nullopt;
-        auto it = running.find(window->pid());
-        if (it == running.end()) return std::nullopt;
-        return it->second;
-    };
-
-    std::vector<std::string> excludedIDs;
-    for (const auto& window : excluding)
-        if (auto id = bundleIdentifier(ownerOf(window))) excludedIDs.push_back(*id);
-
-    const double now = m_queue.wallClock();
-    std::vector<std::optional<platform::RunningApplication>> owners;
-    std::vector<PickerRanking::Candidate> ranking;
-    owners.reserve(candidates.size());
-    ranking.reserve(candidates.size());
-    for (const auto& window : candidates) {
-        owners.push_back(ownerOf(window));
-        PickerRanking::Candidate c;
-        c.bundleID = bundleIdentifier(owners.back());
-        if (c.bundleID)
-            for (const auto& partner : excludedIDs) c.partnerCount += pairCount(partner, *c.bundleID);
-        c.usage = usage(c.bundleID, now);
-        ranking.push_back(std::move(c));
-    }
-    const PickerRanking::Result ranked = PickerRanking::rank(ranking);
-
-    std::vector<PickerItem> items;
-    std::set<std::string> shown(excludedIDs.begin(), excludedIDs.end());
-    for (std::size_t p = 0; p < ranked.order.size(); ++p) {
-        const auto i = static_cast<std::size_t>(ranked.order[p]);
-        const auto& owner = owners[i];
-        items.push_back(PickerItem::windowItem(
-            static_cast<int>(p), candidates[i], titleOf(*candidates[i]).value_or(""),
-            owner ? owner->name : std::string(), owner ? PickerViews::current().appIcon(*owner) : nullptr,
-            ranked.usualPartners.count(static_cast<int>(i)) > 0, ranking[i].bundleID));
-        if (ranking[i].bundleID) shown.insert(*ranking[i].bundleID);
-    }
-
-    std::vector<const AppIndex::App*> offered;
-    for (const auto& app : apps)
-        if (!shown.count(app.bundleID)) offered.push_back(&app);
-    std::map<std::string, double> appUsage;
-    for (const auto* app : offered) appUsage[app->bundleID] = usage(app->bundleID, now);
-    std::stable_sort(offered.begin(), offered.end(), [&](const AppIndex::App* a, const AppIndex::App* b) {
-        const double ua = appUsage[a->bundleID], ub = appUsage[b->bundleID];
-        if (ua != ub) return ua > ub;
-        return nameBefore(a->name, b->name);
-    });
-    for (const auto* app : offered)
-        items.push_back(
-            PickerItem::applicationItem(static_cast<int>(items.size()), app->name, app->bundleID, app->url));
-    if (!offered.empty()) items.push_back(PickerItem::browseTile(static_cast<int>(items.size())));
-
-    auto model = std::make_shared<PickerModel>(std::move(items), ranked.suggestedCount);
+    PickerCards cards = makePickerCards(offer);
+    auto model = std::make_shared<PickerModel>(std::move(cards.items), cards.suggestedCount);
     model->title = std::move(title);
-    if (candidates.empty()) model->startBrowsing();
+    if (offer.windows.empty()) model->startBrowsing();
     model->previewsEnabled = CapturePermission::preflight();
+    present(model, area, place);
+}
 
+void SnapPicker::present(const std::shared_ptr<PickerModel>& model, const Rect& area, const Place& place) {
     std::weak_ptr<SnapPicker*> weak = m_self;
     model->onPick = [weak, area, place](const PickerItem& item) {
         if (auto self = weak.lock()) (*self)->pick(item, area, place);

@@ -63,7 +63,7 @@ public:
     void showFilling(WindowAction action, const platform::Screen& display, const AXWindowRef& excluding, bool force);
     // Closes any open picker at once and opens one over `area`. Nothing opens
     // when there is no other window and no application to offer.
-    void showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding, Place place);
+    void showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding, const Place& place);
     // The switch-side picker over `window`: a pick takes its frame (as read
     // now) and its place in its snap group. Nothing when the frame cannot be read.
     void replace(const AXWindowRef& window);
@@ -82,6 +82,9 @@ public:
     static bool regionIsFilled(const Rect& area, const AXWindowRef& besides);
 
 private:
+    // The panel over `area` showing `model`, fading in, with key capture and
+    // the click monitor.
+    void present(const std::shared_ptr<PickerModel>& model, const Rect& area, const Place& place);
     void pick(const PickerItem& item, const Rect& area, const Place& place);
     void startKeyCapture();
     void stopKeyCapture();

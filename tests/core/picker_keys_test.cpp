@@ -43,14 +43,9 @@ void put(PickerKeys& keys, const State& s) {
     keys.browsing = s.browsing;
 }
 
-// One key press, as handle() takes it.
+// One key press as handle() takes it, with the pasteboard's text.
 struct Key {
-    int code = 0;
-    std::optional<std::string> characters;
-    bool shift = false;
-    bool commandOrControl = false;
-    std::optional<bool> command = false;
-    bool option = false;
+    KeyPress press;
     std::optional<std::string> clipboard;
 };
 
@@ -61,44 +56,29 @@ constexpr int kF5 = 96;
 
 Key key(int code) {
     Key k;
-    k.code = code;
+    k.press.keyCode = code;
     return k;
 }
 Key type(std::string characters) {
     Key k = key(kOtherKey);
-    k.characters = std::move(characters);
+    k.press.characters = std::move(characters);
+    return k;
+}
+Key with(Key k, std::uint64_t modifier) {
+    k.press.modifierFlags |= modifier;
     return k;
 }
 Key cmd(int code, std::optional<std::string> characters = {}, std::optional<std::string> clipboard = {}) {
-    Key k = key(code);
-    k.characters = std::move(characters);
-    k.commandOrControl = true;
-    k.command = true;
+    Key k = with(key(code), modifier::kCommand);
+    k.press.characters = std::move(characters);
     k.clipboard = std::move(clipboard);
     return k;
 }
-Key ctrl(Key k) {
-    k.commandOrControl = true;
-    k.command = false;
-    return k;
-}
-Key opt(Key k) {
-    k.option = true;
-    return k;
-}
-Key shifted(Key k) {
-    k.shift = true;
-    return k;
-}
-// `command` not given: commandOrControl stands in for it.
-Key commandUnknown(Key k) {
-    k.command = std::nullopt;
-    return k;
-}
+Key ctrl(Key k) { return with(std::move(k), modifier::kControl); }
+Key opt(Key k) { return with(std::move(k), modifier::kOption); }
+Key shifted(Key k) { return with(std::move(k), modifier::kShift); }
 
-Outcome press(PickerKeys& keys, const Key& k) {
-    return keys.handle(k.code, k.characters, k.shift, k.commandOrControl, k.command, k.option, k.clipboard);
-}
+Outcome press(PickerKeys& keys, const Key& k) { return keys.handle(k.press, k.clipboard); }
 
 TEST(PickerKeys, StartsEmptyAndKeepsItsConstants) {
     const PickerKeys keys = standardKeys();
@@ -139,8 +119,8 @@ TEST(PickerKeys, KeyTable) {
         {"Command-Return is not ours", {"", 1, true}, cmd(kReturn), unhandled, {"", 1}},
         {"Command-digit is not ours", {"", 0}, cmd(kOtherKey, "3"), unhandled, {"", 0}},
         {"Command-Escape is not ours", {"ma", 0}, cmd(kEscape), unhandled, {"ma", 0}},
-        {"no command flag: Control stands in", {"ma", 0}, commandUnknown(ctrl(key(kA))), handled, {"ma", 0, true}},
-        {"no command flag and no modifier: typed", {"m", 0}, commandUnknown(type("a")), handled, {"ma", 0}},
+        {"Command-Control-A is still select-all", {"ma", 0}, ctrl(cmd(kA)), handled, {"ma", 0, true}},
+        {"Shift with a letter types it", {"m", 0}, shifted(type("A")), handled, {"mA", 0}},
 
         // Escape.
         {"Escape clears a query, browsing stays", {"ma", 2, false, true}, key(kEscape), handled, {"", 0, false, true}},

@@ -10,8 +10,10 @@
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
+#include "picker/AppIndex.h"
 #include "picker/SnapPicker.h"
-#include "picker/StandInPicker.h"
+#include "picker/UsageTracker.h"
+#include "picker/WindowCapture.h"
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
 

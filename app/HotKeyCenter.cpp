@@ -17,7 +17,7 @@ static_assert(carbonModifiers(modifier::kControl) == hk::kControl &&
 
 HotKeyCenter& HotKeyCenter::shared() { return SharedInstance<HotKeyCenter>::get(); }
 
-HotKeyCenter::HotKeyCenter() : m_self(std::make_shared<HotKeyCenter*>(this)) { hotKeys(); }
+HotKeyCenter::HotKeyCenter() : m_self(this) { hotKeys(); }
 
 HotKeyCenter::~HotKeyCenter() {
     if (platform::isInstalled() && &platform::current().hotKeys() == m_hotKeys)
@@ -32,9 +32,9 @@ platform::HotKeys& HotKeyCenter::hotKeys() {
         m_hotKeys = &installed;
         m_refs.clear();
         m_handlers.clear();
-        std::weak_ptr<HotKeyCenter*> weak = m_self;
+        auto weak = m_self.handle();
         m_hotKeys->setPressHandler([weak](std::uint32_t id) {
-            if (auto self = weak.lock()) (*self)->pressed(id);
+            if (auto* self = weak.lock()) self->pressed(id);
         });
     }
     return *m_hotKeys;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Shortcut.h"
+#include "core/WeakSelf.h"
 #include "platform/HotKeys.h"
 
 #include <cstdint>
@@ -56,7 +57,7 @@ private:
     platform::HotKeys* m_hotKeys = nullptr;
     // The press handler holds this weakly, so a press after the centre is
     // gone does nothing.
-    std::shared_ptr<HotKeyCenter*> m_self;
+    WeakSelf<HotKeyCenter> m_self;
 };
 
 } // namespace halvorin

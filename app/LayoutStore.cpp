@@ -25,10 +25,10 @@ std::optional<SavedLayout> LayoutStore::layout(std::string_view named) const {
     return std::nullopt;
 }
 
-void LayoutStore::restore(const SavedLayout& layout) { standInTrace().push_back("LayoutStore.restore " + layout.name); }
+void LayoutStore::restore(const SavedLayout& layout) { recordStandIn("LayoutStore.restore " + layout.name); }
 
 SavedLayout LayoutStore::saveCurrent(std::string_view named) {
-    standInTrace().push_back("LayoutStore.saveCurrent " + std::string(named));
+    recordStandIn("LayoutStore.saveCurrent " + std::string(named));
     SavedLayout saved{"layout-" + std::to_string(m_nextId++), std::string(named)};
     auto it = std::find_if(m_layouts.begin(), m_layouts.end(),
                            [&](const SavedLayout& l) { return sameIgnoringCase(l.name, named); });
@@ -38,7 +38,7 @@ SavedLayout LayoutStore::saveCurrent(std::string_view named) {
 }
 
 void LayoutStore::deleteLayout(std::string_view id) {
-    standInTrace().push_back("LayoutStore.delete " + std::string(id));
+    recordStandIn("LayoutStore.delete " + std::string(id));
     std::erase_if(m_layouts, [id](const SavedLayout& l) { return l.id == id; });
 }
 

@@ -1,13 +1,24 @@
-// A trace of what the shell asked of components that are still stand-ins,
-// so that start-up can be tested before the real components exist.
+// The one record of what the program asked of its stand-ins: the components
+// and services that are not built yet. Each stand-in lives in its own file,
+// behind the interface the real one will have, and its header opens with
+// "STAND-IN" (grep for it to list them); building the real one replaces
+// exactly that file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace halvorin {
 
-// Every call made to a stand-in, in order ("DragSnapper.start", …).
+// The newest calls made to stand-ins, oldest first ("ModifierDrag.start",
+// …). Tests read and clear it.
 std::vector<std::string>& standInTrace();
+
+// Appends one call. The trace keeps at most the newest kStandInTraceLimit
+// calls (dropping the older half when full), so
+// a long-running program does not grow it without bound.
+inline constexpr std::size_t kStandInTraceLimit = 1000;
+void recordStandIn(std::string call);
 
 } // namespace halvorin

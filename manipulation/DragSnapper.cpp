@@ -26,7 +26,7 @@ Point accessibilityPoint(Point p) {
 bool setting(std::string_view key) { return platform::defaults().boolForKey(key); }
 } // namespace
 
-DragSnapper::DragSnapper() : m_self(std::make_shared<DragSnapper*>(this)) {}
+DragSnapper::DragSnapper() : m_self(this) {}
 
 DragSnapper::~DragSnapper() {
     // Only hand the monitor back to the input that gave it, while it exists.
@@ -37,9 +37,9 @@ DragSnapper::~DragSnapper() {
 void DragSnapper::start() {
     if (m_monitor) return;
     m_input = &platform::current().input();
-    std::weak_ptr<DragSnapper*> weak = m_self;
+    auto weak = m_self.handle();
     m_monitor = m_input->addGlobalMonitor(kEventMask, [weak](const platform::InputEvent& event) {
-        if (auto self = weak.lock()) (*self)->handle(event);
+        if (auto* self = weak.lock()) self->handle(event);
     });
 }
 
@@ -158,15 +158,15 @@ void DragSnapper::mouseUp() {
     m_overlay.fade(m_overlay.ghost());
     if (m_moving && m_window && m_zone) {
         if (auto display = Display::containingCocoaPoint(pointer())) {
-            std::weak_ptr<DragSnapper*> weak = m_self;
+            auto weak = m_self.handle();
             AXWindowRef window = m_window;
             WindowAction action = *m_zone;
             platform::mainQueue().after(kDropDelay, [weak, window, action, display = *display] {
                 // The window manager picks its display from the window's frame;
                 // the callback gets the one under the pointer at the release.
                 WindowManager::shared().perform(action, window);
-                if (auto self = weak.lock())
-                    if ((*self)->onSnap) (*self)->onSnap(window, action, display);
+                if (auto* self = weak.lock())
+                    if (self->onSnap) self->onSnap(window, action, display);
             });
         }
     }

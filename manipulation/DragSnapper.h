@@ -3,6 +3,7 @@
 // there when the button is released.
 #pragma once
 
+#include "core/WeakSelf.h"
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "manipulation/InputComponent.h"
@@ -80,7 +81,7 @@ private:
     // The input the monitor was taken from, to give it back there.
     platform::Input* m_input = nullptr;
     // The monitor's handler and the delayed drop hold this weakly.
-    std::shared_ptr<DragSnapper*> m_self;
+    WeakSelf<DragSnapper> m_self;
 };
 
 } // namespace halvorin

@@ -2,8 +2,8 @@
 // order, then the applications without a window, then the browse tile.
 #pragma once
 
+#include "picker/AppIndex.h"
 #include "picker/PickerItem.h"
-#include "picker/StandInPicker.h"
 #include "platform/Workspace.h"
 
 #include <functional>

@@ -8,10 +8,12 @@
 #include "engine/SharedInstance.h"
 #include "engine/SnapGroups.h"
 #include "engine/WindowManager.h"
+#include "picker/AppIndex.h"
+#include "picker/LaunchPlacer.h"
 #include "picker/PickerItems.h"
 #include "picker/PickerViews.h"
-#include "picker/StandInPicker.h"
 #include "picker/UsageTracker.h"
+#include "picker/WindowCapture.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -126,8 +128,7 @@ KeyPress keyPressFrom(const platform::InputEvent& event) {
 
 SnapPicker& SnapPicker::shared() { return SharedInstance<SnapPicker>::get(); }
 
-SnapPicker::SnapPicker()
-    : m_queue(platform::mainQueue()), m_animator(m_queue), m_self(std::make_shared<SnapPicker*>(this)) {
+SnapPicker::SnapPicker() : m_queue(platform::mainQueue()), m_animator(m_queue), m_self(this) {
     // Group raises wait while the picker is open. The check asks whichever
     // picker exists at the time, so it outlives this one.
     SnapGroups::setPickerOpenCheck([] {
@@ -231,15 +232,15 @@ void SnapPicker::showArea(const Rect& area, std::string title, const std::vector
 }
 
 void SnapPicker::present(const std::shared_ptr<PickerModel>& model, const Rect& area, const Place& place) {
-    std::weak_ptr<SnapPicker*> weak = m_self;
+    auto weak = m_self.handle();
     model->onPick = [weak, area, place](const PickerItem& item) {
-        if (auto self = weak.lock()) (*self)->pick(item, area, place);
+        if (auto* self = weak.lock()) self->pick(item, area, place);
     };
     model->onCancel = [weak] {
-        if (auto self = weak.lock()) (*self)->dismiss(true);
+        if (auto* self = weak.lock()) self->dismiss(true);
     };
     model->onEnablePreviews = [weak] {
-        if (auto self = weak.lock()) (*self)->dismiss(true);
+        if (auto* self = weak.lock()) self->dismiss(true);
         CapturePermission::request();
     };
 
@@ -262,7 +263,7 @@ void SnapPicker::present(const std::shared_ptr<PickerModel>& model, const Rect& 
     });
 
     m_clickMonitor = platform::current().input().addGlobalMonitor(kClickMask, [weak](const platform::InputEvent&) {
-        if (auto self = weak.lock()) (*self)->dismiss(true);
+        if (auto* self = weak.lock()) self->dismiss(true);
     });
     m_panel = std::move(panel);
     m_model = model;
@@ -291,23 +292,23 @@ void SnapPicker::pick(const PickerItem& item, const Rect& area, const Place& pla
 
     // Closes the picker that was picked from: when `place` has already opened
     // another one (a fill that asks for the next spot), that one stays.
-    std::weak_ptr<SnapPicker*> weak = m_self;
+    auto weak = m_self.handle();
     std::weak_ptr<PickerModel> weakModel = picked;
     m_queue.after(kPickCloseDelay, [weak, weakModel] {
-        auto self = weak.lock();
+        auto* self = weak.lock();
         if (!self) return;
         auto model = weakModel.lock();
-        if (!model || (*self)->m_model != model) return;
-        (*self)->dismiss(true);
+        if (!model || self->m_model != model) return;
+        self->dismiss(true);
     });
 }
 
 void SnapPicker::startKeyCapture() {
     if (m_keyTap) return;
-    std::weak_ptr<SnapPicker*> weak = m_self;
+    auto weak = m_self.handle();
     m_keyTap = platform::current().input().addKeyTap([weak](const platform::InputEvent& event) {
-        auto self = weak.lock();
-        return self && (*self)->tapKey(event);
+        auto* self = weak.lock();
+        return self && self->tapKey(event);
     });
 }
 
@@ -344,17 +345,17 @@ void SnapPicker::dismiss(bool animated) {
     panel->setIgnoresMouseEvents(true);
     platform::Panel* fading = panel.get();
     m_closing.push_back(std::move(panel));
-    std::weak_ptr<SnapPicker*> weak = m_self;
+    auto weak = m_self.handle();
     m_animator.animate(*fading, std::nullopt, 0.0, kFadeDuration, kEaseIn, [weak, fading] {
-        auto self = weak.lock();
+        auto* self = weak.lock();
         if (!self) return;
-        auto& closing = (*self)->m_closing;
+        auto& closing = self->m_closing;
         auto it = std::find_if(closing.begin(), closing.end(), [fading](const auto& p) { return p.get() == fading; });
         if (it == closing.end()) return;
         std::unique_ptr<platform::Panel> done = std::move(*it);
         closing.erase(it);
         done->orderOut();
-        (*self)->retire(std::move(done));
+        self->retire(std::move(done));
     });
 }
 

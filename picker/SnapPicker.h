@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Rect.h"
+#include "core/WeakSelf.h"
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "picker/PickerItem.h"
@@ -109,7 +110,7 @@ private:
     // Panels fading out, until their fade ends.
     std::vector<std::unique_ptr<platform::Panel>> m_closing;
     // Callbacks hold this weakly and do nothing once the controller is gone.
-    std::shared_ptr<SnapPicker*> m_self;
+    WeakSelf<SnapPicker> m_self;
 };
 
 } // namespace halvorin

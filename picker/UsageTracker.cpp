@@ -14,21 +14,20 @@ namespace halvorin {
 
 UsageTracker& UsageTracker::shared() { return SharedInstance<UsageTracker>::get(); }
 
-UsageTracker::UsageTracker() : m_self(std::make_shared<UsageTracker*>(this)) {
+UsageTracker::UsageTracker() : m_self(this) {
     load();
     // Scores edited by hand in the settings file replace those in memory,
     // so that the next save does not put the old ones back.
-    std::weak_ptr<UsageTracker*> weak = m_self;
     m_fileObserver = platform::current().defaultCenter().addObserver(
-        platform::notification::kSettingsChangedOutside, [weak](const platform::UserInfo& info) {
-            auto self = weak.lock();
+        platform::notification::kSettingsChangedOutside, [weak = m_self.handle()](const platform::UserInfo& info) {
+            auto* self = weak.lock();
             auto keys = info.find("keys");
             if (!self || keys == info.end()) return;
             std::string_view rest = keys->second;
             while (!rest.empty()) {
                 std::string_view name = rest.substr(0, rest.find('\n'));
                 rest.remove_prefix(std::min(rest.size(), name.size() + 1));
-                if (name == key) (*self)->load();
+                if (name == key) self->load();
             }
         });
 }
@@ -60,11 +59,11 @@ void UsageTracker::load() {
 
 void UsageTracker::start() {
     if (m_observer) return;
-    std::weak_ptr<UsageTracker*> weak = m_self;
+    auto weak = m_self.handle();
     m_observer = platform::current().workspaceCenter().addObserver(platform::notification::kDidActivateApplication,
                                                                    [weak](const platform::UserInfo& info) {
-                                                                       if (auto self = weak.lock())
-                                                                           (*self)->activated(info);
+                                                                       if (auto* self = weak.lock())
+                                                                           self->activated(info);
                                                                    });
 }
 
@@ -100,9 +99,9 @@ void UsageTracker::record(const std::optional<std::string>& bundleID, double wei
 void UsageTracker::scheduleSave() {
     if (m_saveScheduled) return;
     m_saveScheduled = true;
-    std::weak_ptr<UsageTracker*> weak = m_self;
+    auto weak = m_self.handle();
     m_saveTimer = platform::mainQueue().after(kSaveDelay, [weak] {
-        if (auto self = weak.lock()) (*self)->save();
+        if (auto* self = weak.lock()) self->save();
     });
 }
 

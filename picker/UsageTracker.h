@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Frecency.h"
+#include "core/WeakSelf.h"
 #include "platform/MainQueue.h"
 #include "platform/Notifications.h"
 
@@ -60,7 +61,7 @@ private:
     std::optional<platform::TimerId> m_saveTimer;
     // Callbacks hold this weakly: the tracker can go (tests reset it) while
     // a save is pending or the observer is installed.
-    std::shared_ptr<UsageTracker*> m_self;
+    WeakSelf<UsageTracker> m_self;
 };
 
 } // namespace halvorin

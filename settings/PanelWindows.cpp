@@ -7,7 +7,7 @@
 namespace halvorin {
 
 PanelWindows& PanelWindows::shared() { return SharedInstance<PanelWindows>::get(); }
-void PanelWindows::showSettings() { standInTrace().push_back("PanelWindows.showSettings"); }
-void PanelWindows::showWelcome() { standInTrace().push_back("PanelWindows.showWelcome"); }
+void PanelWindows::showSettings() { recordStandIn("PanelWindows.showSettings"); }
+void PanelWindows::showWelcome() { recordStandIn("PanelWindows.showWelcome"); }
 
 } // namespace halvorin

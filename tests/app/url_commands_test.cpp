@@ -3,8 +3,8 @@
 #include "app/AppDelegate.h"
 #include "app/LayoutStore.h"
 #include "engine/WindowManager.h"
+#include "picker/AppIndex.h"
 #include "picker/SnapPicker.h"
-#include "picker/StandInPicker.h"
 #include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
 

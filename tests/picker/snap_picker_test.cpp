@@ -7,9 +7,11 @@
 #include "engine/Display.h"
 #include "engine/SnapGroups.h"
 #include "engine/WindowManager.h"
+#include "picker/AppIndex.h"
+#include "picker/LaunchPlacer.h"
 #include "picker/PickerViews.h"
-#include "picker/StandInPicker.h"
 #include "picker/UsageTracker.h"
+#include "picker/WindowCapture.h"
 #include "support/EngineFixture.h"
 
 #include <gmock/gmock.h>

@@ -3,6 +3,8 @@
 // the main thread, and the sending side.
 #include "app/SingleInstance.h"
 
+#include "core/Utf8.h"
+
 #include <QObject>
 
 #include <algorithm>
@@ -122,40 +124,13 @@ int connectTo(const fs::path& path, Clock::time_point deadline) {
     return -1;
 }
 
-// Decodes one UTF-8 sequence at s[i]; the code point, or -1 when malformed
-// (overlong forms, surrogates and values past U+10FFFF included).
-long decodeUtf8(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) return s[i++] == 0 ? 0 : b0;
-    int extra = 0;
-    long cp = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07, min = 0x10000;
-    else return -1;
-    if (i + extra >= s.size()) return -1;
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    i += extra + 1;
-    return cp;
-}
-
 // Why `text` has no place in a request line, or nothing.
 std::optional<std::string> problemWithText(std::string_view text) {
     if (text.empty()) return "it is empty";
-    for (std::size_t i = 0; i < text.size();) {
-        long cp = decodeUtf8(text, i);
-        if (cp < 0) return "it is not valid UTF-8 text";
-        // Control characters (C0, DEL, C1) have no place in a URL, and the
-        // URL is written to the log, where they could drive the terminal.
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F))
-            return "it holds a control character (a line break, a tab, an escape or the like)";
-    }
+    if (!utf8::isValid(text)) return "it is not valid UTF-8 text";
+    // Control characters (C0, DEL, C1) have no place in a URL, and the URL
+    // is written to the log, where they could drive the terminal.
+    if (!utf8::isSafeText(text)) return "it holds a control character (a line break, a tab, an escape or the like)";
     return std::nullopt;
 }
 

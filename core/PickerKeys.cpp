@@ -2,6 +2,7 @@
 #include "core/PickerKeys.h"
 
 #include "core/KeyPress.h"
+#include "core/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -241,7 +242,7 @@ PickerKeys::Outcome PickerKeys::escape() {
 
 PickerKeys::Outcome PickerKeys::typed(const std::string& characters, bool wasAllSelected, Shown& shown) {
     // Ill-formed bytes are no text a user typed; they must not reach the query.
-    if (!text::isValidUtf8(characters) || hasNonTextScalar(characters)) return Outcome::unhandled();
+    if (!utf8::isValid(characters) || hasNonTextScalar(characters)) return Outcome::unhandled();
     if (query.empty()) {
         if (auto k = decimalInteger(characters); k && *k >= 1 && *k <= 9) {
             if (static_cast<std::size_t>(*k) > shown.size()) return Outcome::handled();

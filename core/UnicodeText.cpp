@@ -168,12 +168,6 @@ std::string trimSpaces(std::string_view utf8) {
     return toStd(s.mid(bounds[first], bounds[end] - bounds[first]));
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return !decoder.hasError();
-}
-
 std::vector<char32_t> scalars(std::string_view utf8) {
     const QList<uint> ucs4 = toQString(utf8).toUcs4();
     return std::vector<char32_t>(ucs4.begin(), ucs4.end());

@@ -56,9 +56,6 @@ std::string firstNonEmptyLine(std::string_view utf8);
 // Without leading and trailing characters made only of spaces (any Unicode
 // space separator) and tabs.
 std::string trimSpaces(std::string_view utf8);
-
-// Well-formed UTF-8.
-bool isValidUtf8(std::string_view bytes);
 // Each Unicode scalar of the text, decoded from UTF-8 (ill-formed sequences
 // become U+FFFD).
 std::vector<char32_t> scalars(std::string_view utf8);

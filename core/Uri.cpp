@@ -1,6 +1,8 @@
 // Strict absolute-URI reading and percent decoding.
 #include "core/Uri.h"
 
+#include "core/Utf8.h"
+
 #include <vector>
 
 namespace halvorin::uri {
@@ -167,35 +169,7 @@ bool readAuthority(std::string_view authority, Components& out) {
     return true;
 }
 
-// The number of continuation bytes a lead byte announces; -1 for a byte
-// that cannot begin a sequence.
-int sequenceLength(unsigned char b) {
-    if (b < 0x80) return 0;
-    if (b >= 0xC2 && b <= 0xDF) return 1;
-    if (b >= 0xE0 && b <= 0xEF) return 2;
-    if (b >= 0xF0 && b <= 0xF4) return 3;
-    return -1;
-}
-
 } // namespace
-
-bool isValidUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        int more = sequenceLength(lead);
-        if (more < 0 || bytes.size() - i <= static_cast<std::size_t>(more)) return false;
-        char32_t cp = more == 0 ? lead : (lead & (0x3F >> more));
-        for (int k = 1; k <= more; ++k) {
-            auto b = static_cast<unsigned char>(bytes[i + k]);
-            if ((b & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        if (more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return false;
-        if (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-        i += static_cast<std::size_t>(more) + 1;
-    }
-    return true;
-}
 
 std::optional<Components> parse(std::string_view text) {
     if (text.size() > kMaxLength) return std::nullopt;
@@ -246,17 +220,9 @@ std::optional<std::string> decodeText(std::string_view encoded) {
         }
         out += c;
     }
-    if (!isValidUtf8(out)) return std::nullopt;
     // Control characters (C0, DEL and C1) have no place in a command or a
     // name, and could rewrite a terminal or a log line that shows them.
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto b = static_cast<unsigned char>(out[i]);
-        if (b < 0x20 || b == 0x7F) return std::nullopt;
-        if (b == 0xC2 && i + 1 < out.size()) {
-            auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return std::nullopt;
-        }
-    }
+    if (!utf8::isSafeText(out)) return std::nullopt;
     return out;
 }
 

@@ -35,8 +35,4 @@ std::optional<Components> parse(std::string_view text);
 // included), so decoded text is always safe to show, store and compare.
 std::optional<std::string> decodeText(std::string_view encoded);
 
-// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code
-// points past U+10FFFF).
-bool isValidUtf8(std::string_view bytes);
-
 } // namespace halvorin::uri

@@ -15,7 +15,9 @@
 namespace halvorin {
 
 namespace {
-constexpr double kCycleTolerance = 3;
+// The half cycle counts a window as on a step by the same tolerance as the
+// cycle itself.
+constexpr double kCycleTolerance = Geometry::cycleTolerance;
 constexpr double kTiledTolerance = 4;
 constexpr double kRefusedSize = 12;
 constexpr double kLandingTolerance = 2;

@@ -28,7 +28,7 @@ echo "fuzz.sh: building $out/command_url_fuzz with $cxx" >&2
 "$cxx" -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
   -I"$repo" \
-  "$repo/core/Uri.cpp" "$repo/core/CommandUrl.cpp" "$repo/tests/fuzz/command_url_fuzz.cpp" \
+  "$repo/core/Uri.cpp" "$repo/core/Utf8.cpp" "$repo/core/CommandUrl.cpp" "$repo/tests/fuzz/command_url_fuzz.cpp" \
   -o "$out/command_url_fuzz"
 
 echo "fuzz.sh: fuzzing for ${seconds}s" >&2

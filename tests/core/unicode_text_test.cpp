@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/UnicodeText.h"
+#include "core/Utf8.h"
 
 namespace halvorin::text {
 namespace {
@@ -124,11 +125,11 @@ TEST(UnicodeText, TrimSpacesDropsSpaceCharactersAtBothEnds) {
 }
 
 TEST(UnicodeText, Utf8ValidityAndScalars) {
-    EXPECT_TRUE(isValidUtf8("é👍"));
-    EXPECT_TRUE(isValidUtf8(""));
-    EXPECT_FALSE(isValidUtf8("\xff"));
-    EXPECT_FALSE(isValidUtf8("\xc3"));     // cut short
-    EXPECT_FALSE(isValidUtf8("\xc0\xaf")); // overlong
+    EXPECT_TRUE(utf8::isValid("é👍"));
+    EXPECT_TRUE(utf8::isValid(""));
+    EXPECT_FALSE(utf8::isValid("\xff"));
+    EXPECT_FALSE(utf8::isValid("\xc3"));     // cut short
+    EXPECT_FALSE(utf8::isValid("\xc0\xaf")); // overlong
     EXPECT_EQ(scalars("a\u00E9👍"), (std::vector<char32_t>{U'a', 0xE9, 0x1F44D}));
 }
 

@@ -3,6 +3,7 @@
 // input back together exactly, and any safe text must survive encoding.
 #include "core/CommandUrl.h"
 #include "core/Uri.h"
+#include "core/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ void require(bool condition, const char* what) {
 // Valid UTF-8 without C0 controls, DEL or C1 controls: what decoded text
 // may hold. Written apart from the reader's own checks on purpose.
 bool isSafeText(std::string_view s) {
-    if (!uri::isValidUtf8(s)) return false;
+    if (!utf8::isValid(s)) return false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x20 || b == 0x7F) return false;

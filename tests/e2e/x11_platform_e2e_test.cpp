@@ -49,22 +49,6 @@ TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) 
     EXPECT_EQ(termApp->activationPolicy, platform::ActivationPolicy::regular);
     EXPECT_EQ(platform::workspace().ownPid(), ::getpid());
 
-    // A window of our own process answers our identifier, whatever its
-    // WM_CLASS, so that every comparison with our identifier finds us.
-    xcb_window_t own = probe().createWindow(Rect(400, 300, 200, 150), static_cast<std::uint32_t>(::getpid()),
-                                            Size{0, 0});
-    // Listed once the window manager has put it in _NET_CLIENT_LIST.
-    ASSERT_TRUE(probe().waitFor(
-        [&] {
-            apps = platform::workspace().runningApplications();
-            return find(::getpid()) != apps.end();
-        },
-        kXTimeout));
-    auto ownApp = find(::getpid());
-    EXPECT_EQ(ownApp->bundleIdentifier, info::kIdentifier);
-    EXPECT_EQ(ownApp->name, info::kName);
-    probe().destroy(own);
-
     // xclock takes no keyboard focus (ICCCM WM_HINTS input false): the
     // xterm is what can be active.
     probe().activate(term);
@@ -87,6 +71,22 @@ TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) 
     EXPECT_EQ(std::get<AXElement>(value), windowFor(term)->element());
     EXPECT_EQ(platform::accessibility().copyAttributeValue(app, ax::kEnhancedUserInterface, value),
               AXError::attributeUnsupported);
+
+    // A window of our own process answers our identifier, whatever its
+    // WM_CLASS, so that every comparison with our identifier finds us.
+    xcb_window_t own = probe().createWindow(Rect(400, 300, 200, 150), static_cast<std::uint32_t>(::getpid()),
+                                            Size{0, 0});
+    // Listed once the window manager has put it in _NET_CLIENT_LIST.
+    ASSERT_TRUE(probe().waitFor(
+        [&] {
+            apps = platform::workspace().runningApplications();
+            return find(::getpid()) != apps.end();
+        },
+        kXTimeout));
+    auto ownApp = find(::getpid());
+    EXPECT_EQ(ownApp->bundleIdentifier, info::kIdentifier);
+    EXPECT_EQ(ownApp->name, info::kName);
+    probe().destroy(own);
 }
 
 TEST_P(PlatformOnX, TheWindowListHasLayersOwnersAndFramesFrontToBack) {

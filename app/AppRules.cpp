@@ -36,7 +36,7 @@ std::optional<std::int32_t> pidFrom(const platform::UserInfo& info) {
 
 AppRules& AppRules::shared() { return SharedInstance<AppRules>::get(); }
 
-AppRules::AppRules() : m_self(std::make_shared<AppRules*>(this)) {}
+AppRules::AppRules() : m_self(this) {}
 
 AppRules::~AppRules() {
     if (m_observer && platform::isInstalled()) platform::current().workspaceCenter().removeObserver(*m_observer);
@@ -64,11 +64,11 @@ void AppRules::setRules(const Rules& rules) {
 
 void AppRules::start() {
     if (m_observer) return;
-    std::weak_ptr<AppRules*> weak = m_self;
+    auto weak = m_self.handle();
     m_observer = platform::current().workspaceCenter().addObserver(platform::notification::kDidLaunchApplication,
                                                                    [weak](const platform::UserInfo& info) {
-                                                                       if (auto self = weak.lock())
-                                                                           (*self)->launched(info);
+                                                                       if (auto* self = weak.lock())
+                                                                           self->launched(info);
                                                                    });
 }
 
@@ -96,16 +96,16 @@ void AppRules::apply(WindowAction action, const platform::RunningApplication& ap
         place(window, action, true);
     }
     if (attempts < 1) return;
-    std::weak_ptr<AppRules*> weak = m_self;
+    auto weak = m_self.handle();
     platform::mainQueue().after(kRetryInterval, [weak, action, app, attempts, handled] {
-        if (auto self = weak.lock()) (*self)->apply(action, app, attempts - 1, handled);
+        if (auto* self = weak.lock()) self->apply(action, app, attempts - 1, handled);
     });
 }
 
 void AppRules::place(const AXWindowRef& window, WindowAction action, bool recheck) {
     auto target = WindowManager::shared().perform(action, window);
     if (!recheck || !target) return;
-    std::weak_ptr<AppRules*> weak = m_self;
+    auto weak = m_self.handle();
     platform::mainQueue().after(kRecheckDelay, [weak, window, target = *target] {
         if (!weak.lock()) return;
         auto frame = window->readFrame();

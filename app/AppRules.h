@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Rect.h"
+#include "core/WeakSelf.h"
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "platform/Notifications.h"
@@ -58,7 +59,7 @@ private:
 
     std::optional<platform::NotificationCenter::Token> m_observer;
     // Delayed steps hold this weakly and do nothing once the rules are gone.
-    std::shared_ptr<AppRules*> m_self;
+    WeakSelf<AppRules> m_self;
 };
 
 } // namespace halvorin

@@ -24,10 +24,10 @@ void SnapGroups::setPickerOpenCheck(std::function<bool()> check) { pickerOpenChe
 
 void SnapGroups::start() {
     if (m_activationObserver) return;
-    std::weak_ptr<SnapGroups*> weak = m_self;
+    auto weak = m_self.handle();
     auto later = [weak](double delay) {
         platform::mainQueue().after(delay, [weak] {
-            if (auto self = weak.lock()) (*self)->focusChanged();
+            if (auto* self = weak.lock()) self->focusChanged();
         });
     };
     m_activationObserver = platform::current().workspaceCenter().addObserver(

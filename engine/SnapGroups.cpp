@@ -36,7 +36,7 @@ struct Candidate {
 
 SnapGroups& SnapGroups::shared() { return SharedInstance<SnapGroups>::get(); }
 
-SnapGroups::SnapGroups() : m_self(std::make_shared<SnapGroups*>(this)) {}
+SnapGroups::SnapGroups() : m_self(this) {}
 
 double SnapGroups::overlapFraction(const Rect& first, const Rect& second) {
     // On the standardised rectangles, as every rectangle measure is; done
@@ -227,10 +227,10 @@ void SnapGroups::watch(const AXWindowRef& window) {
     const std::int32_t pid = window->pid();
     auto it = m_observers.find(pid);
     if (it == m_observers.end()) {
-        std::weak_ptr<SnapGroups*> weak = m_self;
+        auto weak = m_self.handle();
         auto observer = platform::accessibility().createObserver(
             pid, [weak](const platform::AXElement& element, const std::string& notification) {
-                if (auto self = weak.lock()) (*self)->axEvent(element, notification);
+                if (auto* self = weak.lock()) self->axEvent(element, notification);
             });
         // Without an observer the window still groups; only its minimise,
         // restore and close go unheard.

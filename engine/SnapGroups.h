@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Rect.h"
+#include "core/WeakSelf.h"
 #include "engine/AXWindow.h"
 #include "engine/SnapGroup.h"
 #include "platform/Accessibility.h"
@@ -109,7 +110,7 @@ private:
     std::optional<platform::MonitorToken> m_clickMonitor;
     // Delayed work and the observers hold this weakly and do nothing once
     // the store is gone.
-    std::shared_ptr<SnapGroups*> m_self;
+    WeakSelf<SnapGroups> m_self;
 };
 
 } // namespace halvorin

@@ -114,9 +114,9 @@ QtAlerts::~QtAlerts() {
 }
 
 void QtAlerts::present(const platform::Alert& alert) {
-    std::weak_ptr<QtAlerts*> weak = m_self;
+    auto weak = m_self.handle();
     auto* dialog = new AlertDialog(alert, [weak](const platform::AlertAnswer& answer) {
-        if (auto self = weak.lock()) (*self)->answered(answer);
+        if (auto* self = weak.lock()) self->answered(answer);
     });
     m_dialog = dialog;
     dialog->show();

@@ -1,6 +1,7 @@
 // Alerts as Qt dialogs: shown without a nested event loop, one at a time.
 #pragma once
 
+#include "core/WeakSelf.h"
 #include "platform/Alerts.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ protected:
 
 private:
     QPointer<QDialog> m_dialog;
-    std::shared_ptr<QtAlerts*> m_self = std::make_shared<QtAlerts*>(this);
+    WeakSelf<QtAlerts> m_self{this};
 };
 
 std::unique_ptr<platform::Alerts> makeAlerts();

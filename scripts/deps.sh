@@ -36,6 +36,7 @@ HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl trayer gtk-3-examples
   clang-14 libclang-rt-14-dev valgrind
+  clang-format clang-tidy shellcheck
 )
 
 # Set once apt-get update has run in this shell, so several calls update once.

@@ -13,6 +13,8 @@
 #   HALVORIN_PLAIN_BUILD=1     also build and test without sanitizers (build/)
 #   HALVORIN_SKIP_SANITIZE=1   skip the sanitizer build (build-asan/)
 #   HALVORIN_SKIP_FUZZ=1       skip the fuzz run of the URL reader (scripts/fuzz.sh)
+#   HALVORIN_SKIP_LINT=1       skip scripts/lint.sh (format, shellcheck)
+#   HALVORIN_TIDY=1            also run clang-tidy in scripts/lint.sh
 
 set -euo pipefail
 
@@ -59,7 +61,7 @@ passed_summary=""
 
 if [[ ${HALVORIN_PLAIN_BUILD:-0} == 1 || ${HALVORIN_SKIP_SANITIZE:-0} == 1 ]]; then
   passed_summary="build/"
-  if ! scripts/build.sh build -DHALVORIN_BENCH=OFF; then
+  if ! scripts/build.sh build -DHALVORIN_BENCH=OFF -DHALVORIN_WERROR=ON; then
     failures+=("build of build/")
     finished=1
     exit 1
@@ -80,13 +82,33 @@ if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
   fi
 
   if ! scripts/build.sh build-asan -DHALVORIN_SANITIZE=ON \
-    -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF; then
+    -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF -DHALVORIN_WERROR=ON; then
     failures+=("build of build-asan/")
   elif ! run_ctest build-asan; then
     failures+=("ctest in build-asan/")
   fi
 else
   echo "test.sh: HALVORIN_SKIP_SANITIZE=1, skipping build-asan/" >&2
+fi
+
+# The house format and shellcheck, then clang-tidy with the sanitizer
+# build's compile database when HALVORIN_TIDY=1.
+if [[ ${HALVORIN_SKIP_LINT:-0} != 1 ]]; then
+  passed_summary+=", lint"
+  lint_build=build-asan
+  if [[ ! -f $lint_build/compile_commands.json ]]; then
+    lint_build=build
+  fi
+  if [[ ${HALVORIN_TIDY:-0} == 1 ]]; then
+    lint_skip_tidy=0
+  else
+    lint_skip_tidy=1
+  fi
+  if ! HALVORIN_SKIP_TIDY=$lint_skip_tidy scripts/lint.sh "$repo/$lint_build"; then
+    failures+=("lint (scripts/lint.sh)")
+  fi
+else
+  echo "test.sh: HALVORIN_SKIP_LINT=1, skipping scripts/lint.sh" >&2
 fi
 
 # The URL reader takes untrusted input: a bounded fuzz run, last, so that a

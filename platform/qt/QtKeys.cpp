@@ -65,13 +65,15 @@ std::optional<platform::InputEvent> keyDownFrom(const QKeyEvent& event) {
         const char letter = static_cast<char>((shift ? 'A' : 'a') + (event.key() - Qt::Key_A));
         out.charactersIgnoringModifiers = std::string(1, letter);
     } else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
-        out.charactersIgnoringModifiers = "\r";
+        // One character built from a char: assigning a one-byte literal here
+        // trips GCC 12's -Wrestrict false positive at -O2 and above.
+        out.charactersIgnoringModifiers = std::string(1, '\r');
     } else if (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) {
-        out.charactersIgnoringModifiers = "\t";
+        out.charactersIgnoringModifiers = std::string(1, '\t');
     } else if (event.key() == Qt::Key_Escape) {
-        out.charactersIgnoringModifiers = "\x1b";
+        out.charactersIgnoringModifiers = std::string(1, '\x1b');
     } else if (event.key() == Qt::Key_Backspace) {
-        out.charactersIgnoringModifiers = "\x7f";
+        out.charactersIgnoringModifiers = std::string(1, '\x7f');
     } else if (printable(text)) {
         out.charactersIgnoringModifiers = out.characters;
     }

@@ -24,10 +24,10 @@ constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kRightButton = 3;
 
 constexpr platform::EventMask kDragEvents = maskOf(EventType::leftMouseDragged) | maskOf(EventType::rightMouseDragged);
-constexpr platform::EventMask kPointerEvents =
-    maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) | maskOf(EventType::rightMouseDown) |
-    maskOf(EventType::rightMouseUp) | maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
-    maskOf(EventType::rightMouseDragged);
+constexpr platform::EventMask kPointerEvents = maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) |
+                                               maskOf(EventType::rightMouseDown) | maskOf(EventType::rightMouseUp) |
+                                               maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
+                                               maskOf(EventType::rightMouseDragged);
 
 // Our panels belong to the Qt connection of this process, which names the
 // process on every window it makes (EWMH _NET_WM_PID).
@@ -38,15 +38,15 @@ const std::uint32_t kOwnPid = static_cast<std::uint32_t>(::getpid());
 X11Input::X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
                    platform::MainQueue& queue, InputExtensions extensions)
     : m_conn(conn), m_atoms(atoms), m_monitors(monitors), m_keyboard(keyboard), m_queue(queue),
-      m_extensions(extensions),
-      m_hover(queue, {[this](bool) { updateSelection(false); },
-                      [this]() -> std::optional<Point> {
-                          auto pointer = queryPointer();
-                          const std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3;
-                          if (!pointer || pointer->overOwnWindow || (pointer->mask & buttons)) return std::nullopt;
-                          return pointer->location;
-                      },
-                      [this](Point location) { reportHover(location); }}),
+      m_extensions(extensions), m_hover(queue, {[this](bool) { updateSelection(false); },
+                                                [this]() -> std::optional<Point> {
+                                                    auto pointer = queryPointer();
+                                                    const std::uint16_t buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_3;
+                                                    if (!pointer || pointer->overOwnWindow || (pointer->mask & buttons))
+                                                        return std::nullopt;
+                                                    return pointer->location;
+                                                },
+                                                [this](Point location) { reportHover(location); }}),
       m_self(std::make_shared<X11Input*>(this)) {}
 
 X11Input::~X11Input() {
@@ -85,7 +85,8 @@ void X11Input::selectRawEvents(std::uint32_t bits, bool sync) {
     // device (or XTest) produced it.
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
-    if (bits & kRawButtons) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if (bits & kRawButtons)
+        mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
     if (bits & kRawMotion) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     xcb_input_xi_select_events(m_conn.get(), m_conn.root(), 1, &mask.head);
     if (sync) m_conn.sync();
@@ -301,9 +302,9 @@ std::optional<platform::MonitorToken> X11Input::addKeyTap(TapHandler handler) {
     if (!m_keyboardGrabbed) {
         // Asynchronous modes: the keyboard never freezes; events stream to
         // us as they come.
-        Request<xcb_grab_keyboard_reply> request(
-            m_conn, xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                      XCB_GRAB_MODE_ASYNC));
+        Request<xcb_grab_keyboard_reply> request(m_conn,
+                                                 xcb_grab_keyboard(m_conn.get(), 0, m_conn.root(), XCB_CURRENT_TIME,
+                                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         auto reply = request.reply();
         if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) return std::nullopt;
         m_keyboardGrabbed = true;

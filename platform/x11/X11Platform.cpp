@@ -103,7 +103,8 @@ struct X11Platform::Parts {
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
           input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
-          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm), settingsWatch(defaults, queue) {
+          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm),
+          settingsWatch(defaults, queue) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 

@@ -8,9 +8,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QTest>
-#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>

@@ -409,7 +409,7 @@ xcb_window_t XProbe::createOverlay(const Rect& frame) {
 
 void XProbe::addState(xcb_window_t window, const std::string& state, const std::string& second) {
     sendToRoot(m_conn, m_root, window, atom("_NET_WM_STATE"),
-               {1, atom(state), second.empty() ? XCB_ATOM_NONE : atom(second), 2, 0});
+               {1, atom(state), second.empty() ? xcb_atom_t{XCB_ATOM_NONE} : atom(second), 2, 0});
 }
 
 void XProbe::setDesktopCount(std::uint32_t count) {

@@ -5,7 +5,6 @@
 // configuration (a title bar drag moves the window); screenshots of the
 // preview are kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
 
@@ -39,14 +38,10 @@ class DragSnap : public DesktopFixture, public ::testing::TestWithParam<WindowMa
 protected:
     void SetUp() override { start({GetParam(), false}); }
     void TearDown() override {
-        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
         if (HasFailure() && desktop) std::cerr << "--- windows\n" << probe().describe() << "\n";
         if (m_held && desktop) button(false);
-        halvorin.reset();
         stop(HasFailure());
     }
-
-    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
 
     // An xterm at a known place, watched.
     xcb_window_t openXterm(const std::string& title, const std::string& geometry) {
@@ -133,7 +128,7 @@ protected:
     // frame `fits`.
     std::optional<Rect> halvorinOverlay(const std::function<bool(const Rect&)>& fits) {
         for (const auto& overlay : probe().overlays())
-            if (overlay.pid == static_cast<std::uint32_t>(halvorin->pid()) && fits(overlay.frame)) return overlay.frame;
+            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && fits(overlay.frame)) return overlay.frame;
         return std::nullopt;
     }
     std::string halvorinOverlays() {
@@ -169,14 +164,12 @@ protected:
         EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR, what + "_" + nameOf(GetParam()) + ".png"));
     }
 
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
     bool m_held = false;
     Point m_target;
 };
 
 TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePicker) {
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t other = openXterm("other", "60x20+900+500");
     xcb_window_t term = openXterm("dragged", "80x24+400+200");
     const auto otherBefore = probe().outerFrame(other);
@@ -210,11 +203,10 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
         << "no picker over the right half; halvorin shows" << halvorinOverlays();
     screenshot("drag_picker");
     EXPECT_EQ(probe().outerFrame(other), otherBefore) << "the other xterm stays where it was";
-    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
 TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t term = openXterm("dragged", "80x24+400+300");
 
     ASSERT_TRUE(dragTitleBarTo(term, {kScreen.width() - 2, 2}));
@@ -225,7 +217,6 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
 
     button(false);
     EXPECT_TRUE(landsOn(probe(), term, kTopRightQuarter, kXTimeout));
-    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
 TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {

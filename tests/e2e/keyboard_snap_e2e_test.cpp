@@ -3,26 +3,20 @@
 // reach the running instance, and a combination another client holds stays
 // with that client.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 #include "e2e/support/Tiles.h"
 
 #include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace halvorin::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLeft = 0xff51, kRight = 0xff53;
+using namespace keysym;
 // The Xvfb screen; openbox here has no panel, so all of it is visible.
 const Rect kScreen(0, 0, 1600, 1000);
 
@@ -74,30 +68,16 @@ private:
 
 class KeyboardSnap : public DesktopFixture, public ::testing::Test {
 protected:
-    void SetUp() override { start({WindowManagerKind::openbox, false, home.openboxConfigWithoutBindings()}); }
-    void TearDown() override {
-        if (HasFailure()) {
-            if (halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
-            for (const char* name : {"maximize.log", "undo.log"})
-                if (fs::exists(home.dir() / name))
-                    std::cerr << "--- " << name << "\n" << readFile(home.dir() / name) << "\n";
-        }
-        halvorin.reset();
-        stop(HasFailure());
+    void SetUp() override {
+        DesktopSetup setup;
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
     }
+    void TearDown() override { stop(HasFailure()); }
 
-    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
-    // Runs `halvorin <url>` to its end; its wait status.
-    std::optional<int> command(const std::string& url, const std::string& log) {
-        Program once({halvorinProgram(), url}, home.environment(*desktop), home.dir() / log);
-        return once.waitExit(15s);
-    }
     ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& tile) {
         return e2e::landsOn(probe(), window, tile, kXTimeout);
     }
-
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
 };
 
 TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
@@ -105,7 +85,7 @@ TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
     OtherClient other(desktop->display());
     ASSERT_TRUE(other.grabKey('u', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
 
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
     probe().activate(term);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
@@ -124,13 +104,9 @@ TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
     ASSERT_TRUE(tiled);
 
     // (2) URL commands handed to the running instance by a second launch.
-    auto status = command("halvorin://maximize", "maximize.log");
-    ASSERT_TRUE(status) << "the hand-over launch did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(program->command({"halvorin://maximize"}));
     EXPECT_TRUE(landsOn(term, kScreen));
-    status = command("halvorin://undo", "undo.log");
-    ASSERT_TRUE(status) << "the hand-over launch did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(program->command({"halvorin://undo"}));
     EXPECT_TRUE(frameBecomes(term, *tiled));
 
     // (3) Control+Alt+U goes to the client that holds it, and the xterm
@@ -151,17 +127,10 @@ TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
         kXTimeout));
     EXPECT_FALSE(wentTopLeft) << "Control+Alt+U moved the xterm although another client holds it";
     EXPECT_TRUE(landsOn(term, right));
-
-    // The program is still running and ends cleanly on SIGTERM.
-    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
-    ::kill(halvorin->pid(), SIGTERM);
-    status = halvorin->waitExit(10s);
-    ASSERT_TRUE(status) << "halvorin did not end on SIGTERM";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
 }
 
 TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     // A plain window of the test's own takes any size (and, unlike xclock,
     // the focus).
     xcb_window_t plain = probe().createWindow(Rect(300, 200, 200, 200), static_cast<std::uint32_t>(::getpid()),
@@ -177,7 +146,6 @@ TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
     chord(probe().connection(), {kControlL, kAltL, kLeft});
     ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
     EXPECT_TRUE(landsOn(plain, Rect(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height())));
-    EXPECT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
 } // namespace

@@ -3,29 +3,18 @@
 // placing the chosen xterm in the other half; Esc closing it untouched. A
 // screenshot of the open picker is kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 #include "e2e/support/Screenshot.h"
 
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
 #include <cstdlib>
-#include <filesystem>
 
 namespace halvorin::e2e {
 namespace {
 
-constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kLeft = 0xff51, kSpace = 0x20, kReturn = 0xff0d,
-                        kEscape = 0xff1b;
+using namespace keysym;
 // The Xvfb screen; openbox here has no panel, so all of it is visible.
 const Rect kScreen(0, 0, 1600, 1000);
 const Rect kLeftHalf(0, 0, 800, 1000);
 const Rect kRightHalf(800, 0, 800, 1000);
-
-// Types ASCII text key by key through XTest.
-void type(xcb_connection_t* conn, const std::string& text) {
-    for (char c : text) chord(conn, {static_cast<std::uint32_t>(c)});
-}
 
 // Tells, without taking part, whether a client holds the keyboard: a grab
 // moves the focus away from the focused window with a FocusOut in Grab mode,
@@ -67,14 +56,12 @@ private:
 
 class PickerOnX : public DesktopFixture, public ::testing::Test {
 protected:
-    void SetUp() override { start({WindowManagerKind::openbox, false, home.openboxConfigWithoutBindings()}); }
-    void TearDown() override {
-        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
-        halvorin.reset();
-        stop(HasFailure());
+    void SetUp() override {
+        DesktopSetup setup;
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
     }
-
-    void startHalvorin() { ASSERT_TRUE(home.start(*desktop, halvorin)); }
+    void TearDown() override { stop(HasFailure()); }
 
     // The picker's panel: a shown override-redirect window over `area`.
     std::optional<xcb_window_t> panelOver(const Rect& area) {
@@ -109,13 +96,10 @@ protected:
         return f && f->minX() == tile.minX() && f->minY() == tile.minY() && f->width() <= tile.width() &&
                f->width() > tile.width() - 24 && f->height() <= tile.height() && f->height() > tile.height() - 24;
     }
-
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
 };
 
 TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     // Charlie first, so that it is the last card until the query finds it.
     xcb_window_t charlie = desktop->launch({"xterm", "-T", "charlie", "-geometry", "60x20+900+500"});
     xcb_window_t bravo = desktop->launch({"xterm", "-T", "bravo", "-geometry", "60x20+700+300"});
@@ -150,7 +134,6 @@ TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {
     EXPECT_TRUE(within(alpha, kLeftHalf));
     EXPECT_EQ(probe().activeWindow(), charlie) << "the picked xterm is activated";
     screenshot("picker_e2e_placed.png");
-    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
 } // namespace

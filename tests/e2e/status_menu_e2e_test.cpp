@@ -5,7 +5,6 @@
 // that places a new xclock, and the offer that turns xfwm4's own edge
 // tiling off in a private xfconf.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
 
@@ -27,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kDown = 0xff54, kReturn = 0xff0d;
+using keysym::kDown;
+using keysym::kReturn;
 
 // The usable area of the first desktop, as the window manager reports it
 // once the tray's strut is in (_NET_WORKAREA).
@@ -200,10 +200,9 @@ std::optional<std::string> runToEnd(const std::vector<std::string>& argv,
                                     const std::map<std::string, std::optional<std::string>>& env, const fs::path& log) {
     std::error_code ignored;
     fs::remove(log, ignored);
-    Program program(argv, env, log);
-    auto status = program.waitExit(kXTimeout);
-    if (!status) return std::nullopt;
-    return program.log();
+    ChildProcess program({argv, env, log.string()});
+    if (!program.waitExit(kXTimeout)) return std::nullopt;
+    return readFile(log);
 }
 
 class StatusMenuOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
@@ -211,45 +210,9 @@ protected:
     // The window managers' own configurations: both bind Control+Alt+Left
     // and Right to switching desktops.
     void SetUp() override { start({GetParam(), false}); }
-    void TearDown() override {
-        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
-        if (halvorin) {
-            ::kill(halvorin->pid(), SIGTERM);
-            auto status = halvorin->waitExit(kXTimeout);
-            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                << "halvorin did not end cleanly" << (status ? " (wait status " + std::to_string(*status) + ")" : "");
-        }
-        halvorin.reset();
-        stop(HasFailure());
-    }
+    void TearDown() override { stop(HasFailure()); }
 
-    // The program's environment: the home's folders, and private data
-    // folders holding only the desktop files a test writes.
-    std::map<std::string, std::optional<std::string>> environment() {
-        auto env = home.environment(*desktop);
-        env["XDG_DATA_HOME"] = (home.dir() / "data").string();
-        env["XDG_DATA_DIRS"] = (home.dir() / "data-dirs").string();
-        env["XDG_STATE_HOME"] = (home.dir() / "state").string();
-        return env;
-    }
-    void writeSettings(const std::string& json) {
-        std::ofstream(home.dir() / "config" / "halvorin" / "settings.json") << json;
-    }
-    ::testing::AssertionResult startHalvorin() {
-        fs::create_directories(home.dir() / "data" / "applications");
-        fs::create_directories(home.dir() / "data-dirs");
-        halvorin = std::make_unique<Program>(std::vector<std::string>{halvorinProgram()}, environment(),
-                                             home.dir() / "halvorin.log");
-        // The event loop runs meanwhile: the program may ask the test's own
-        // tray host on the bus before it is ready.
-        auto ready = [&] {
-            return halvorin->log().find("halvorin: ready") != std::string::npos || !halvorin->running();
-        };
-        if (!test::waitUntil(ready, 20000) || halvorin->log().find("halvorin: ready") == std::string::npos)
-            return ::testing::AssertionFailure() << "halvorin did not get ready\n" << halvorin->log();
-        return ::testing::AssertionSuccess();
-    }
-    std::uint32_t halvorinPid() const { return static_cast<std::uint32_t>(halvorin->pid()); }
+    std::uint32_t halvorinPid() const { return static_cast<std::uint32_t>(program->pid()); }
     // The mapped menu of the program: an override-redirect window of its
     // own, taller than any tool tip.
     std::optional<XProbe::Overlay> openMenu() {
@@ -257,9 +220,6 @@ protected:
             if (overlay.pid == halvorinPid() && overlay.frame.height() > 200) return overlay;
         return std::nullopt;
     }
-
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
 };
 
 TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedXterm) {
@@ -268,7 +228,7 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
     probe().activate(term);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
-    ASSERT_TRUE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
 
     std::optional<Rect> icon;
     ASSERT_TRUE(
@@ -297,20 +257,19 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
 }
 
 TEST_P(StatusMenuOnX, ARuleForXclockPlacesANewlyLaunchedXclockOnTheRightHalf) {
-    writeSettings(R"({"animate": false, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
+    program = std::make_unique<RealProgram>(
+        *desktop, R"({"animate": false, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
     // The desktop file that names xclock's windows as the application "xclock".
-    fs::create_directories(home.dir() / "data" / "applications");
-    std::ofstream(home.dir() / "data" / "applications" / "xclock.desktop")
-        << "[Desktop Entry]\nType=Application\nName=XClock\nExec=xclock\nStartupWMClass=XClock\n";
-    ASSERT_TRUE(startHalvorin());
+    program->xdg().installApplication("xclock", "Name=XClock\nStartupWMClass=XClock\n");
+    ASSERT_TRUE(program->start());
     // Started after the program: a launch.
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+100+100"});
     auto area = workArea(probe());
     ASSERT_TRUE(area);
     const Rect right(area->minX() + area->width() / 2, area->minY(), area->width() / 2, area->height());
     EXPECT_TRUE(landsOn(probe(), clock, right, kXTimeout));
-    EXPECT_TRUE(halvorin->waitForLog("halvorin: applying rightHalf to window " + std::to_string(clock), kXTimeout))
-        << halvorin->log();
+    EXPECT_TRUE(program->waitForLog("halvorin: applying rightHalf to window " + std::to_string(clock), kXTimeout))
+        << program->log();
 }
 
 TEST_P(StatusMenuOnX, ATrayThatReadsTheMenuOverDBusSeesTheHotKeysTheWindowManagerHolds) {
@@ -319,7 +278,7 @@ TEST_P(StatusMenuOnX, ATrayThatReadsTheMenuOverDBusSeesTheHotKeysTheWindowManage
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
     probe().activate(term);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
-    ASSERT_TRUE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     ASSERT_TRUE(probe().waitFor([&] { return !watcher.items().isEmpty(); }, kXTimeout)) << "no item registered";
 
     // Built before anyone opened it, and with the failures in.
@@ -367,15 +326,14 @@ class TilingOfferOnXfwm4 : public StatusMenuOnX {};
 TEST_P(TilingOfferOnXfwm4, TurnOffWritesFalseToXfwm4sOwnSetting) {
     auto query = [&] {
         return runToEnd({"/usr/bin/xfconf-query", "-c", "xfwm4", "-p", "/general/tile_on_move"},
-                        desktop->programEnvironment(), home.dir() / "xfconf-query.log");
+                        desktop->programEnvironment(), desktop->folder() / "xfconf-query.log");
     };
     // Unset means on: xfwm4 ships with it on.
     auto before = query();
     ASSERT_TRUE(before);
     EXPECT_EQ(before->find("false"), std::string::npos) << *before;
 
-    writeSettings(R"({"animate": false, "welcomed": true})");
-    ASSERT_TRUE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram(R"({"animate": false, "welcomed": true})"));
     std::optional<xcb_window_t> dialog;
     ASSERT_TRUE(
         probe().waitFor([&] { return (dialog = probe().managedWindowOf(halvorinPid())).has_value(); }, kXTimeout))
@@ -393,7 +351,7 @@ TEST_P(TilingOfferOnXfwm4, TurnOffWritesFalseToXfwm4sOwnSetting) {
         << (after ? *after : "xfconf-query did not end");
 
     // Asked once: remembered for the next start.
-    EXPECT_NE(readFile(home.dir() / "config" / "halvorin" / "settings.json").find("\"macTilingAsked\": true"),
+    EXPECT_NE(readFile(program->xdg().config() / "halvorin" / "settings.json").find("\"macTilingAsked\": true"),
               std::string::npos);
 }
 

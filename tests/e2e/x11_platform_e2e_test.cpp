@@ -29,6 +29,9 @@ protected:
 };
 
 TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) {
+    // Only the test's own applications are installed: the machine's xterm
+    // desktop file must not be read.
+    desktop->xdg().installApplication("org.example.Clock", "Name=Wall Clock\nStartupWMClass=XClock\n");
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "150x150+700+200"});
     EXPECT_TRUE(platform::accessibility().isProcessTrusted(false));
@@ -41,11 +44,12 @@ TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) 
     auto clockApp = find(desktop->pidOf(clock));
     ASSERT_NE(termApp, apps.end());
     ASSERT_NE(clockApp, apps.end());
-    // xterm has a desktop file that names its WM_CLASS; xclock has none.
-    EXPECT_EQ(termApp->bundleIdentifier, "debian-xterm");
+    // xclock's desktop file names its WM_CLASS; xterm has none here, so
+    // its class names it.
+    EXPECT_EQ(clockApp->bundleIdentifier, "org.example.Clock");
+    EXPECT_EQ(clockApp->name, "Wall Clock");
+    EXPECT_EQ(termApp->bundleIdentifier, "XTerm");
     EXPECT_EQ(termApp->name, "XTerm");
-    EXPECT_EQ(clockApp->bundleIdentifier, "XClock");
-    EXPECT_EQ(clockApp->name, "XClock");
     EXPECT_EQ(termApp->activationPolicy, platform::ActivationPolicy::regular);
     EXPECT_EQ(platform::workspace().ownPid(), ::getpid());
 

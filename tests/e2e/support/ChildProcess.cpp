@@ -85,26 +85,36 @@ bool ChildProcess::running() {
     return info.si_pid == 0;
 }
 
-bool ChildProcess::waitExit(std::chrono::milliseconds timeout) {
-    if (!running()) return true;
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
-    if (pidfd >= 0) {
-        pollfd pfd{pidfd, POLLIN, 0};
-        ::poll(&pfd, 1, static_cast<int>(timeout.count()));
-        ::close(pidfd);
+std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds timeout) {
+    if (m_reaped || m_pid <= 0) return m_status;
+    if (running()) {
+        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (pidfd >= 0) {
+            pollfd pfd{pidfd, POLLIN, 0};
+            ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+            ::close(pidfd);
+        }
+        if (running()) return std::nullopt;
     }
-    return !running();
+    // Helpers it forked and left behind go with it; until the reap the
+    // exited process keeps its pid, so the group cannot be another's yet.
+    ::kill(-m_pid, SIGKILL);
+    int status = 0;
+    if (::waitpid(m_pid, &status, 0) == m_pid) m_status = status;
+    m_reaped = true;
+    return m_status;
 }
 
-void ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
-    if (m_reaped || m_pid <= 0) return;
+std::optional<int> ChildProcess::stop(int signal, std::chrono::milliseconds grace) {
+    if (m_reaped || m_pid <= 0) return m_status;
     ::kill(-m_pid, signal);
-    waitExit(grace);
+    if (auto status = waitExit(grace)) return status;
     // Whatever is left in the group (the program, or helpers it forked).
     ::kill(-m_pid, SIGKILL);
     int status = 0;
     ::waitpid(m_pid, &status, 0);
     m_reaped = true;
+    return std::nullopt;
 }
 
 std::string ChildProcess::logTail(std::size_t lines) const {

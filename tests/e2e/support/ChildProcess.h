@@ -31,19 +31,22 @@ public:
     pid_t pid() const { return m_pid; }
     const std::string& name() const { return m_name; }
     const std::string& logPath() const { return m_logPath; }
-    // False once the process has exited (it is then reaped).
+    // False once the process has exited.
     bool running();
-    // Sends `signal` to the process group, waits up to `grace` for the exit
-    // (on a pidfd, no polling loop), then kills the group. Idempotent.
-    void stop(int signal, std::chrono::milliseconds grace);
+    // Waits up to `timeout` for the process to exit (on a pidfd, no polling
+    // loop) and reaps it; its wait status, nothing while it still runs.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout);
+    // Sends `signal` to the process group, waits up to `grace` for the exit,
+    // then kills whatever is left of the group. The wait status when the
+    // process ended within `grace` (or before), else nothing. Idempotent.
+    std::optional<int> stop(int signal, std::chrono::milliseconds grace);
     // The log's last lines, for diagnostics.
     std::string logTail(std::size_t lines = 20) const;
 
 private:
-    bool waitExit(std::chrono::milliseconds timeout);
-
     pid_t m_pid = -1;
     bool m_reaped = false;
+    std::optional<int> m_status; // once reaped within a wait
     std::string m_name;
     std::string m_logPath;
 };

@@ -1,8 +1,10 @@
 // The end-to-end fixture: a private desktop per test with the X11 platform
 // installed, the setting defaults registered and animation off, and the
-// engine's shared state fresh.
+// engine's shared state fresh; and, for the tests that start it, the real
+// program, whose clean end on SIGTERM every such test checks.
 #pragma once
 
+#include "e2e/support/RealProgram.h"
 #include "e2e/support/TestDesktop.h"
 #include "engine/AXWindow.h"
 #include "engine/Prefs.h"
@@ -42,8 +44,16 @@ protected:
         platform::defaults().set(Prefs::key::kAnimate, false);
     }
 
-    void stop(bool failed) {
+    // Ends the test: the real program (when started) must end cleanly on
+    // SIGTERM, the platform must still answer; on failure the logs print.
+    void stop(bool failed = false) {
+        if (program) {
+            EXPECT_TRUE(program->stop());
+            if (failed || ::testing::Test::HasFailure()) std::cerr << program->diagnostics();
+            program.reset();
+        }
         if (!desktop) return;
+        failed = failed || ::testing::Test::HasFailure();
         // The program is still in one piece and its connection works.
         desktop->platform().sync();
         EXPECT_FALSE(platform::screens().screens().empty());
@@ -56,6 +66,14 @@ protected:
     }
 
     XProbe& probe() { return desktop->probe(); }
+
+    // Starts the real program on the desktop with `settings` and waits
+    // until it is ready (use with ASSERT_NO_FATAL_FAILURE).
+    void startProgram(const std::string& settings = RealProgram::kDefaultSettings) {
+        ASSERT_TRUE(desktop) << "the desktop did not start";
+        program = std::make_unique<RealProgram>(*desktop, settings);
+        ASSERT_TRUE(program->start());
+    }
 
     // The program's window handle for a client window.
     AXWindowRef windowFor(xcb_window_t window) {
@@ -75,6 +93,7 @@ protected:
     }
 
     std::unique_ptr<TestDesktop> desktop;
+    std::unique_ptr<RealProgram> program;
 };
 
 // Each test runs once with each window manager.

@@ -88,6 +88,17 @@ bool servedBy(pid_t pid, const std::string& number) {
     return held == inodes.size();
 }
 
+// openbox without any key binding (its defaults take Control+Alt+arrows).
+constexpr const char* kOpenboxRcWithoutKeys = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "halvorin-e2e.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -110,9 +121,14 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     // Nothing here may reach the developer's own session: no display and
     // no bus is inherited, and each display is checked to be ours.
     ::unsetenv("DISPLAY");
-    std::filesystem::create_directories(m_dir + "/config");
-    std::filesystem::create_directories(m_dir + "/cache");
-    std::filesystem::create_directories(m_dir + "/home");
+    // home/ is also the window manager's HOME (fluxbox keeps its settings
+    // there); the XDG folders live inside it.
+    m_xdg = std::make_unique<XdgFolders>(m_dir + "/home");
+    if (m_setup.wm == WindowManagerKind::openbox && m_setup.withoutWindowManagerKeys &&
+        m_setup.windowManagerConfig.empty()) {
+        m_setup.windowManagerConfig = m_dir + "/openbox-rc.xml";
+        std::ofstream(m_setup.windowManagerConfig) << kOpenboxRcWithoutKeys;
+    }
 
     const auto& sizes = m_setup.monitorSizes;
     std::string screen = !m_setup.twoMonitors && !sizes.empty() ? sizes[0] : "1600x1000";
@@ -151,7 +167,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
         ChildProcess::Options options;
         options.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
                         "--print-address=" + std::to_string(address.write)};
-        options.env = programEnvironment();
+        options.env = clientEnvironment();
         options.logPath = m_dir + "/dbus.log";
         options.inheritFd = address.write;
         m_services.push_back(std::make_unique<ChildProcess>(options));
@@ -168,7 +184,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     // fails hard on any X error that is not an ordinary vanished window.
     ::setenv("DISPLAY", m_display.c_str(), 1);
     ::setenv("HALVORIN_X11_STRICT", "1", 1);
-    ::setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+    m_xdg->exportToProcess();
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.c_str(), 1);
     m_platform = std::make_unique<x11::X11Platform>();
@@ -183,6 +199,7 @@ TestDesktop::~TestDesktop() {
     while (!m_services.empty()) m_services.pop_back();
     ::unsetenv("DISPLAY");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    for (const auto& [name, value] : m_xdg->environment()) ::unsetenv(name.c_str());
     std::error_code ignored;
     std::filesystem::remove_all(m_dir, ignored);
 }
@@ -213,6 +230,18 @@ std::string TestDesktop::startServer(std::vector<std::string> argv, const std::s
 }
 
 std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironment() const {
+    auto env = sessionEnvironment();
+    env.merge(m_xdg->environment());
+    return env;
+}
+
+std::map<std::string, std::optional<std::string>> TestDesktop::clientEnvironment() const {
+    auto env = programEnvironment();
+    env["XDG_DATA_DIRS"] = m_xdg->dataDirs().string() + ":/usr/local/share:/usr/share";
+    return env;
+}
+
+std::map<std::string, std::optional<std::string>> TestDesktop::sessionEnvironment() const {
     return {
         {"DISPLAY", m_display},
         {"DBUS_SESSION_BUS_ADDRESS", m_busAddress.empty() ? std::nullopt : std::optional<std::string>(m_busAddress)},
@@ -220,9 +249,7 @@ std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironmen
         {"SESSION_MANAGER", std::nullopt},
         {"WAYLAND_DISPLAY", std::nullopt},
         // No accessibility bus for the window manager's toolkit to start.
-        {"NO_AT_BRIDGE", "1"},
-        {"XDG_CONFIG_HOME", m_dir + "/config"},
-        {"XDG_CACHE_HOME", m_dir + "/cache"}};
+        {"NO_AT_BRIDGE", "1"}};
 }
 
 void TestDesktop::launchWindowManager() {
@@ -246,7 +273,7 @@ void TestDesktop::launchWindowManager() {
     }
     case WindowManagerKind::awesome: options.argv = {"awesome", "--no-argb"}; break;
     }
-    options.env = programEnvironment();
+    options.env = clientEnvironment();
     // fluxbox keeps its settings in ~/.fluxbox: a home of its own.
     options.env["HOME"] = m_dir + "/home";
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
@@ -266,8 +293,9 @@ void TestDesktop::waitForWindowManager() {
 xcb_window_t TestDesktop::launch(const std::vector<std::string>& argv) {
     ChildProcess::Options options;
     options.argv = argv;
-    options.env = programEnvironment();
-    options.logPath = m_dir + "/" + argv.at(0) + "-" + std::to_string(m_clients.size()) + ".log";
+    options.env = clientEnvironment();
+    options.logPath = m_dir + "/" + std::filesystem::path(argv.at(0)).filename().string() + "-" +
+                      std::to_string(m_clients.size()) + ".log";
     auto process = std::make_unique<ChildProcess>(options);
     const auto pid = static_cast<std::uint32_t>(process->pid());
     std::optional<xcb_window_t> window;

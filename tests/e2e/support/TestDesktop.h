@@ -6,9 +6,13 @@
 
 #include "e2e/support/ChildProcess.h"
 #include "e2e/support/XProbe.h"
+#include "e2e/support/XdgFolders.h"
 #include "platform/x11/X11Platform.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +41,9 @@ struct DesktopSetup {
     // xfwm4 only: with its compositor on, as client-side-decorated GTK
     // windows draw invisible shadow margins only on a composited screen.
     bool compositing = false;
+    // openbox only: a configuration without key bindings, as its defaults
+    // take Control+Alt+arrows (ignored with windowManagerConfig).
+    bool withoutWindowManagerKeys = false;
 };
 
 class TestDesktop {
@@ -51,8 +58,17 @@ public:
     XProbe& probe() { return *m_probe; }
     x11::X11Platform& platform() { return *m_platform; }
     const std::string& display() const { return m_display; }
+    // The desktop's own folder, removed when it goes; programs may keep
+    // their files and logs under it.
+    std::filesystem::path folder() const { return m_dir; }
+    // The private XDG folders of this process (set in its environment) and
+    // of the clients and the window manager.
+    const XdgFolders& xdg() const { return *m_xdg; }
     // What a program started on this desktop runs with: its display, its
-    // session bus, and none of the developer's session (nullopt: unset).
+    // session bus, the private XDG folders and none of the developer's
+    // session (nullopt: unset). Clients and the window manager also see the
+    // system's data folders after the private one (their toolkits' themes
+    // and schemas); the program under test sees only the private one.
     std::map<std::string, std::optional<std::string>> programEnvironment() const;
 
     // Starts a client and waits until the window manager manages its
@@ -76,9 +92,13 @@ private:
     std::string startServer(std::vector<std::string> argv, const std::string& parentDisplay, const std::string& log);
     void launchWindowManager();
     void waitForWindowManager();
+    std::map<std::string, std::optional<std::string>> clientEnvironment() const;
+    // The display and the bus, without the developer's session.
+    std::map<std::string, std::optional<std::string>> sessionEnvironment() const;
 
     DesktopSetup m_setup;
     std::string m_dir;
+    std::unique_ptr<XdgFolders> m_xdg;
     std::string m_display;
     std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_services; // servers and the bus, in start order

@@ -26,6 +26,18 @@ constexpr int kMaxDepth = 10'000;
 bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 bool finite(const Size& s) { return std::isfinite(s.width) && std::isfinite(s.height); }
 
+// The frame, in Accessibility coordinates (y down from the primary
+// display's top), of the display holding the centre of `frame`, else of the
+// primary display.
+std::optional<Rect> displayOf(const std::vector<platform::Screen>& screens, const Rect& frame) {
+    if (screens.empty()) return std::nullopt;
+    const double top = screens.front().frame.maxY();
+    auto flipped = [top](const Rect& r) { return Rect(r.minX(), top - r.maxY(), r.width(), r.height()); };
+    for (const auto& screen : screens)
+        if (flipped(screen.frame).contains(Point{frame.midX(), frame.midY()})) return flipped(screen.frame);
+    return flipped(screens.front().frame);
+}
+
 AXElement plain(AXElement e) {
     e.messagingTimeout = 0;
     return e;
@@ -371,6 +383,16 @@ AXError SimAccessibility::writeWindow(Window& window, std::string_view attribute
     }
     if (attribute == ax::kFullScreen) {
         if (!flag) return AXError::illegalArgument;
+        if (*flag == window.fullScreen) return AXError::success;
+        // As a window manager does: the window covers its whole display
+        // and gets its frame back when it leaves full screen.
+        if (*flag) {
+            window.frameBeforeFullScreen = window.frame;
+            if (auto display = displayOf(m_desktop.screens().screens(), window.frame)) window.frame = *display;
+        } else if (window.frameBeforeFullScreen) {
+            window.frame = *window.frameBeforeFullScreen;
+            window.frameBeforeFullScreen.reset();
+        }
         window.fullScreen = *flag;
         return AXError::success;
     }
@@ -447,7 +469,7 @@ AXError SimAccessibility::elementAtPosition(const AXElement& root, float x, floa
     const Point point{x, y};
     Window* hit = nullptr;
     for (Window* w : m_desktop.stackingOrder()) {
-        if (!w->onScreen || w->minimized || !w->frame.contains(point)) continue;
+        if (!w->onScreen || w->minimized || w->type != Window::Type::normal || !w->frame.contains(point)) continue;
         if (root.kind == Kind::application && w->pid != root.pid) continue;
         hit = w;
         break;

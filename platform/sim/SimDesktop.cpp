@@ -4,10 +4,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace halvorin::sim {
 
 using platform::AXElement;
+
+namespace {
+constexpr std::string_view kUnknownSubrole = "AXUnknown";
+} // namespace
 
 Desktop::Desktop() { platform::announceSettingsChangedOutside(*this); }
 
@@ -66,19 +72,22 @@ void Desktop::removeApplication(std::int32_t pid) {
     if (m_workspace.frontmostPid() == pid) m_workspace.setFrontmost(std::nullopt);
 }
 
-Window& Desktop::addWindow(std::int32_t pid, const Rect& frame, std::string title) {
+Window& Desktop::addWindow(std::int32_t pid, const Rect& frame, std::string title, Window::Type type) {
     auto w = std::make_unique<Window>();
     w->id = m_nextElementId++;
     w->pid = pid;
     w->role = platform::ax::kRoleWindow;
-    w->subrole = platform::ax::kStandardWindow;
+    w->subrole = type == Window::Type::normal ? platform::ax::kStandardWindow : kUnknownSubrole;
+    w->type = type;
+    if (type == Window::Type::dock) w->layer = platform::layer::kDock;
     w->title = std::move(title);
     w->frame = frame;
     w->number = m_nextNumber++;
     Window& window = *w;
     m_windows.emplace(window.id, std::move(w));
     m_zOrder.insert(m_zOrder.begin(), window.id);
-    if (Application* app = application(pid)) app->focusedWindow = app->mainWindow = window.element();
+    if (Application* app = application(pid); app && type == Window::Type::normal)
+        app->focusedWindow = app->mainWindow = window.element();
     return window;
 }
 
@@ -103,7 +112,11 @@ Window* Desktop::windowByNumber(std::uint32_t number) {
 std::vector<Window*> Desktop::stackingOrder() const {
     std::vector<Window*> out;
     for (std::uint64_t id : m_zOrder) out.push_back(m_windows.at(id).get());
-    std::stable_sort(out.begin(), out.end(), [](const Window* a, const Window* b) { return a->layer > b->layer; });
+    // The desktop window lies behind every layer.
+    auto rank = [](const Window* w) {
+        return w->type == Window::Type::desktop ? std::numeric_limits<std::int64_t>::min() : w->layer;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const Window* a, const Window* b) { return rank(a) > rank(b); });
     return out;
 }
 

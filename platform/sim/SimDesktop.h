@@ -81,8 +81,11 @@ public:
 
     // --- Windows. A new window (role "AXWindow", subrole "AXStandardWindow")
     // opens in front of the others with a fresh number and becomes its
-    // application's focused and main window.
-    Window& addWindow(std::int32_t pid, const Rect& frame, std::string title = {});
+    // application's focused and main window. A dock (subrole "AXUnknown",
+    // the dock layer) or a desktop window (subrole "AXUnknown", behind all)
+    // becomes neither.
+    Window& addWindow(std::int32_t pid, const Rect& frame, std::string title = {},
+                      Window::Type type = Window::Type::normal);
     Window* window(const platform::AXElement& element);
     Window* windowById(std::uint64_t id);
     Window* windowByNumber(std::uint32_t number);

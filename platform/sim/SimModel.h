@@ -57,12 +57,21 @@ struct ElementState {
 };
 
 struct Window : ElementState {
+    // Docks and the desktop window (where a file manager draws the desktop's
+    // icons) are no windows the user arranges: the element under a point
+    // passes through them, the desktop window stays behind every other and
+    // is not in the window list.
+    enum class Type { normal, dock, desktop };
+    Type type = Type::normal;
     // The window server's number; 0 means the window has none.
     std::uint32_t number = 0;
     // Asking for the number fails with this.
     std::optional<platform::AXError> numberError;
     bool minimized = false;
     bool fullScreen = false;
+    // The frame a window had before it went full screen through
+    // Accessibility, given back when it leaves.
+    std::optional<Rect> frameBeforeFullScreen;
     // Shown on the current desktop; off-screen windows are not in the
     // window list and are never under the pointer.
     bool onScreen = true;

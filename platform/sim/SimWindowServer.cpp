@@ -25,7 +25,7 @@ std::optional<std::vector<platform::WindowInfo>> SimWindowServer::onScreenWindow
     for (const auto& extra : m_extras)
         if (!extra.index) ranked.push_back({extra.info.layer.value_or(0), extra.info});
     for (const Window* w : m_desktop.stackingOrder()) {
-        if (!w->onScreen || w->minimized) continue;
+        if (!w->onScreen || w->minimized || w->type == Window::Type::desktop) continue;
         platform::WindowInfo info;
         if (w->number != 0) info.number = w->number;
         info.ownerPid = w->pid;

@@ -417,18 +417,27 @@ AXError X11Accessibility::elementAtPosition(const AXElement& root, float x, floa
     struct Pending {
         Request<xcb_get_window_attributes_reply> attributes;
         FrameRequest frame;
+        PropertyRequest types;
     };
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (xcb_window_t w : windows)
         pending.push_back(
             {Request<xcb_get_window_attributes_reply>(m_ctx.conn, xcb_get_window_attributes(m_ctx.conn.get(), w)),
-             FrameRequest(m_ctx.conn, m_ctx.atoms, w)});
+             FrameRequest(m_ctx.conn, m_ctx.atoms, w),
+             requestProperty(m_ctx.conn, w, m_ctx.atoms._NET_WM_WINDOW_TYPE, 64)});
     for (std::size_t i = 0; i < windows.size(); ++i) {
         auto attributes = pending[i].attributes.reply();
         auto frame = pending[i].frame.read();
+        auto types = pending[i].types.reply();
         if (!attributes || !frame || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         if (!frame->outer().contains(px, py)) continue;
+        // Docks and the desktop window are no windows to arrange: a point
+        // over them reaches the window beneath, or none.
+        WindowKind kind;
+        kind.types = values32(types.get(), XCB_ATOM_ATOM).value_or(std::vector<std::uint32_t>{});
+        const auto type = kind.effectiveType(m_ctx.atoms);
+        if (type == m_ctx.atoms._NET_WM_WINDOW_TYPE_DOCK || type == m_ctx.atoms._NET_WM_WINDOW_TYPE_DESKTOP) continue;
         AXElement hit = windowElement(windows[i]);
         // Asked of an application: only its own windows count.
         if (root.kind == Kind::application && hit.pid != root.pid) continue;

@@ -206,6 +206,15 @@ std::optional<Rect> XProbe::visibleFrame(xcb_window_t window) {
                 outer->height() - top - bottom);
 }
 
+Size XProbe::decorations(xcb_window_t window) {
+    xcb_generic_error_t* e = nullptr;
+    auto geometry = own(xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), &e), e);
+    auto extents = values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{});
+    if (extents.size() < 4) extents = {0, 0, 0, 0};
+    const double b = geometry ? geometry->border_width : 0;
+    return {2 * b + extents[0] + extents[1], 2 * b + extents[2] + extents[3]};
+}
+
 std::vector<XProbe::Overlay> XProbe::overlays() {
     std::vector<Overlay> out;
     xcb_generic_error_t* e = nullptr;
@@ -365,7 +374,7 @@ xcb_window_t XProbe::createDock(const Rect& frame, const std::vector<std::uint32
     return w;
 }
 
-xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum) {
+xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum, Size increments) {
     xcb_window_t w = xcb_generate_id(m_conn);
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, static_cast<std::int16_t>(frame.minX()),
                       static_cast<std::int16_t>(frame.minY()), static_cast<std::uint16_t>(frame.width()),
@@ -383,10 +392,35 @@ xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size min
         hints[7] = static_cast<std::uint32_t>(maximum.width);
         hints[8] = static_cast<std::uint32_t>(maximum.height);
     }
+    if (increments.width > 0 && increments.height > 0) {
+        hints[0] |= 1u << 6;
+        hints[9] = static_cast<std::uint32_t>(increments.width);
+        hints[10] = static_cast<std::uint32_t>(increments.height);
+    }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     static constexpr char kClass[] = "halvorin-probe\0HalvorinProbe";
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+    watch(w);
+    xcb_map_window(m_conn, w);
+    xcb_flush(m_conn);
+    return w;
+}
+
+xcb_window_t XProbe::createDesktopWindow(const Rect& frame, std::uint32_t pid) {
+    xcb_window_t w = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, static_cast<std::int16_t>(frame.minX()),
+                      static_cast<std::int16_t>(frame.minY()), static_cast<std::uint16_t>(frame.width()),
+                      static_cast<std::uint16_t>(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    const std::uint32_t allDesktops = 0xFFFFFFFF;
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    if (pid) xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    static constexpr char kClass[] = "halvorin-desktop\0HalvorinDesktop";
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
     watch(w);
     xcb_map_window(m_conn, w);

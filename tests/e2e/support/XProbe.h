@@ -59,6 +59,8 @@ public:
     // What the user sees of the window: the outer frame less the invisible
     // margins a client-side-decorated window draws (_GTK_FRAME_EXTENTS).
     std::optional<Rect> visibleFrame(xcb_window_t window);
+    // What the border and the frame extents add to the client's size.
+    Size decorations(xcb_window_t window);
     // The mapped override-redirect top-level windows (menus, previews,
     // panels) bottom to top, with their geometry and _NET_WM_PID (0 for none).
     struct Overlay {
@@ -94,8 +96,12 @@ public:
     xcb_window_t createDock(const Rect& frame, const std::vector<std::uint32_t>& strutPartial, std::uint32_t pid);
     // Maps a normal top-level window at `frame` (root pixels), owned by
     // `pid`, whose size hints (ICCCM WM_NORMAL_HINTS) give a minimum size
-    // and, unless it is zero, a maximum size.
-    xcb_window_t createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum = {});
+    // and, unless they are zero, a maximum size and resize increments.
+    xcb_window_t createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum = {},
+                              Size increments = {});
+    // Maps a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP, sticky), as a file
+    // manager draws the desktop's icons in, at `frame` in root pixels.
+    xcb_window_t createDesktopWindow(const Rect& frame, std::uint32_t pid);
     // Maps an override-redirect window (as menus and tooltips are) at
     // `frame` in root pixels.
     xcb_window_t createOverlay(const Rect& frame);

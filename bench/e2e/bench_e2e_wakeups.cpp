@@ -134,15 +134,14 @@ int main(int argc, char** argv) {
     e2e::TestDesktop desktop({xfwm4 ? e2e::WindowManagerKind::xfwm4 : e2e::WindowManagerKind::openbox, false});
     desktop.launch({"xterm", "-geometry", "100x40+300+200"});
     const pid_t wm = childNamed(xfwm4 ? "xfwm4" : "openbox");
-    e2e::ProgramHome home;
-    std::unique_ptr<e2e::Program> halvorin;
-    if (wm <= 0 || !home.start(desktop, halvorin)) {
+    e2e::RealProgram halvorin(desktop);
+    if (wm <= 0 || !halvorin.start()) {
         std::fprintf(stderr, "bench_e2e_wakeups: no window manager process or halvorin did not start\n%s",
                      desktop.diagnostics().c_str());
         return 1;
     }
     std::printf("%s on %s, halvorin pid %d, %.0f s per phase\n", xfwm4 ? "xfwm4" : "openbox", desktop.display().c_str(),
-                halvorin->pid(), seconds);
+                halvorin.pid(), seconds);
 
     xcb_connection_t* c = desktop.probe().connection();
     const xcb_window_t root = desktop.probe().root();
@@ -154,8 +153,8 @@ int main(int argc, char** argv) {
     moveTo(800, 500);
     std::this_thread::sleep_for(1s); // start-up work dies down
 
-    const Phase quiet = measure(halvorin->pid(), wm, seconds, [](int) {});
-    const Phase moving = measure(halvorin->pid(), wm, seconds, [&](int i) {
+    const Phase quiet = measure(halvorin.pid(), wm, seconds, [](int) {});
+    const Phase moving = measure(halvorin.pid(), wm, seconds, [&](int i) {
         // A circle of radius 250 around the screen's middle, over the xterm and the root.
         const double a = i * 0.05;
         moveTo(static_cast<int>(800 + 250 * std::cos(a)), static_cast<int>(500 + 250 * std::sin(a)));
@@ -163,8 +162,8 @@ int main(int argc, char** argv) {
     print("no motion", quiet);
     print("pointer moving", moving);
     std::printf("motions sent: about %.0f a second\n", 1 / 0.008333);
-    if (!halvorin->running()) {
-        std::fprintf(stderr, "bench_e2e_wakeups: halvorin exited\n%s", halvorin->log().c_str());
+    if (!halvorin.running()) {
+        std::fprintf(stderr, "bench_e2e_wakeups: halvorin exited\n%s", halvorin.log().c_str());
         return 1;
     }
     return 0;

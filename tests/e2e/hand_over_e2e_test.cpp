@@ -2,15 +2,13 @@
 // each taken exactly once, also while the X server is stalled, and a burst
 // of launches at the same moment served in full.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 
 #include <xcb/xcb.h>
 
-#include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 
 namespace halvorin::e2e {
 namespace {
@@ -30,25 +28,13 @@ int idleConnection(const std::filesystem::path& socket) {
 class HandOverOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
     void SetUp() override {
-        std::string config = GetParam() == WindowManagerKind::openbox ? home.openboxConfigWithoutBindings() : "";
-        start({GetParam(), false, config});
+        DesktopSetup setup{GetParam()};
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(home.start(*desktop, halvorin));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
     }
-    void TearDown() override {
-        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
-        if (halvorin && halvorin->running()) {
-            // Still alive after everything, and it ends cleanly.
-            ::kill(halvorin->pid(), SIGTERM);
-            auto status = halvorin->waitExit(10s);
-            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-                << "halvorin's end: " << status.value_or(-1);
-        } else if (halvorin) {
-            ADD_FAILURE() << "halvorin exited early\n" << halvorin->log();
-        }
-        halvorin.reset();
-        stop(HasFailure());
-    }
+    void TearDown() override { stop(HasFailure()); }
 
     // A focused window of the test's own that takes any size; `outer` is
     // where the window manager put its frame.
@@ -61,22 +47,13 @@ protected:
         outer = probe().outerFrame(window).value_or(Rect());
         return window;
     }
-    std::unique_ptr<Program> launch(const std::string& url, const std::string& log) {
-        return std::make_unique<Program>(std::vector<std::string>{halvorinProgram(), url}, home.environment(*desktop),
-                                         home.dir() / log);
-    }
     // Waits for a launch to end; success when it exited 0 and said nothing.
-    ::testing::AssertionResult delivered(Program& launched) {
-        auto status = launched.waitExit(kXTimeout);
-        if (!status) return ::testing::AssertionFailure() << "the launch did not end\n" << launched.log();
-        if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-            return ::testing::AssertionFailure() << "wait status " << *status << "\n" << launched.log();
-        if (!launched.log().empty()) return ::testing::AssertionFailure() << "it said: " << launched.log();
+    ::testing::AssertionResult delivered(ChildProcess& launched) {
+        if (auto result = RealProgram::ended(launched); !result) return result;
+        if (auto said = readFile(launched.logPath()); !said.empty())
+            return ::testing::AssertionFailure() << "it said: " << said;
         return ::testing::AssertionSuccess();
     }
-
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
 };
 
 TEST_P(HandOverOnX, AUrlHandedOverWhileTheServerIsStalledRunsOnce) {
@@ -90,7 +67,7 @@ TEST_P(HandOverOnX, AUrlHandedOverWhileTheServerIsStalledRunsOnce) {
     xcb_grab_server(staller);
     std::free(xcb_get_input_focus_reply(staller, xcb_get_input_focus(staller), nullptr));
     const auto grabbed = std::chrono::steady_clock::now();
-    auto leftHalf = launch("halvorin://leftHalf", "leftHalf.log");
+    auto leftHalf = program->launch({"halvorin://leftHalf"});
     EXPECT_TRUE(delivered(*leftHalf)) << "answered while the server was stalled";
     // Keep the stall well past the time a launch once waited for an answer
     // before it sent the URL again.
@@ -112,7 +89,7 @@ TEST_P(HandOverOnX, AUrlHandedOverWhileTheServerIsStalledRunsOnce) {
     // One undo brings the window back where it was; a second leftHalf
     // (handled before this undo, which came later) would have taken it on
     // to two thirds, and the undo would then leave it at the half.
-    auto undo = launch("halvorin://undo", "undo.log");
+    auto undo = program->launch({"halvorin://undo"});
     EXPECT_TRUE(delivered(*undo));
     EXPECT_TRUE(frameBecomes(window, original));
 }
@@ -123,10 +100,10 @@ TEST_P(HandOverOnX, AHundredLaunchesAtOnceAreAllServed) {
 
     // Peers that connect and never send a line hold no one up.
     std::vector<int> idle;
-    for (int i = 0; i < 20; ++i) idle.push_back(idleConnection(home.dir() / "runtime" / "halvorin" / "instance.sock"));
-    std::vector<std::unique_ptr<Program>> launches;
-    for (int i = 0; i < 100; ++i)
-        launches.push_back(launch("halvorin://center", "center-" + std::to_string(i) + ".log"));
+    for (int i = 0; i < 20; ++i)
+        idle.push_back(idleConnection(program->xdg().runtime() / "halvorin" / "instance.sock"));
+    std::vector<std::unique_ptr<ChildProcess>> launches;
+    for (int i = 0; i < 100; ++i) launches.push_back(program->launch({"halvorin://center"}));
     int failed = 0;
     for (auto& launched : launches) {
         auto result = delivered(*launched);

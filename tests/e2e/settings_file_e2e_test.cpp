@@ -2,17 +2,15 @@
 // it runs is taken in and survives the program's next save, and a named
 // pipe at the settings path (or a link to one) never holds up the start.
 #include "e2e/support/DesktopFixture.h"
-#include "e2e/support/RealProgram.h"
 #include "e2e/support/Tiles.h"
 
 #include <nlohmann/json.hpp>
 
-#include <csignal>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace halvorin::e2e {
 namespace {
@@ -23,24 +21,12 @@ using Json = nlohmann::json;
 class SettingsFileOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
     void SetUp() override {
-        std::string config = GetParam() == WindowManagerKind::openbox ? home.openboxConfigWithoutBindings() : "";
-        start({GetParam(), false, config});
+        DesktopSetup setup{GetParam()};
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
     }
-    void TearDown() override {
-        if (HasFailure() && halvorin) std::cerr << "--- halvorin.log\n" << halvorin->log() << "\n";
-        stopHalvorin();
-        stop(HasFailure());
-    }
-    void stopHalvorin() {
-        if (!halvorin) return;
-        EXPECT_TRUE(halvorin->running()) << "halvorin exited early\n" << halvorin->log();
-        ::kill(halvorin->pid(), SIGTERM);
-        auto status = halvorin->waitExit(10s);
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << "halvorin's end: " << status.value_or(-1);
-        halvorin.reset();
-    }
-    fs::path settings() const { return home.dir() / "config" / "halvorin" / "settings.json"; }
+    void TearDown() override { stop(HasFailure()); }
+    fs::path settings() const { return program->xdg().config() / "halvorin" / "settings.json"; }
     // The file as JSON, or null while it cannot be read as such.
     Json settingsNow() const { return Json::parse(readFile(settings()), nullptr, false); }
     // Waits, woken by inotify on the settings folder, until `condition` holds.
@@ -62,31 +48,16 @@ protected:
         ::close(fd);
         return found;
     }
-    // Starts the program afresh: a new log, so that an earlier run's
-    // "ready" does not count.
-    ::testing::AssertionResult startHalvorin() {
-        fs::remove(home.dir() / "halvorin.log");
-        return home.start(*desktop, halvorin);
-    }
-    ::testing::AssertionResult command(const std::string& url) {
-        Program once({halvorinProgram(), url}, home.environment(*desktop), home.dir() / "command.log");
-        auto status = once.waitExit(kXTimeout);
-        if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << url << " ended with " << status.value_or(-1) << ": " << once.log();
-    }
     xcb_window_t focusedXterm() {
         xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
         probe().activate(term);
         EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
         return term;
     }
-
-    ProgramHome home;
-    std::unique_ptr<Program> halvorin;
 };
 
 TEST_P(SettingsFileOnX, AHandEditWhileRunningIsTakenInAndSurvivesTheNextSave) {
-    ASSERT_TRUE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     // The user edits the file as an editor saves: a new file renamed over
     // the old one, with a gap, and a key of their own.
     const fs::path draft = settings().string() + ".draft";
@@ -104,7 +75,7 @@ TEST_P(SettingsFileOnX, AHandEditWhileRunningIsTakenInAndSurvivesTheNextSave) {
     EXPECT_EQ(saved.value("animate", true), false) << saved.dump();
 
     // The running program uses the edited gap.
-    ASSERT_TRUE(command("halvorin://leftHalf"));
+    ASSERT_TRUE(program->command({"halvorin://leftHalf"}));
     EXPECT_TRUE(landsOn(probe(), term, Rect(20, 20, 770, 960), kXTimeout));
 }
 
@@ -115,19 +86,22 @@ TEST_P(SettingsFileOnX, ANamedPipeAtTheSettingsPathNeverHoldsUpTheStart) {
     };
     for (const Case& c : {Case{"a named pipe", false}, Case{"a link to a named pipe", true}}) {
         SCOPED_TRACE(c.name);
+        // A program of its own each time, with its own folders.
+        program = std::make_unique<RealProgram>(*desktop);
         fs::remove(settings());
-        const fs::path pipe = c.throughLink ? home.dir() / "pipe" : settings();
+        const fs::path pipe = c.throughLink ? program->folder() / "pipe" : settings();
         fs::remove(pipe);
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
         if (c.throughLink) fs::create_symlink(pipe, settings());
 
-        ASSERT_TRUE(startHalvorin());
-        EXPECT_NE(halvorin->log().find("a named pipe, not a regular file"), std::string::npos) << halvorin->log();
+        ASSERT_TRUE(program->start());
+        EXPECT_NE(program->log().find("a named pipe, not a regular file"), std::string::npos) << program->log();
         // It works, with the registered settings.
         xcb_window_t term = focusedXterm();
-        ASSERT_TRUE(command("halvorin://rightHalf"));
+        ASSERT_TRUE(program->command({"halvorin://rightHalf"}));
         EXPECT_TRUE(landsOn(probe(), term, Rect(800, 0, 800, 1000), kXTimeout));
-        stopHalvorin();
+        EXPECT_TRUE(program->stop());
+        program.reset();
         desktop->kill(term);
     }
 }

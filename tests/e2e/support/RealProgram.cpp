@@ -101,16 +101,22 @@ std::map<std::string, std::optional<std::string>> RealProgram::environment() con
 }
 
 ::testing::AssertionResult RealProgram::command(const std::vector<std::string>& args) {
+    auto launched = launch(args);
+    return ended(*launched);
+}
+
+std::unique_ptr<ChildProcess> RealProgram::launch(const std::vector<std::string>& args) {
     ChildProcess::Options options;
     options.argv = {halvorinProgram()};
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     options.env = environment();
-    const fs::path log = m_dir / ("command-" + std::to_string(++m_commands) + ".log");
-    options.logPath = log.string();
-    ChildProcess once(options);
-    std::string what = "halvorin";
-    for (const auto& arg : args) what += " " + arg;
-    return endedCleanly(what, once.waitExit(kExitTimeout), log);
+    options.logPath = (m_dir / ("command-" + std::to_string(++m_commands) + ".log")).string();
+    return std::make_unique<ChildProcess>(options);
+}
+
+::testing::AssertionResult RealProgram::ended(ChildProcess& launched) {
+    std::string what = "halvorin (" + launched.logPath() + ")";
+    return endedCleanly(what, launched.waitExit(kExitTimeout), launched.logPath());
 }
 
 ::testing::AssertionResult RealProgram::stop() {

@@ -47,6 +47,11 @@ public:
     // the running instance) to its end; success when it exits with status 0
     // and reports nothing through a sanitizer.
     ::testing::AssertionResult command(const std::vector<std::string>& args);
+    // The same launch left running (many may run at once), with its own log
+    // beside the program's; ended() waits for it and judges it as command()
+    // does.
+    std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& args);
+    static ::testing::AssertionResult ended(ChildProcess& launched);
     // Ends the program with SIGTERM; success when it exits with status 0
     // and its log holds no sanitizer report. Also says how an earlier end
     // went when the program is already gone.

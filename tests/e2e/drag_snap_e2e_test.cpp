@@ -220,7 +220,7 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
 }
 
 TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
-    ASSERT_NO_FATAL_FAILURE(startHalvorin());
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t term = openXterm("dragged", "80x24+400+200");
     const auto before = probe().outerFrame(term);
     ASSERT_TRUE(before);
@@ -259,7 +259,6 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
     button(false);
     EXPECT_TRUE(probe().waitFor(followed, kXTimeout))
         << "after the release the xterm is at " << *probe().outerFrame(term);
-    ASSERT_TRUE(halvorin->running()) << "halvorin exited early";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,

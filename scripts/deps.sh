@@ -13,7 +13,7 @@
 #          more window managers (xfwm4 with its settings store, fluxbox,
 #          awesome), a nested server, a tray host, tools that drive X
 #          clients, a GTK 3 header-bar window, clang's sanitizer runtime,
-#          valgrind for instruction counts)
+#          valgrind for instruction counts, ccache for rebuilds)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
 # sudo line is printed and the caller exits 1, so nothing half-builds.
@@ -36,7 +36,7 @@ HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl trayer gtk-3-examples
   clang-14 libclang-rt-14-dev valgrind
-  clang-format clang-tidy shellcheck
+  clang-format clang-tidy shellcheck ccache
 )
 
 # Set once apt-get update has run in this shell, so several calls update once.

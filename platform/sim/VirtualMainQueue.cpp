@@ -108,12 +108,19 @@ std::optional<double> VirtualMainQueue::nextDueTime() const {
 }
 
 void VirtualMainQueue::clear() {
-    {
-        std::lock_guard lock(m_inboxMutex);
-        m_inbox.clear();
+    // Blocks are taken out before they are destroyed: one that owns a panel
+    // or another timer's owner may cancel or schedule while it goes.
+    while (true) {
+        std::vector<std::function<void()>> inbox;
+        {
+            std::lock_guard lock(m_inboxMutex);
+            inbox.swap(m_inbox);
+        }
+        auto timers = std::move(m_timers);
+        m_timers.clear();
+        m_order.clear();
+        if (inbox.empty() && timers.empty()) return;
     }
-    m_order.clear();
-    m_timers.clear();
 }
 
 } // namespace halvorin::sim

@@ -22,8 +22,8 @@ struct PickerItem {
     std::string title;
     // The application's name ("Open an app…" for the browse tile).
     std::string appName;
-    // The running application's icon, for window items; otherwise null, and
-    // the view takes the icon of the application at `appURL`.
+    // The application's icon: the running application's for window items,
+    // the installed one's for application items; null for none.
     PickerImageRef icon;
     // The application is usually paired with the window that stays.
     bool usualPartner = false;

@@ -80,9 +80,11 @@ PickerCards makePickerCards(const PickerOffer& offer) {
     }
 
     const auto offered = applicationsToOffer(offer, shown);
-    for (const auto* app : offered)
+    for (const auto* app : offered) {
         cards.items.push_back(
             PickerItem::applicationItem(static_cast<int>(cards.items.size()), app->name, app->bundleID, app->url));
+        if (offer.installedIcon) cards.items.back().icon = offer.installedIcon(*app);
+    }
     if (!offered.empty()) cards.items.push_back(PickerItem::browseTile(static_cast<int>(cards.items.size())));
     return cards;
 }

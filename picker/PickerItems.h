@@ -34,6 +34,8 @@ struct PickerOffer {
     std::function<int(const std::string& partner, const std::string& bundleID)> pairCount;
     // A running application's icon.
     std::function<PickerImageRef(const platform::RunningApplication&)> icon;
+    // An installed application's icon, for the cards that launch one.
+    std::function<PickerImageRef(const AppIndex::App&)> installedIcon;
 };
 
 struct PickerCards {

@@ -113,6 +113,7 @@ PickerOffer collectOffer(const std::vector<AXWindowRef>& excluding, double now) 
     offer.usage = [now](const std::string& bundleID) { return usage(bundleID, now); };
     offer.pairCount = pairCount;
     offer.icon = [](const platform::RunningApplication& app) { return PickerViews::current().appIcon(app); };
+    offer.installedIcon = [](const AppIndex::App& app) { return PickerViews::current().installedAppIcon(app.icon); };
     return offer;
 }
 

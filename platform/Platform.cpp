@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/JsonFileStorage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,5 +38,10 @@ void announceSettingsChangedOutside(Platform& platform) {
 bool isInstalled() { return g_platform != nullptr; }
 
 std::filesystem::path Platform::crashReportsFolder() { return crashReportsDir(); }
+std::filesystem::path Platform::dataFolder() { return dataDir(); }
+
+void NoInstalledApplications::list(ListDone done) {
+    current().mainQueue().post([done = std::move(done)] { done({}); });
+}
 
 } // namespace halvorin::platform

@@ -8,6 +8,7 @@
 #include "platform/Defaults.h"
 #include "platform/HotKeys.h"
 #include "platform/Input.h"
+#include "platform/InstalledApplications.h"
 #include "platform/MainQueue.h"
 #include "platform/Notifications.h"
 #include "platform/Panel.h"
@@ -54,6 +55,11 @@ public:
     virtual Sharing& sharing() { return m_recordingSharing; }
     // Where our own crash reports are written and looked for.
     virtual std::filesystem::path crashReportsFolder();
+    // Where the program keeps its data files (the saved layouts); empty:
+    // nowhere, they live in memory only.
+    virtual std::filesystem::path dataFolder();
+    // The applications installed for the user; a desktop without them lists none.
+    virtual InstalledApplications& installedApplications() { return m_noInstalledApplications; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -69,6 +75,7 @@ private:
     UnattendedAlerts m_unattendedAlerts;
     NoSystemTiling m_noSystemTiling;
     RecordingSharing m_recordingSharing;
+    NoInstalledApplications m_noInstalledApplications;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;
@@ -95,5 +102,6 @@ inline Defaults& defaults() { return current().defaults(); }
 inline MainQueue& mainQueue() { return current().mainQueue(); }
 inline Pasteboard& pasteboard() { return current().pasteboard(); }
 inline Sharing& sharing() { return current().sharing(); }
+inline InstalledApplications& installedApplications() { return current().installedApplications(); }
 
 } // namespace halvorin::platform

@@ -340,8 +340,7 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
-    // The application's icon of a card without a live preview; a later part
-    // takes an application item's icon from its desktop entry.
+    // The application's icon of a card without a live preview.
     paintIcon(painter, qtImage(item.icon), area);
 
     if (application) {

@@ -6,6 +6,7 @@
 #include "platform/sim/SimAlerts.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInput.h"
+#include "platform/sim/SimInstalledApplications.h"
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
 #include "platform/sim/SimScreens.h"
@@ -67,8 +68,13 @@ public:
     // Crash reports: none unless a test points this at a folder of its own.
     std::filesystem::path crashReportsFolder() override { return crashReports; }
     std::filesystem::path crashReports;
+    // The data files: none unless a test points this at a folder of its own.
+    std::filesystem::path dataFolder() override { return data; }
+    std::filesystem::path data;
     // The window manager's own edge tiling, absent until staged.
     SimSystemTiling& systemTiling() override { return m_systemTiling; }
+    // The installed applications, staged by tests, with scripted launches.
+    SimInstalledApplications& installedApplications() override { return m_installedApplications; }
 
     // --- Applications, in the order the workspace lists them.
     Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
@@ -137,6 +143,7 @@ private:
     SimInput m_input{*m_queue};
     SimAlerts m_alerts;
     SimSystemTiling m_systemTiling;
+    SimInstalledApplications m_installedApplications{*m_queue};
 
     std::vector<std::unique_ptr<Application>> m_applications;
     std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;

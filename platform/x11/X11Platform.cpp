@@ -20,6 +20,7 @@
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Input.h"
+#include "platform/x11/X11InstalledApplications.h"
 #include "platform/x11/X11MainQueue.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11SystemTiling.h"
@@ -136,6 +137,7 @@ struct X11Platform::Parts {
     X11SystemTiling systemTiling;
     std::unique_ptr<platform::Alerts> alerts;
     SettingsWatch settingsWatch;
+    X11InstalledApplications installedApplications{queue};
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -240,6 +242,7 @@ platform::Pasteboard& X11Platform::pasteboard() {
 
 platform::Alerts& X11Platform::alerts() { return m_parts->alerts ? *m_parts->alerts : Platform::alerts(); }
 platform::SystemTiling& X11Platform::systemTiling() { return m_parts->systemTiling; }
+platform::InstalledApplications& X11Platform::installedApplications() { return m_parts->installedApplications; }
 
 void X11Platform::terminate() { QCoreApplication::quit(); }
 

@@ -37,6 +37,8 @@ public:
     // The running window manager's own edge tiling.
     platform::SystemTiling& systemTiling() override;
     platform::Sharing& sharing() override;
+    // The XDG desktop files through GIO.
+    platform::InstalledApplications& installedApplications() override;
     // Quits the Qt event loop.
     void terminate() override;
 

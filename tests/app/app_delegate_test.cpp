@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/HotKeyCenter.h"
 #include "engine/SnapGroups.h"
+#include "picker/AppIndex.h"
 #include "picker/SnapPicker.h"
 #include "picker/UsageTracker.h"
 #include "settings/PanelWindows.h"
@@ -46,11 +47,10 @@ protected:
         return t;
     }
     static const Trace& monitoringPass() {
-        // The usage tracker and the launch rules are real: their starts are
-        // checked on themselves.
+        // The usage tracker, the launch rules and the application index are
+        // real: their starts are checked on themselves.
         static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start", "LinkedResize.start",
-                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start",
-                                   "AppIndex.refreshIfNeeded"};
+                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start"};
         return pass;
     }
     // A pass while the drag snapper runs: it keeps the monitor it holds.
@@ -97,6 +97,7 @@ TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     auto delegate = launch();
     desktop.systemTiling().stage(true, std::nullopt);
     EXPECT_EQ(take(), monitoringPass()) << "monitoring starts during launch, before the offer";
+    EXPECT_TRUE(AppIndex::shared().building) << "and the installed applications are being listed";
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_EQ(hotKeyAttempts(), kHotKeysPerPass) << "one registration pass at launch";
     advance(0.99);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,21 @@ constexpr int kEscape = 53;
 const Rect kRightHalf(720, 25, 720, 875);
 const Rect kLeftHalf(0, 25, 720, 875);
 
+// Installed applications' icons, one per icon name, kept to compare.
+class IconViews final : public PickerViews {
+public:
+    class Icon final : public PickerImage {
+    public:
+        Size size() const override { return {64, 64}; }
+    };
+    PickerImageRef installedAppIcon(const std::string& icon) override {
+        auto& slot = icons[icon];
+        if (!slot) slot = std::make_shared<Icon>();
+        return slot;
+    }
+    std::map<std::string, PickerImageRef> icons;
+};
+
 // One 1440×900 display; the editor (the window that stays, in front), then
 // mail, notes and a terminal, front to back. Moves land at once.
 class SnapPickerTest : public test::EngineFixture {
@@ -55,13 +71,21 @@ protected:
         editor = &desktop.addWindow(10, Rect(0, 25, 720, 875), "main.cpp");
         desktop.workspace().setFrontmost(10);
         set("animate", false);
+        iconViews = std::make_shared<IconViews>();
+        PickerViews::install(iconViews);
     }
     void TearDown() override {
+        PickerViews::install(nullptr);
         CapturePermission::setAllowed(true);
         EngineFixture::TearDown();
     }
 
     static AXWindowRef ref(const sim::Window& w) { return AXWindow::make(w.element(), w.pid); }
+    // The index as a listing just left it.
+    void offerApps(std::vector<AppIndex::App> apps) {
+        AppIndex::shared().apps = std::move(apps);
+        AppIndex::shared().builtAt = desktop.mainQueue().now();
+    }
     SnapPicker& picker() { return SnapPicker::shared(); }
     PickerModel& model() { return *picker().model(); }
 
@@ -111,6 +135,7 @@ protected:
     sim::Window* notes = nullptr;
     sim::Window* terminal = nullptr;
     std::vector<AXWindowRef> placed;
+    std::shared_ptr<IconViews> iconViews;
 };
 
 TEST_F(SnapPickerTest, TheFrontmostWindowOverlappingEnoughDecidesWhetherARegionIsFilled) {
@@ -211,11 +236,11 @@ TEST_F(SnapPickerTest, WindowsOfUnknownApplicationsAndUnreadableTitlesStillGetCa
 }
 
 TEST_F(SnapPickerTest, ApplicationsNotOnShowFollowTheWindowsWithTheBrowseTileLast) {
-    AppIndex::shared().apps = {{"/apps/mail.desktop", "org.example.mail", "Mail"},
-                               {"/apps/editor.desktop", "org.example.editor", "Editor"},
-                               {"/apps/zed.desktop", "org.example.zed", "zed"},
-                               {"/apps/maps.desktop", "org.example.maps", "Maps"},
-                               {"/apps/atlas.desktop", "org.example.atlas", "Atlas"}};
+    offerApps({{"/apps/mail.desktop", "org.example.mail", "Mail", "mail"},
+               {"/apps/editor.desktop", "org.example.editor", "Editor", "editor"},
+               {"/apps/zed.desktop", "org.example.zed", "zed", ""},
+               {"/apps/maps.desktop", "org.example.maps", "Maps", "maps"},
+               {"/apps/atlas.desktop", "org.example.atlas", "Atlas", "atlas"}});
     UsageTracker::shared().record("org.example.maps", 1.0);
     showRecording();
     // Mail has a window on show and the editor stays: neither is offered.
@@ -226,6 +251,7 @@ TEST_F(SnapPickerTest, ApplicationsNotOnShowFollowTheWindowsWithTheBrowseTileLas
     EXPECT_EQ(items[3].id, 3);
     EXPECT_TRUE(items[6].isBrowseTile);
     EXPECT_EQ(items[6].id, 6);
+    EXPECT_EQ(items[3].icon, iconViews->icons.at("maps")) << "an application card shows its installed icon";
 
     // With every window left out the picker opens on the applications.
     picker().showArea(kRightHalf, "Pick one", {ref(*editor), ref(*mail), ref(*notes), ref(*terminal)}, nullptr);
@@ -243,7 +269,6 @@ TEST_F(SnapPickerTest, ApplicationsNotOnShowFollowTheWindowsWithTheBrowseTileLas
     // Windows and no application: no browse tile.
     showRecording();
     EXPECT_EQ(model().items().size(), 3u);
-    EXPECT_THAT(standInTrace(), ::testing::Contains("AppIndex.refreshIfNeeded"));
 }
 
 TEST_F(SnapPickerTest, ThePanelFadesInAndTheCardsAppearOnTheNextTurn) {
@@ -566,11 +591,11 @@ TEST_F(SnapPickerTest, SwitchingASidePutsThePickInTheOldWindowsFrameAndGroup) {
 }
 
 TEST_F(SnapPickerTest, PickingAnApplicationRecordsUsageAtOnceAndHandsOverTheLaunch) {
-    AppIndex::shared().apps = {{"/apps/maps.desktop", "org.example.maps", "Maps"}};
+    offerApps({{"/apps/maps.desktop", "org.example.maps", "Maps", "maps"}});
+    desktop.installedApplications().staged = {{"org.example.maps", "Maps", "maps", "/apps/maps.desktop"}};
     showRecording();
-    standInTrace().clear();
     model().activate(model().items()[3]);
-    EXPECT_THAT(standInTrace(), ElementsAre("LaunchPlacer.launch org.example.maps"));
+    EXPECT_THAT(desktop.installedApplications().launches, ElementsAre("org.example.maps"));
     EXPECT_NEAR(UsageTracker::shared().scores().at("org.example.maps").score, 3.0, 1e-9);
     EXPECT_TRUE(placed.empty()) << "the launch places later, once its window exists";
     advance(0.06);

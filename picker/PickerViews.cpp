@@ -15,6 +15,11 @@ std::shared_ptr<platform::View> PickerViews::makePickerView(std::shared_ptr<Pick
 }
 
 PickerImageRef PickerViews::appIcon(const platform::RunningApplication&) { return nullptr; }
+PickerImageRef PickerViews::installedAppIcon(const std::string&) { return nullptr; }
+
+std::shared_ptr<platform::View> PickerViews::makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook>) {
+    return std::make_shared<platform::View>();
+}
 
 PickerViews& PickerViews::current() {
     static PickerViews plain;

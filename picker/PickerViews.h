@@ -2,6 +2,7 @@
 // cards carry.
 #pragma once
 
+#include "picker/LaunchPlaceholder.h"
 #include "picker/PickerImage.h"
 #include "picker/PickerModel.h"
 #include "platform/Panel.h"
@@ -25,6 +26,11 @@ public:
     // The icon a window card shows for its running application; null when
     // there is none to show.
     virtual PickerImageRef appIcon(const platform::RunningApplication& app);
+    // The icon of an installed application from its entry's icon (a theme
+    // name or a file); null when there is none to show.
+    virtual PickerImageRef installedAppIcon(const std::string& icon);
+    // The content of a launch placeholder's panel, drawn from `look`.
+    virtual std::shared_ptr<platform::View> makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook> look);
 
     // The installed factory, else the plain one.
     static PickerViews& current();

@@ -3,6 +3,7 @@
 
 #include "platform/qt/Glyphs.h"
 #include "views/PickerView.h"
+#include "views/PlaceholderView.h"
 #include "views/QtPickerImage.h"
 
 #include <QIcon>
@@ -48,6 +49,27 @@ PickerImageRef QtPickerViews::appIcon(const platform::RunningApplication& app) {
     if (!icon) icon = placeholderIcon();
     m_icons.insert(key, icon);
     return icon;
+}
+
+PickerImageRef QtPickerViews::installedAppIcon(const std::string& icon) {
+    const QString name = QString::fromStdString(icon);
+    const QString key = QStringLiteral("entry\n") + name;
+    if (auto found = m_icons.find(key); found != m_icons.end()) return *found;
+    QIcon qicon;
+    if (name.startsWith(QLatin1Char('/'))) qicon = QIcon(name);
+    else if (!name.isEmpty() && QIcon::hasThemeIcon(name)) qicon = QIcon::fromTheme(name);
+    PickerImageRef out;
+    if (!qicon.isNull()) {
+        QImage image = qicon.pixmap(kIconPixels, kIconPixels).toImage();
+        if (!image.isNull()) out = std::make_shared<QtPickerImage>(std::move(image), 2.0);
+    }
+    if (!out) out = placeholderIcon();
+    m_icons.insert(key, out);
+    return out;
+}
+
+std::shared_ptr<platform::View> QtPickerViews::makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook> look) {
+    return std::make_shared<QtPlaceholderView>(std::move(look));
 }
 
 PickerImageRef QtPickerViews::placeholderIcon() {

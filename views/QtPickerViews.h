@@ -28,6 +28,10 @@ public:
     // a neutral placeholder when the theme has none, so that every card of a
     // known application shows an icon.
     PickerImageRef appIcon(const platform::RunningApplication& app) override;
+    // The entry's icon: an absolute file, else the theme's icon of that
+    // name; the placeholder icon when neither gives a picture.
+    PickerImageRef installedAppIcon(const std::string& icon) override;
+    std::shared_ptr<platform::View> makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook> look) override;
 
     // The placeholder: a soft grey tile with a window on it.
     static PickerImageRef placeholderIcon();

@@ -133,7 +133,7 @@ MenuItem AppDelegate::layoutsItem() {
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const SavedLayout& layout = layouts[i];
         // "(1 windows)" as well: the count is a figure, not a phrase.
-        std::string title = layout.name + "  (" + std::to_string(layout.windowCount) + " windows)";
+        std::string title = layout.name + "  (" + std::to_string(layout.windows.size()) + " windows)";
         std::string key = i < Shortcuts::layoutKeyCodes.size()
                               ? menuKeyText(Shortcuts::kLayoutModifiers, std::to_string(i + 1))
                               : std::string();

@@ -1,41 +1,63 @@
-// STAND-IN for the saved layouts until the layout store exists: layouts
-// live in memory only, saving captures no windows and restoring moves
-// nothing. Every call is recorded in standInTrace() so that the layout hot
-// keys and the layout URL commands can be tested.
+// The saved layouts: named snapshots of where the visible windows stand,
+// kept in layouts.json, and putting a layout's windows back, launching the
+// applications that are not running.
 #pragma once
 
+#include "app/LayoutFile.h"
+#include "engine/AXWindow.h"
+
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvorin {
 
-struct SavedLayout {
-    std::string id;
-    std::string name;
-    std::size_t windowCount = 0; // the stand-in captures no windows
-};
-
 class LayoutStore {
 public:
+    // Retries while a launched application shows no standard window yet,
+    // kRetryDelay apart: the last of the 25 checks is 6 s after the first.
+    static constexpr int kAttempts = 24;
+    static constexpr double kRetryDelay = 0.25;
+
+    // Loads the file from the platform's data folder (creating that folder).
+    LayoutStore();
     static LayoutStore& shared();
 
-    // In stored order; empty at start.
+    // In stored order: file order, new names appended, replaced layouts
+    // kept in their place.
     const std::vector<SavedLayout>& layouts() const { return m_layouts; }
     // The first layout whose name matches, ignoring case.
     std::optional<SavedLayout> layout(std::string_view named) const;
-    // Records "LayoutStore.restore <name>".
+    // Puts the layout's windows back; returns at once, and the windows of
+    // applications it launches are placed when they appear.
     void restore(const SavedLayout& layout);
-    // Records "LayoutStore.saveCurrent <name>"; a layout of that name is
-    // replaced in its place, a new name is appended.
+    // Snapshots the visible windows under `named` (as given): a layout of
+    // exactly that name is replaced in its place, any other name appended.
     SavedLayout saveCurrent(std::string_view named);
-    // Records "LayoutStore.delete <id>" and removes the layout with that id.
+    // Removes every layout with that id and writes the file.
     void deleteLayout(std::string_view id);
 
+    // The file; empty when the platform keeps no data files.
+    const std::filesystem::path& url() const { return m_url; }
+
 private:
+    using Numbered = std::pair<std::size_t, SavedWindow>;
+    using Placed = std::pair<std::size_t, AXWindowRef>;
+
+    void persist();
+    static std::vector<Placed> place(const std::vector<Numbered>& saved, const std::vector<AXWindowRef>& windows);
+    static void placeWhenReady(std::vector<Numbered> saved, std::string bundleID, std::optional<std::int32_t> pid,
+                               int attempts);
+
+    std::filesystem::path m_url;
     std::vector<SavedLayout> m_layouts;
-    int m_nextId = 1;
+    // The file was there but could not be read: it is moved aside before
+    // the first write replaces it.
+    bool m_keepAside = false;
 };
 
 } // namespace halvorin

@@ -153,28 +153,32 @@ TEST_F(StatusMenuTest, LayoutsSubmenuWithNoneAndWithTen) {
     EXPECT_THAT(titles(submenuOf(open(), "Layouts").submenu),
                 ElementsAre("[No saved layouts]", "---", "Save Current Layout…"));
 
+    // Layout n has one window, at x = 10 n.
+    addApp(201, "Editor");
+    auto& window = desktop.addWindow(201, Rect(0, 25, 500, 400), "Notes");
     for (int i = 1; i <= 10; ++i) {
         std::string name = "L";
         name += std::to_string(i);
+        window.frame = Rect(10.0 * i, 25, 500, 400);
         LayoutStore::shared().saveCurrent(name);
     }
     auto layouts = submenuOf(open(), "Layouts").submenu;
     ASSERT_EQ(layouts.size(), 13u);
-    EXPECT_EQ(layouts[0].title, "L1  (0 windows)");
+    EXPECT_EQ(layouts[0].title, "L1  (1 windows)");
     EXPECT_EQ(layouts[0].keyEquivalent, "Ctrl+Alt+Super+1");
     EXPECT_EQ(layouts[8].keyEquivalent, "Ctrl+Alt+Super+9");
-    EXPECT_EQ(layouts[9].title, "L10  (0 windows)");
+    EXPECT_EQ(layouts[9].title, "L10  (1 windows)");
     EXPECT_EQ(layouts[9].keyEquivalent, "") << "the tenth has no layout key";
     EXPECT_TRUE(layouts[10].separator);
     EXPECT_EQ(layouts[11].title, "Save Current Layout…");
     ASSERT_EQ(layouts[12].title, "Delete");
     EXPECT_EQ(layouts[12].submenu.size(), 10u);
 
-    standInTrace().clear();
     layouts[1].action();
+    EXPECT_EQ(window.frame, Rect(20, 25, 500, 400)) << "L2 restored";
     layouts[12].submenu[0].action();
-    EXPECT_THAT(standInTrace(), ElementsAre("LayoutStore.restore L2", "LayoutStore.delete layout-1"));
-    EXPECT_EQ(LayoutStore::shared().layouts().front().name, "L2");
+    EXPECT_EQ(LayoutStore::shared().layouts().size(), 9u);
+    EXPECT_EQ(LayoutStore::shared().layouts().front().name, "L2") << "L1 deleted";
 }
 
 TEST_F(StatusMenuTest, NamingDialogTrimsBlanksAndNamesEmptyLayoutsWithAFreeNumber) {
@@ -308,7 +312,7 @@ TEST_F(StatusMenuTest, TraysThatReadTheMenuWithoutOpeningItSeeChangesAtOnce) {
 
     delegate->openUrls({"halvorin://save-layout/Work"});
     advance(0);
-    EXPECT_EQ(submenuOf(tray().exported, "Layouts").submenu.front().title, "Work  (0 windows)");
+    EXPECT_EQ(submenuOf(tray().exported, "Layouts").submenu.front().title, "Work  (1 windows)");
 
     // Another application comes to the front: the rule item names it.
     addApp(202, "Viewer");

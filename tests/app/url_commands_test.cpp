@@ -8,6 +8,8 @@
 #include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
 
+#include <algorithm>
+
 namespace halvorin {
 namespace {
 
@@ -20,24 +22,42 @@ protected:
         set("pickerAfterKeyboard", true);
         fresh();
     }
-    // A closed picker, no undo history and one saved layout, "Coding" (id layout-1).
+    // A closed picker, no undo history and one saved layout, "Coding", of
+    // the window at kSaved; the window has moved to (100, 100, 500, 400) since.
     void fresh() {
         resetSharedInstances();
-        window->frame = Rect(100, 100, 500, 400);
+        window->frame = kSaved;
         LayoutStore::shared().saveCurrent("Coding");
+        window->frame = Rect(100, 100, 500, 400);
         standInTrace().clear();
     }
-    // What the stand-ins were asked, then the picker left open, if any. The
-    // picker's own refresh of the application index is left out.
+    static std::vector<std::string> layoutNames() {
+        std::vector<std::string> out;
+        for (const auto& l : LayoutStore::shared().layouts()) out.push_back(l.name);
+        return out;
+    }
+    // What the stand-ins were asked, then what changed among the layouts
+    // ("saved <name>", "deleted <name>", "restored" when the window is back
+    // at kSaved, where "Coding" has it), then the picker left open, if any.
     Trace open(std::vector<std::string> urls) {
         standInTrace().clear();
+        const auto before = LayoutStore::shared().layouts();
         delegate->openUrls(urls);
         Trace t = standInTrace();
         standInTrace().clear();
-        std::erase(t, "AppIndex.refreshIfNeeded");
+        const auto& after = LayoutStore::shared().layouts();
+        auto has = [](const std::vector<SavedLayout>& list, const SavedLayout& l) {
+            return std::any_of(list.begin(), list.end(), [&](const SavedLayout& x) { return x.id == l.id; });
+        };
+        for (const auto& l : after)
+            if (!has(before, l)) t.push_back("saved " + l.name);
+        for (const auto& l : before)
+            if (!has(after, l)) t.push_back("deleted " + l.name);
+        if (window->frame == kSaved) t.push_back("restored");
         if (auto picker = test::openPicker()) t.push_back(*picker);
         return t;
     }
+    static constexpr Rect kSaved{300, 300, 200, 200};
 };
 
 TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
@@ -46,16 +66,17 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
         Trace expected;
     };
     const Case cases[] = {
-        {"halvorin://layout/Coding", {"LayoutStore.restore Coding"}},
-        {"halvorin://layout/coding", {"LayoutStore.restore Coding"}}, // names match ignoring case
+        {"halvorin://layout/Coding", {"restored"}},
+        {"halvorin://layout/coding", {"restored"}}, // names match ignoring case
         {"halvorin://layout/Nothing", {}},
         {"halvorin://layout", {}},
         {"halvorin://Layout/Coding", {}}, // commands match exactly
-        {"halvorin://save-layout/My%20Work", {"LayoutStore.saveCurrent My Work"}},
-        {"halvorin://save-layout/Work/Left", {"LayoutStore.saveCurrent Work/Left"}},
+        {"halvorin://save-layout/My%20Work", {"saved My Work"}},
+        {"halvorin://save-layout/Work/Left", {"saved Work/Left"}},
+        {"halvorin://save-layout/Coding", {"saved Coding", "deleted Coding"}}, // replaced by a new one
         {"halvorin://save-layout", {}},
         {"halvorin://save-layout/", {}},
-        {"halvorin://delete-layout/CODING", {"LayoutStore.delete layout-1"}},
+        {"halvorin://delete-layout/CODING", {"deleted Coding"}},
         {"halvorin://delete-layout/Nothing", {}},
         {"halvorin://settings", {"PanelWindows.showSettings"}},
         {"halvorin://settings/ignored", {"PanelWindows.showSettings"}},
@@ -99,14 +120,12 @@ TEST_F(UrlCommandsTest, WindowActionAndUndoMoveTheFocusedWindow) {
 }
 
 TEST_F(UrlCommandsTest, SeveralUrlsRunInOrderEachToTheEnd) {
-    EXPECT_EQ(open({"halvorin://save-layout/A", "halvorin://layout/a", "halvorin://delete-layout/A",
-                    "halvorin://layout/A", "https://layout/A", "halvorin://settings", "halvorin://leftHalf",
+    EXPECT_EQ(open({"halvorin://save-layout/A", "halvorin://leftHalf", "halvorin://layout/a",
+                    "halvorin://delete-layout/A", "halvorin://layout/A", "https://layout/A", "halvorin://settings",
                     "halvorin://picker/%zz", "halvorin://welcome"}),
-              (Trace{"LayoutStore.saveCurrent A", "LayoutStore.restore A", "LayoutStore.delete layout-2",
-                     "PanelWindows.showSettings", "PanelWindows.showWelcome"}));
-    ASSERT_EQ(LayoutStore::shared().layouts().size(), 1u);
-    EXPECT_EQ(LayoutStore::shared().layouts().front().name, "Coding");
-    EXPECT_EQ(window->frame, Rect(0, 25, 720, 875)) << "the window action finished before the next URL";
+              (Trace{"PanelWindows.showSettings", "PanelWindows.showWelcome"}));
+    EXPECT_EQ(window->frame, Rect(100, 100, 500, 400)) << "A restored after the window action had finished";
+    EXPECT_EQ(layoutNames(), std::vector<std::string>{"Coding"}) << "and deleted";
 }
 
 TEST_F(UrlCommandsTest, WithoutTrustOnlyTheWindowCommandsPrompt) {
@@ -118,11 +137,15 @@ TEST_F(UrlCommandsTest, WithoutTrustOnlyTheWindowCommandsPrompt) {
     EXPECT_EQ(prompts(), 2);
 
     // Without trust no window can be read: the picker opens on the applications.
-    AppIndex::shared().apps = {{"/usr/share/applications/org.example.Mail.desktop", "org.example.Mail", "Mail"}};
+    desktop.installedApplications().staged = {
+        {"org.example.Mail", "Mail", "", "/usr/share/applications/org.example.Mail.desktop"}};
+    AppIndex::shared().refreshIfNeeded();
+    advance(0);
     EXPECT_EQ(open({"halvorin://picker/topHalf", "halvorin://layout/Coding", "halvorin://save-layout/B",
                     "halvorin://settings", "halvorin://welcome"}),
-              (Trace{"LayoutStore.restore Coding", "LayoutStore.saveCurrent B", "PanelWindows.showSettings",
-                     "PanelWindows.showWelcome", "fill topHalf"}));
+              (Trace{"PanelWindows.showSettings", "PanelWindows.showWelcome", "saved B", "fill topHalf"}));
+    ASSERT_EQ(LayoutStore::shared().layouts().size(), 2u);
+    EXPECT_TRUE(LayoutStore::shared().layouts().back().windows.empty()) << "no window can be read without trust";
     EXPECT_EQ(prompts(), 2) << "the rest run without asking";
 }
 

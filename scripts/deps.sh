@@ -28,7 +28,7 @@ HALVORIN_PKGS_BUILD=(
   libxcb-image0-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xinerama0-dev
   libxcb-res0-dev
   nlohmann-json3-dev libglib2.0-dev
-  xvfb xauth openbox xterm x11-apps x11-utils x11-xserver-utils dbus-x11
+  xvfb xauth openbox xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
   fonts-dejavu-core imagemagick xdg-utils
 )
 

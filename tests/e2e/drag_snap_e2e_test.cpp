@@ -7,8 +7,7 @@
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
-
-#include <xcb/xtest.h>
+#include "e2e/support/TitleBarDrag.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,9 +23,6 @@ const Rect kScreen(0, 0, 1600, 1000);
 const Rect kLeftHalf(0, 0, 800, 1000);
 const Rect kRightHalf(800, 0, 800, 1000);
 const Rect kTopRightQuarter(800, 0, 800, 500);
-// The longest pointer step of a drag: less than half a title bar, so a
-// window manager one step behind still has the window under the pointer.
-constexpr double kStep = 6;
 // A pixel on the zone preview's outline over the left half: 6 points in,
 // then half of the 4-point ring.
 constexpr int kZoneEdge = 6 + 2;
@@ -36,10 +32,13 @@ constexpr int kGhostTopEdge = 6 + 1 + 1;
 
 class DragSnap : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
-    void SetUp() override { start({GetParam(), false}); }
+    void SetUp() override {
+        start({GetParam(), false});
+        if (desktop) drag = std::make_unique<TitleBarDrag>(probe(), kXTimeout);
+    }
     void TearDown() override {
         if (HasFailure() && desktop) std::cerr << "--- windows\n" << probe().describe() << "\n";
-        if (m_held && desktop) button(false);
+        drag.reset();
         stop(HasFailure());
     }
 
@@ -48,80 +47,6 @@ protected:
         xcb_window_t w = desktop->launch({"xterm", "-T", title, "-geometry", geometry});
         probe().watch(w);
         return w;
-    }
-
-    // --- The pointer, through XTest on the probe's connection.
-    void moveTo(double x, double y) {
-        xcb_test_fake_input(probe().connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, probe().root(),
-                            static_cast<std::int16_t>(std::lround(x)), static_cast<std::int16_t>(std::lround(y)), 0);
-        probe().sync();
-    }
-    void button(bool press) {
-        xcb_test_fake_input(probe().connection(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
-                            XCB_WINDOW_NONE, 0, 0, 0);
-        probe().sync();
-        m_held = press;
-    }
-
-    // Presses the left button in the middle of the xterm's title bar and
-    // drags the window to `target` the way a hand does: along the title bar
-    // until the window manager starts moving the window, then in steps of
-    // a few pixels, each once the window is back under the pointer. The
-    // window is under the pointer whenever the program handles the press.
-    ::testing::AssertionResult dragTitleBarTo(xcb_window_t w, Point target) {
-        const auto start = probe().outerFrame(w);
-        if (!start) return ::testing::AssertionFailure() << "the xterm has no frame";
-        xcb_connection_t* c = probe().connection();
-        auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, probe().root(), 0, 0),
-                                                       nullptr);
-        const double top = origin ? origin->dst_y - start->minY() : 0;
-        std::free(origin);
-        if (top < 2 * kStep)
-            return ::testing::AssertionFailure() << "the xterm has no title bar (top extent " << top << ")";
-        Point p{start->midX(), start->minY() + std::floor(top / 2)};
-        moveTo(p.x, p.y);
-        button(true);
-        const double along = target.x >= p.x ? kStep : -kStep;
-        for (int i = 0; i < 16 && probe().outerFrame(w) == start; ++i) {
-            p.x += along;
-            moveTo(p.x, p.y);
-            probe().waitFor([&] { return probe().outerFrame(w) != start; }, 100ms);
-        }
-        if (probe().outerFrame(w) == start)
-            return ::testing::AssertionFailure() << "the window manager does not move the xterm by its title bar";
-        const Point from = p;
-        const int steps = static_cast<int>(
-            std::ceil(std::max(std::abs(target.x - from.x), std::abs(target.y - from.y)) / kStep));
-        for (int i = 1; i <= steps; ++i) {
-            const double t = double(i) / steps;
-            p = {std::round(from.x + (target.x - from.x) * t), std::round(from.y + (target.y - from.y) * t)};
-            moveTo(p.x, p.y);
-            probe().waitFor(
-                [&] {
-                    auto now = probe().outerFrame(w);
-                    return now && now->contains(p);
-                },
-                1s);
-        }
-        m_target = target;
-        return ::testing::AssertionSuccess();
-    }
-    // Keeps the button held at the drag's target, the pointer going by
-    // `nudge` and back every tenth of a second as a resting hand does, until
-    // `condition` holds. The nudges matter: window managers compress motion
-    // and may follow a fast drag only on a later motion, and the program
-    // reads the pointer and the window when it handles the press, which with
-    // synthetic input can come after the pointer reached the target; the
-    // nudge (more than a point, along an edge the window may cross) then
-    // still moves the window under it.
-    bool holdUntil(Point nudge, const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
-        for (int i = 1; std::chrono::steady_clock::now() < deadline; ++i) {
-            const double k = i % 2;
-            moveTo(m_target.x + k * nudge.x, m_target.y + k * nudge.y);
-            if (probe().waitFor(condition, 100ms)) return true;
-        }
-        return condition();
     }
 
     // The mapped override-redirect windows of the halvorin process whose
@@ -164,8 +89,7 @@ protected:
         EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR, what + "_" + nameOf(GetParam()) + ".png"));
     }
 
-    bool m_held = false;
-    Point m_target;
+    std::unique_ptr<TitleBarDrag> drag;
 };
 
 TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePicker) {
@@ -177,8 +101,8 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
     // Neither window manager composites here: the preview and the ghost are
     // outlines, and what lies beneath them stays visible.
     const QImage before = grabScreen(probe(), kScreen);
-    ASSERT_TRUE(dragTitleBarTo(term, {2, 400}));
-    EXPECT_TRUE(holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
+    ASSERT_TRUE(drag->to(term, {2, 400}));
+    EXPECT_TRUE(drag->holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
         << "no zone preview at about the left half; halvorin shows" << halvorinOverlays() << "; the xterm is at "
         << *probe().outerFrame(term);
     screenshot("drag_zone_preview");
@@ -196,7 +120,7 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
     };
     for (const Spot& spot : spots) EXPECT_EQ(during.pixel(spot.at) != before.pixel(spot.at), spot.covered) << spot.what;
 
-    button(false);
+    drag->drop();
     EXPECT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
     EXPECT_TRUE(probe().waitFor([&] { return !previewAt(kLeftHalf); }, kXTimeout)) << "the preview stays";
     EXPECT_TRUE(probe().waitFor([&] { return pickerOverRightHalf(); }, kXTimeout))
@@ -209,13 +133,13 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t term = openXterm("dragged", "80x24+400+300");
 
-    ASSERT_TRUE(dragTitleBarTo(term, {kScreen.width() - 2, 2}));
-    EXPECT_TRUE(holdUntil({-3, 0}, [&] { return previewAt(kTopRightQuarter); }))
+    ASSERT_TRUE(drag->to(term, {kScreen.width() - 2, 2}));
+    EXPECT_TRUE(drag->holdUntil({-3, 0}, [&] { return previewAt(kTopRightQuarter); }))
         << "no zone preview at about the top right quarter; halvorin shows" << halvorinOverlays()
         << "; the xterm is at " << *probe().outerFrame(term);
     screenshot("drag_corner_preview");
 
-    button(false);
+    drag->drop();
     EXPECT_TRUE(landsOn(probe(), term, kTopRightQuarter, kXTimeout));
 }
 
@@ -224,9 +148,9 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
     xcb_window_t term = openXterm("dragged", "80x24+400+200");
     const auto before = probe().outerFrame(term);
     ASSERT_TRUE(before);
-    ASSERT_TRUE(dragTitleBarTo(term, {2, 400}));
-    ASSERT_TRUE(holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }));
-    button(false);
+    ASSERT_TRUE(drag->to(term, {2, 400}));
+    ASSERT_TRUE(drag->holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }));
+    drag->drop();
     ASSERT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
     ASSERT_NE(probe().outerFrame(term)->size, before->size);
 
@@ -237,16 +161,17 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
         auto now = probe().outerFrame(term);
         return now && now->size == before->size;
     };
-    ASSERT_TRUE(dragTitleBarTo(term, {900, 500}));
-    EXPECT_TRUE(holdUntil({3, 0}, restored))
+    ASSERT_TRUE(drag->to(term, {900, 500}));
+    EXPECT_TRUE(drag->holdUntil({3, 0}, restored))
         << "the xterm is at " << *probe().outerFrame(term) << ", it was " << *before << " before the snap";
     // The window manager still moves it with the pointer, at that size:
     // 60 pixels more to the right take it about 60 pixels to the right.
     const auto restoredAt = probe().outerFrame(term);
     ASSERT_TRUE(restoredAt);
-    const Point further{m_target.x + 60, m_target.y};
-    for (double x = m_target.x + kStep; x <= further.x; x += kStep) moveTo(x, further.y);
-    m_target = further;
+    const Point further{drag->target.x + 60, drag->target.y};
+    for (double x = drag->target.x + TitleBarDrag::kStep; x <= further.x; x += TitleBarDrag::kStep)
+        drag->moveTo(x, further.y);
+    drag->target = further;
     auto followed = [&] {
         auto now = probe().outerFrame(term);
         // It follows at the restored size. Where exactly is the window
@@ -254,9 +179,10 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
         // behind the pointer and then catches up.
         return now && now->size == before->size && now->minX() - restoredAt->minX() >= 30;
     };
-    EXPECT_TRUE(holdUntil({0, 0}, followed)) << "the xterm went from " << *restoredAt << " to "
-                                             << *probe().outerFrame(term) << " as the pointer moved 60 to the right";
-    button(false);
+    EXPECT_TRUE(drag->holdUntil({0, 0}, followed))
+        << "the xterm went from " << *restoredAt << " to " << *probe().outerFrame(term)
+        << " as the pointer moved 60 to the right";
+    drag->drop();
     EXPECT_TRUE(probe().waitFor(followed, kXTimeout))
         << "after the release the xterm is at " << *probe().outerFrame(term);
 }

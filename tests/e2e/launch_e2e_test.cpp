@@ -1,10 +1,13 @@
 // Launching an installed application into place and saved layouts, in the
 // real program on a private desktop whose only installed application is a
-// test entry that starts an xterm: the picker offers it, Return launches it
-// into the spot; a saved layout puts moved windows back exactly, and
-// launches the application again when it was closed.
+// test entry that starts an xterm: after the one open window is dropped on
+// the left half the picker offers it, Return launches it into the right
+// half; a saved layout puts moved windows back exactly, and launches the
+// application again when it was closed.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
+#include "e2e/support/Tiles.h"
+#include "e2e/support/TitleBarDrag.h"
 
 #include <csignal>
 #include <set>
@@ -21,10 +24,10 @@ constexpr const char* kTestId = "org.example.TestTerm";
 class LaunchOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
     void SetUp() override {
-        DesktopSetup setup{GetParam()};
-        setup.withoutWindowManagerKeys = true;
-        start(setup);
+        // The stock configurations: a title bar drag moves the window.
+        start({GetParam()});
         if (HasFatalFailure()) return;
+        drag = std::make_unique<TitleBarDrag>(probe(), kXTimeout);
         program = std::make_unique<RealProgram>(*desktop);
         program->xdg().installApplication(kTestId, "Name=Test Term\n"
                                                    "Exec=xterm -class TestTerm -T launched -geometry 40x10+30+30\n"
@@ -32,7 +35,10 @@ protected:
                                                    "StartupWMClass=TestTerm\n");
         ASSERT_TRUE(program->start());
     }
-    void TearDown() override { stop(HasFailure()); }
+    void TearDown() override {
+        drag.reset();
+        stop(HasFailure());
+    }
 
     // Someone (the open picker) holds the keyboard: our own grab is refused.
     bool keyboardHeld() {
@@ -46,9 +52,26 @@ protected:
         probe().sync();
         return held;
     }
+    // The zone preview: an overlay of the program's at about `zone`.
+    bool previewAt(const Rect& zone) {
+        for (const auto& overlay : probe().overlays()) {
+            const Rect& r = overlay.frame;
+            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && std::abs(r.minX() - zone.minX()) <= 24 &&
+                std::abs(r.minY() - zone.minY()) <= 24 && std::abs(r.maxX() - zone.maxX()) <= 24 &&
+                std::abs(r.maxY() - zone.maxY()) <= 24)
+                return true;
+        }
+        return false;
+    }
+    // The picker's panel: an overlay of the program's inside `area` that
+    // covers most of it.
     bool pickerOver(const Rect& area) {
-        for (const auto& overlay : probe().overlays())
-            if (overlay.frame == area) return true;
+        for (const auto& overlay : probe().overlays()) {
+            const Rect covered = overlay.frame.intersection(area);
+            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && overlay.frame.minX() >= area.minX() - 8 &&
+                !covered.isNull() && covered.width() * covered.height() >= 0.8 * area.width() * area.height())
+                return true;
+        }
         return false;
     }
     // A client the window manager manages now that is not in `before`.
@@ -67,6 +90,8 @@ protected:
         return f && f->minX() == tile.minX() && f->minY() == tile.minY() && f->width() <= tile.width() &&
                f->width() > tile.width() - 24 && f->height() <= tile.height() && f->height() > tile.height() - 24;
     }
+    std::unique_ptr<TitleBarDrag> drag;
+
     std::string describe(xcb_window_t w) {
         auto f = probe().outerFrame(w);
         std::ostringstream out;
@@ -77,15 +102,20 @@ protected:
 };
 
 TEST_P(LaunchOnX, ThePickerLaunchesTheApplicationIntoPlaceAndLayoutsPutWindowsBack) {
-    xcb_window_t stay = desktop->launch({"xterm", "-T", "stay", "-geometry", "60x20+100+100"});
+    xcb_window_t stay = desktop->launch({"xterm", "-T", "stay", "-geometry", "60x20+400+200"});
+    probe().watch(stay);
     probe().activate(stay);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == stay; }, kXTimeout));
-    ASSERT_TRUE(program->command({"halvorin://leftHalf"}));
-    ASSERT_TRUE(probe().waitFor([&] { return within(stay, kLeftHalf); }, kXTimeout)) << describe(stay);
 
-    // With no other window the picker opens on the installed application.
+    // The one window dropped on the left half: with no other window to
+    // offer, the picker over the right half offers the installed application.
     const auto before = clients();
-    ASSERT_TRUE(program->command({"halvorin://picker/rightHalf"}));
+    ASSERT_TRUE(drag->to(stay, {2, 400}));
+    ASSERT_TRUE(drag->holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
+        << "no zone preview while the window is held at the left edge\n"
+        << probe().describe();
+    drag->drop();
+    ASSERT_TRUE(landsOn(probe(), stay, kLeftHalf, kXTimeout));
     ASSERT_TRUE(probe().waitFor([&] { return pickerOver(kRightHalf) && keyboardHeld(); }, kXTimeout))
         << "no picker holding the keyboard over the right half\n"
         << probe().describe() << program->log();

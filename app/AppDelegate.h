@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ private:
     void openUrl(const std::string& url);
     void stopComponents();
     void scheduleRestart();
+    // Tells the user of combinations refused by the last registration pass
+    // that were never reported before: once on standard error and once as a
+    // desktop notification, whatever passes follow (after a wake, say).
+    void reportNewHotKeyFailures();
     // The remembered target once, if that window still exists.
     AXWindowRef takeMenuTarget();
     // The target itself, else the focused window.
@@ -122,6 +127,8 @@ private:
     std::unique_ptr<platform::StatusItem> m_statusItem;
     AXWindowRef m_menuTarget;
     std::optional<platform::TimerId> m_trustTimer;
+    // "Name (Ctrl+Alt+Left)" of every refused combination already reported.
+    std::set<std::string> m_reportedHotKeyFailures;
 };
 
 } // namespace halvorin

@@ -39,8 +39,29 @@ void AppDelegate::registerHotKeys() {
     }
     if (auto undo = ShortcutStore::resolve(Shortcuts::kUndoName, Shortcuts::undoDefault()))
         center.registerHotKey(*undo, "Undo", [] { WindowManager::shared().undo(); });
+    reportNewHotKeyFailures();
     // New shortcuts and new failures both show in the menu.
     refreshMenu();
+}
+
+void AppDelegate::reportNewHotKeyFailures() {
+    const auto& center = HotKeyCenter::shared();
+    std::string fresh;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < center.failures().size(); ++i) {
+        std::string text = center.failures()[i] + " (" + center.failedKeys()[i] + ")";
+        if (!m_reportedHotKeyFailures.insert(text).second) continue;
+        fresh += (fresh.empty() ? "" : ", ") + text;
+        ++count;
+    }
+    if (count == 0) return;
+    platform::DesktopNotification notification{"Shortcuts in use by another app: " + std::to_string(count),
+                                               fresh + ". Another program (often the window manager) holds " +
+                                                   (count == 1 ? "it" : "them") +
+                                                   "; choose other keys in Halvorin's settings.",
+                                               true};
+    platform::printOnStandardError(notification);
+    platform::desktopNotifications().show(notification);
 }
 
 } // namespace halvorin

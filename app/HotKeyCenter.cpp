@@ -47,6 +47,7 @@ void HotKeyCenter::registerHotKey(const Shortcut& shortcut, std::string name, Ha
         ref = hotKeys().registerHotKey(static_cast<std::uint32_t>(shortcut.keyCode), shortcut.carbonModifiers(), id);
     if (!ref) {
         m_failures.push_back(std::move(name));
+        m_failedKeys.push_back(shortcut.menuText());
         return;
     }
     m_refs.push_back(*ref);
@@ -59,6 +60,7 @@ void HotKeyCenter::unregisterAll() {
     m_refs.clear();
     m_handlers.clear();
     m_failures.clear();
+    m_failedKeys.clear();
 }
 
 void HotKeyCenter::pressed(std::uint32_t id) {

@@ -39,6 +39,9 @@ public:
 
     // The names refused since the last unregisterAll(), in order.
     const std::vector<std::string>& failures() const { return m_failures; }
+    // The refused combinations as a menu shows them ("Ctrl+Alt+Left"), in
+    // the order of failures().
+    const std::vector<std::string>& failedKeys() const { return m_failedKeys; }
     // The id the next registration gets.
     std::uint32_t nextID() const { return m_nextID; }
     std::size_t registeredCount() const { return m_refs.size(); }
@@ -54,6 +57,7 @@ private:
     std::vector<platform::HotKeyRef> m_refs;
     std::uint32_t m_nextID = 1;
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_failedKeys;
     platform::HotKeys* m_hotKeys = nullptr;
     // The press handler holds this weakly, so a press after the centre is
     // gone does nothing.

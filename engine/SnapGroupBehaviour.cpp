@@ -5,6 +5,7 @@
 #include "engine/SnapGroups.h"
 #include "platform/Platform.h"
 
+#include <charconv>
 #include <set>
 
 namespace halvorin {
@@ -33,6 +34,17 @@ void SnapGroups::start() {
     m_activationObserver = platform::current().workspaceCenter().addObserver(
         platform::notification::kDidActivateApplication,
         [later](const platform::UserInfo&) { later(kActivationDelay); });
+    // A process that ended has nothing left to tell: its observer goes.
+    m_terminationObserver = platform::current().workspaceCenter().addObserver(
+        platform::notification::kDidTerminateApplication, [weak](const platform::UserInfo& info) {
+            auto* self = weak.lock();
+            auto pid = info.find("pid");
+            if (!self || pid == info.end()) return;
+            std::int32_t value = 0;
+            const std::string& text = pid->second;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error == std::errc() && end == text.data() + text.size()) self->m_observers.erase(value);
+        });
     // Only button releases: a click into a window of the application that
     // is already active activates nothing, yet may uncover its partners.
     m_clickMonitor = platform::current().input().addGlobalMonitor(
@@ -42,6 +54,8 @@ void SnapGroups::start() {
 
 void SnapGroups::stop() {
     if (m_activationObserver) platform::current().workspaceCenter().removeObserver(*m_activationObserver);
+    if (m_terminationObserver) platform::current().workspaceCenter().removeObserver(*m_terminationObserver);
+    m_terminationObserver.reset();
     if (m_clickMonitor) platform::current().input().removeMonitor(*m_clickMonitor);
     m_activationObserver.reset();
     m_clickMonitor.reset();

@@ -107,6 +107,7 @@ private:
     std::map<std::int32_t, std::unique_ptr<platform::AXObserver>> m_observers;
     double m_suppressUntil = -std::numeric_limits<double>::infinity();
     std::optional<platform::NotificationCenter::Token> m_activationObserver;
+    std::optional<platform::NotificationCenter::Token> m_terminationObserver;
     std::optional<platform::MonitorToken> m_clickMonitor;
     // Delayed work and the observers hold this weakly and do nothing once
     // the store is gone.

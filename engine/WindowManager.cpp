@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace halvorin {
@@ -33,7 +34,33 @@ bool isPlaceable(const Rect& r) {
 
 WindowManager& WindowManager::shared() { return SharedInstance<WindowManager>::get(); }
 
-WindowManager::WindowManager() : m_self(std::make_shared<WindowManager*>(this)) {}
+WindowManager::WindowManager() : m_self(std::make_shared<WindowManager*>(this)) {
+    if (!platform::isInstalled()) return;
+    // Nothing kept about a window outlives it: a long-running program sees
+    // thousands of windows come and go.
+    std::weak_ptr<WindowManager*> weak = m_self;
+    m_platform = &platform::current();
+    m_closedObserver = m_platform->workspaceCenter().addObserver(
+        platform::notification::kWindowClosed, [weak](const platform::UserInfo& info) {
+            auto self = weak.lock();
+            auto number = info.find("number");
+            if (!self || number == info.end()) return;
+            std::uint32_t value = 0;
+            const std::string& text = number->second;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error == std::errc() && end == text.data() + text.size()) (*self)->windowClosed(value);
+        });
+}
+
+WindowManager::~WindowManager() {
+    if (m_closedObserver && platform::isInstalled() && &platform::current() == m_platform)
+        m_platform->workspaceCenter().removeObserver(*m_closedObserver);
+}
+
+void WindowManager::windowClosed(std::uint32_t windowNumber) {
+    forget(windowNumber);
+    m_lastActions.erase(windowNumber);
+}
 
 double WindowManager::gap() {
     double g = platform::defaults().doubleForKey(Prefs::key::kGap);

@@ -6,6 +6,7 @@
 #include "engine/AXWindow.h"
 #include "engine/PlannedMoves.h"
 #include "engine/SnapshotAnimator.h"
+#include "platform/Notifications.h"
 #include "platform/Screens.h"
 
 #include <cstdint>
@@ -14,6 +15,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace halvorin::platform {
+class Platform;
+}
 
 namespace halvorin {
 
@@ -40,7 +45,11 @@ public:
     static constexpr double kCycleWindow = 1.5;
 
     static WindowManager& shared();
+    // Forgets each window's frames and last action when it closes.
     WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
 
     // The "gap" setting, read fresh at every use (0 when absent).
     static double gap();
@@ -99,6 +108,9 @@ private:
     std::vector<Batch> m_history;
     // Landing callbacks hold this weakly and do nothing once the manager is gone.
     std::shared_ptr<WindowManager*> m_self;
+    platform::Platform* m_platform = nullptr;
+    std::optional<platform::NotificationCenter::Token> m_closedObserver;
+    void windowClosed(std::uint32_t windowNumber);
 };
 
 } // namespace halvorin

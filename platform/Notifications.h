@@ -19,6 +19,9 @@ inline constexpr std::string_view kSessionDidResignActive = "NSWorkspaceSessionD
 inline constexpr std::string_view kDidLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";
 inline constexpr std::string_view kDidActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
 inline constexpr std::string_view kDidTerminateApplication = "NSWorkspaceDidTerminateApplicationNotification";
+// A window closed (or was withdrawn by its client): "number" holds its
+// window number, "pid" its process. What is kept per window can go.
+inline constexpr std::string_view kWindowClosed = "HalvorinWindowClosed";
 inline constexpr std::string_view kScreenIsUnlocked = "com.apple.screenIsUnlocked";
 inline constexpr std::string_view kDidChangeScreenParameters = "NSApplicationDidChangeScreenParametersNotification";
 // The settings file was changed by someone else and its values were taken

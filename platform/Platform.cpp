@@ -37,6 +37,10 @@ void announceSettingsChangedOutside(Platform& platform) {
 
 bool isInstalled() { return g_platform != nullptr; }
 
+void Platform::promptForTrust(const DesktopNotification& notification) {
+    m_trustPrompt.request(desktopNotifications(), mainQueue().now(), notification);
+}
+
 std::filesystem::path Platform::crashReportsFolder() { return crashReportsDir(); }
 std::filesystem::path Platform::dataFolder() { return dataDir(); }
 

@@ -6,6 +6,7 @@
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/HotKeys.h"
 #include "platform/Input.h"
 #include "platform/InstalledApplications.h"
@@ -60,6 +61,12 @@ public:
     virtual std::filesystem::path dataFolder();
     // The applications installed for the user; a desktop without them lists none.
     virtual InstalledApplications& installedApplications() { return m_noInstalledApplications; }
+    // Desktop notifications; a desktop without them writes on standard error.
+    virtual DesktopNotifications& desktopNotifications() { return m_standardErrorNotifications; }
+    // Tells the user what the program lacks to move windows, as a desktop
+    // notification, at most once per burst of trust-gated commands (see
+    // TrustPrompt). Backends' isProcessTrusted(true) calls this.
+    void promptForTrust(const DesktopNotification& notification);
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -76,6 +83,8 @@ private:
     NoSystemTiling m_noSystemTiling;
     RecordingSharing m_recordingSharing;
     NoInstalledApplications m_noInstalledApplications;
+    StandardErrorNotifications m_standardErrorNotifications;
+    TrustPrompt m_trustPrompt;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;
@@ -103,5 +112,6 @@ inline MainQueue& mainQueue() { return current().mainQueue(); }
 inline Pasteboard& pasteboard() { return current().pasteboard(); }
 inline Sharing& sharing() { return current().sharing(); }
 inline InstalledApplications& installedApplications() { return current().installedApplications(); }
+inline DesktopNotifications& desktopNotifications() { return current().desktopNotifications(); }
 
 } // namespace halvorin::platform

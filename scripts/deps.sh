@@ -7,12 +7,12 @@
 #
 # Groups:
 #   build  building and running the program (compiler, Qt, xcb, GIO, and the
-#          private X session and screenshot of scripts/run.sh when there is no
-#          display)
+#          private X session, tray host and screenshot of scripts/run.sh when
+#          there is no display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
-#          awesome), a nested server, a tray host, tools that drive X
-#          clients, a GTK 3 header-bar window, clang's sanitizer runtime,
+#          awesome), a nested server, tools that drive X clients and read
+#          the clipboard, a GTK 3 header-bar window, clang's sanitizer runtime,
 #          valgrind for instruction counts, ccache for rebuilds)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
@@ -28,13 +28,13 @@ HALVORIN_PKGS_BUILD=(
   libxcb-image0-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xinerama0-dev
   libxcb-res0-dev
   nlohmann-json3-dev libglib2.0-dev
-  xvfb xauth openbox xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
+  xvfb xauth openbox trayer xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
   fonts-dejavu-core imagemagick xdg-utils
 )
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl trayer gtk-3-examples
+  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl xclip gtk-3-examples
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
 )

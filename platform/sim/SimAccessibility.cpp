@@ -135,7 +135,10 @@ void SimAccessibility::notify(const AXElement& window, std::string_view notifica
 // ---------------------------------------------------------------- messages
 
 bool SimAccessibility::isProcessTrusted(bool prompt) {
-    if (!m_trusted && prompt) ++m_prompts;
+    if (!m_trusted && prompt) {
+        ++m_prompts;
+        m_desktop.promptForTrust({"Halvorin cannot move windows", "The simulated desktop withholds trust.", false});
+    }
     return m_trusted;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Untrusted, every message fails with apiDisabled.
     void setTrusted(bool trusted) { m_trusted = trusted; }
-    // How often the user was told that trust is missing.
+    // How often the user was to be told that trust is missing (each prompt
+    // asked for; the desktop's notifications show at most one per burst).
     int promptCount() const { return m_prompts; }
 
     // Scripts elementAtPosition: every call gives this element, or fails

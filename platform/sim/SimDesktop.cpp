@@ -141,8 +141,14 @@ void Desktop::destroyWindow(Window& window) {
         if (app->focusedWindow == element) app->focusedWindow.reset();
         if (app->mainWindow == element) app->mainWindow.reset();
     }
+    const std::uint32_t number = window.number;
     m_windows.erase(id);
     m_accessibility.notify(element, platform::ax::kUIElementDestroyed);
+    // Later, as the X11 desktop tells of it.
+    m_queue->post([this, number, pid = element.pid] {
+        workspaceCenter().post(platform::notification::kWindowClosed,
+                               {{"number", std::to_string(number)}, {"pid", std::to_string(pid)}});
+    });
 }
 
 UIElement& Desktop::addElement(const AXElement& parent, std::string role, const Rect& frame) {

@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAlerts.h"
+#include "platform/sim/SimDesktopNotifications.h"
 #include "platform/sim/SimHotKeys.h"
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimInstalledApplications.h"
@@ -65,6 +66,8 @@ public:
     SimInput& input() override { return m_input; }
     // Alerts that tests answer or script.
     SimAlerts& alerts() override { return m_alerts; }
+    // Desktop notifications, recorded.
+    SimDesktopNotifications& desktopNotifications() override { return m_desktopNotifications; }
     // Crash reports: none unless a test points this at a folder of its own.
     std::filesystem::path crashReportsFolder() override { return crashReports; }
     std::filesystem::path crashReports;
@@ -142,6 +145,7 @@ private:
     SimHotKeys m_hotKeys;
     SimInput m_input{*m_queue};
     SimAlerts m_alerts;
+    SimDesktopNotifications m_desktopNotifications;
     SimSystemTiling m_systemTiling;
     SimInstalledApplications m_installedApplications{*m_queue};
 

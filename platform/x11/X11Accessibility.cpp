@@ -76,14 +76,14 @@ bool X11Accessibility::isProcessTrusted(bool prompt) {
         missing += need.name;
     }
     if (missing.empty()) return true;
-    if (prompt && !m_prompted) {
-        m_prompted = true;
-        std::string why = running ? "the window manager (" + m_ctx.wm.name() + ") lacks " + missing
-                                  : std::string("no EWMH window manager is running");
-        std::fprintf(stderr,
-                     "Halvorin needs an EWMH window manager that supports _NET_CLIENT_LIST_STACKING and "
-                     "_NET_ACTIVE_WINDOW; %s.\n",
-                     why.c_str());
+    if (prompt && onPrompt) {
+        std::string why = running ? "The window manager (" + m_ctx.wm.name() + ") lacks " + missing + "."
+                                  : std::string("No EWMH window manager is running.");
+        onPrompt({"Halvorin cannot move windows",
+                  "Halvorin needs an EWMH window manager that supports _NET_CLIENT_LIST_STACKING and "
+                  "_NET_ACTIVE_WINDOW. " +
+                      why,
+                  false});
     }
     return false;
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/x11/Context.h"
 #include "platform/x11/MonitorLayout.h"
 #include "platform/x11/X11Observers.h"
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,8 +23,9 @@ public:
     explicit X11Accessibility(Context& context);
 
     // True when an EWMH window manager runs that supports what moving
-    // windows needs; with `prompt`, says once on standard error what is missing.
+    // windows needs; with `prompt`, hands onPrompt what is missing.
     bool isProcessTrusted(bool prompt) override;
+    std::function<void(const platform::DesktopNotification&)> onPrompt;
 
     platform::AXElement systemWide() override;
     platform::AXElement application(std::int32_t pid) override;
@@ -79,7 +82,6 @@ private:
 
     Context& m_ctx;
     std::shared_ptr<ObserverHub> m_hub = std::make_shared<ObserverHub>();
-    bool m_prompted = false;
 };
 
 } // namespace halvorin::x11

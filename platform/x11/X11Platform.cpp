@@ -3,6 +3,7 @@
 
 #include "platform/x11/Applications.h"
 #include "platform/x11/Atoms.h"
+#include "platform/x11/BusThread.h"
 #include "platform/x11/ClientTracker.h"
 #include "platform/x11/Compositing.h"
 #include "platform/x11/Connection.h"
@@ -12,12 +13,14 @@
 #include "platform/x11/HelperWindow.h"
 #include "platform/x11/InputExtensions.h"
 #include "platform/x11/KeyboardMap.h"
+#include "platform/x11/LoginWatch.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ProcessIds.h"
 #include "platform/x11/Request.h"
 #include "platform/x11/SettingsWatch.h"
 #include "platform/x11/WmSupport.h"
 #include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11DesktopNotifications.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InstalledApplications.h"
@@ -138,6 +141,10 @@ struct X11Platform::Parts {
     std::unique_ptr<platform::Alerts> alerts;
     SettingsWatch settingsWatch;
     X11InstalledApplications installedApplications{queue};
+    // D-Bus: gone before the queue its answers are posted to.
+    BusThread bus;
+    X11DesktopNotifications desktopNotifications{bus};
+    std::unique_ptr<LoginWatch> login;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -195,11 +202,19 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     p.tracker.onMinimizedChanged = [&p](xcb_window_t w, std::int32_t pid, bool minimized) {
         p.accessibility.windowMinimizedChanged(w, pid, minimized);
     };
-    p.tracker.onDestroyed = [&p](xcb_window_t w, std::int32_t pid) { p.accessibility.windowDestroyed(w, pid); };
+    p.tracker.onDestroyed = [&p](xcb_window_t w, std::int32_t pid) {
+        p.accessibility.windowDestroyed(w, pid);
+        p.workspace.windowClosed(w, pid);
+    };
     p.tracker.onLaunched = [&p](std::int32_t pid) { p.workspace.launched(pid); };
     p.tracker.onActivated = [&p](std::int32_t pid) { p.workspace.activated(pid); };
     p.tracker.onTerminated = [&p](std::int32_t pid) { p.workspace.terminated(pid); };
     p.monitors.onChange = [&p] { p.screens.monitorsMayHaveChanged(); };
+    p.accessibility.onPrompt = [this](const platform::DesktopNotification& n) { promptForTrust(n); };
+    // Sleep, wake, lock and the session's foreground from logind; the
+    // notices follow on the main queue.
+    p.login = std::make_unique<LoginWatch>(p.bus, p.queue,
+                                           [this](platform::LoginEvent e) { platform::postLoginEvent(*this, e); });
 
     p.conn->setReplyHook([&p] { p.scheduleDrain(); });
     p.notifier = std::make_unique<QSocketNotifier>(p.conn->fd(), QSocketNotifier::Read);
@@ -243,6 +258,7 @@ platform::Pasteboard& X11Platform::pasteboard() {
 platform::Alerts& X11Platform::alerts() { return m_parts->alerts ? *m_parts->alerts : Platform::alerts(); }
 platform::SystemTiling& X11Platform::systemTiling() { return m_parts->systemTiling; }
 platform::InstalledApplications& X11Platform::installedApplications() { return m_parts->installedApplications; }
+platform::DesktopNotifications& X11Platform::desktopNotifications() { return m_parts->desktopNotifications; }
 
 void X11Platform::terminate() { QCoreApplication::quit(); }
 

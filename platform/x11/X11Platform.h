@@ -39,6 +39,8 @@ public:
     platform::Sharing& sharing() override;
     // The XDG desktop files through GIO.
     platform::InstalledApplications& installedApplications() override;
+    // org.freedesktop.Notifications on the session bus, else standard error.
+    platform::DesktopNotifications& desktopNotifications() override;
     // Quits the Qt event loop.
     void terminate() override;
 

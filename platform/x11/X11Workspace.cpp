@@ -96,6 +96,15 @@ void X11Workspace::launched(std::int32_t pid) { post(platform::notification::kDi
 void X11Workspace::activated(std::int32_t pid) { post(platform::notification::kDidActivateApplication, pid); }
 void X11Workspace::terminated(std::int32_t pid) { post(platform::notification::kDidTerminateApplication, pid); }
 
+void X11Workspace::windowClosed(std::uint32_t window, std::int32_t pid) {
+    std::weak_ptr<X11Workspace*> weak = m_self;
+    m_ctx.queue.post([weak, window, pid] {
+        if (auto self = weak.lock())
+            (*self)->m_center.post(platform::notification::kWindowClosed,
+                                   {{"number", std::to_string(window)}, {"pid", std::to_string(pid)}});
+    });
+}
+
 void X11Workspace::post(std::string_view name, std::int32_t pid) {
     std::weak_ptr<X11Workspace*> weak = m_self;
     m_ctx.queue.post([weak, name = std::string(name), pid] {

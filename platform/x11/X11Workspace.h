@@ -44,6 +44,8 @@ public:
     void launched(std::int32_t pid);
     void activated(std::int32_t pid);
     void terminated(std::int32_t pid);
+    // A client window was destroyed or withdrawn.
+    void windowClosed(std::uint32_t window, std::int32_t pid);
 
 private:
     void post(std::string_view name, std::int32_t pid);

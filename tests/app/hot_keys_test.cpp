@@ -112,6 +112,37 @@ TEST_F(HotKeysTest, RefusedCombinationsAreCountedByNameAndTheRestRegister) {
     EXPECT_EQ(keys().registrations().size(), 27u);
 }
 
+TEST_F(HotKeysTest, RefusedCombinationsAreReportedOnceOnStandardErrorAndAsANotification) {
+    keys().holdElsewhere(123, kCtrlOpt);   // leftHalf
+    keys().holdElsewhere(20, kCtrlOptCmd); // Layout 3
+    testing::internal::CaptureStderr();
+    auto delegate = launch();
+    // A wake registers everything again: the same refusals are not news.
+    delegate->registerHotKeys();
+    delegate->registerHotKeys();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    const auto& shown = desktop.desktopNotifications().shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].summary, "Shortcuts in use by another app: 2");
+    EXPECT_THAT(shown[0].body, ::testing::StartsWith("Left Half (Ctrl+Alt+Left), Layout 3 (Ctrl+Alt+Super+3)."));
+    EXPECT_TRUE(shown[0].alreadyOnStandardError) << "no second line where no notification server answers";
+    EXPECT_EQ(printed, "halvorin: " + shown[0].summary + ": " + shown[0].body + "\n") << "one line, once";
+
+    // A combination refused for the first time is reported, alone.
+    keys().holdElsewhere(49, kCtrlOpt); // the picker
+    delegate->registerHotKeys();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].summary, "Shortcuts in use by another app: 1");
+    EXPECT_THAT(shown[1].body, ::testing::StartsWith("Window Picker (Ctrl+Alt+Space)."));
+
+    // Nothing refused, nothing said.
+    keys().releaseElsewhere(123, kCtrlOpt);
+    keys().releaseElsewhere(20, kCtrlOptCmd);
+    keys().releaseElsewhere(49, kCtrlOpt);
+    delegate->registerHotKeys();
+    EXPECT_EQ(shown.size(), 2u);
+}
+
 TEST_F(HotKeysTest, EveryPassGivesFreshIds) {
     auto delegate = launch();
     std::vector<std::uint32_t> first = ids();
@@ -220,6 +251,26 @@ TEST_F(HotKeysTest, WithoutTrustUndoStillWorksAndActionsOnlyPrompt) {
     ASSERT_TRUE(keys().press(6, kCtrlOpt));
     EXPECT_EQ(desktop.accessibility().promptCount(), prompts + 1) << "undo asks for nothing";
     EXPECT_TRUE(WindowManager::shared().history().empty()) << "undo ran: the batch is used up";
+}
+
+TEST_F(HotKeysTest, WithoutTrustABurstOfCommandsShowsOneNotification) {
+    auto delegate = launch();
+    desktop.accessibility().setTrusted(false);
+    const auto& shown = desktop.desktopNotifications().shown();
+    // A key held down: repeats well inside the burst gap, for longer than the gap.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(keys().press(i % 2 ? 123 : 124, kCtrlOpt));
+        advance(platform::TrustPrompt::kBurstGap * 0.9);
+    }
+    EXPECT_EQ(desktop.accessibility().promptCount(), 8) << "every command asks";
+    ASSERT_EQ(shown.size(), 1u) << "one burst, one notification";
+    EXPECT_EQ(shown[0].summary, "Halvorin cannot move windows");
+
+    // After a pause the next command is a new burst.
+    advance(platform::TrustPrompt::kBurstGap);
+    ASSERT_TRUE(keys().press(126, kCtrlOpt));
+    ASSERT_TRUE(keys().press(126, kCtrlOpt));
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 TEST_F(HotKeysTest, StaleAndReentrantPressesAreSafe) {

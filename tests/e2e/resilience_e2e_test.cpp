@@ -60,14 +60,9 @@ TEST_P(ResilienceOnX, TheWindowManagerGoingAndComingBackIsSurvived) {
     desktop->stopWindowManager();
     desktop->platform().sync();
     EXPECT_FALSE(platform::accessibility().isProcessTrusted(false));
-    // Asked with a prompt, the program says once what it needs.
-    ::testing::internal::CaptureStderr();
+    // Asked with a prompt, the program tells the user (the notification
+    // and its bursts have tests of their own) and still answers no.
     EXPECT_FALSE(platform::accessibility().isProcessTrusted(true));
-    EXPECT_FALSE(platform::accessibility().isProcessTrusted(true));
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string need = "Halvorin needs an EWMH window manager that supports";
-    EXPECT_NE(said.find(need), std::string::npos) << said;
-    EXPECT_EQ(said.find(need), said.rfind(need)) << said;
     // Without a window manager nothing moves, and nothing breaks.
     WindowManager::shared().perform(WindowAction::leftHalf, windowFor(clock));
     AXWindow::allVisible();

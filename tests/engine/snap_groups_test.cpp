@@ -249,6 +249,24 @@ TEST_F(SnapGroupsTest, MembersAreWatchedThroughOneObserverPerProcess) {
     EXPECT_THAT(all(), ElementsAre(Numbers{browser->number, editor->number}));
 }
 
+TEST_F(SnapGroupsTest, AProcessThatEndsLeavesNoObserverBehind) {
+    groups().start();
+    auto [editor, axEditor] = open(kEditor, kLeft);
+    auto [browser, axBrowser] = open(kBrowser, kRight);
+    groups().autoGroup(axBrowser);
+    ASSERT_THAT(groups().observedProcesses(), ElementsAre(kEditor, kBrowser));
+    desktop.removeApplication(kBrowser);
+    desktop.workspaceCenter().post(platform::notification::kDidTerminateApplication,
+                                   {{"pid", std::to_string(kBrowser)}});
+    advance(0);
+    EXPECT_THAT(groups().observedProcesses(), ElementsAre(kEditor));
+    // Anything else in the notice changes nothing.
+    for (const char* pid : {"", "x", "10x", "99999999999"})
+        desktop.workspaceCenter().post(platform::notification::kDidTerminateApplication, {{"pid", pid}});
+    EXPECT_THAT(groups().observedProcesses(), ElementsAre(kEditor));
+    groups().stop();
+}
+
 TEST_F(SnapGroupsTest, OverlapIsTheSharedAreaOverTheSmallerWindow) {
     struct Case {
         Rect a, b;

@@ -28,6 +28,29 @@ protected:
     int beeps() { return desktop.workspace().beepCount(); }
 };
 
+TEST_F(WindowManagerTest, WhatIsKeptPerWindowGoesWhenTheWindowCloses) {
+    std::vector<sim::Window*> windows;
+    for (int i = 0; i < 20; ++i) {
+        auto [w, ax] = window(Rect(100 + i, 100, 500, 400));
+        wm().perform(i % 2 ? W::leftHalf : W::rightHalf, ax);
+        windows.push_back(w);
+    }
+    ASSERT_EQ(wm().originalFrames().size(), 20u);
+    ASSERT_EQ(wm().snappedFrames().size(), 20u);
+    ASSERT_EQ(wm().lastActions().size(), 20u);
+    const std::uint32_t kept = windows.back()->number;
+    for (int i = 0; i < 19; ++i) desktop.destroyWindow(*windows[static_cast<std::size_t>(i)]);
+    advance(0);
+    EXPECT_EQ(wm().originalFrames().size(), 1u);
+    EXPECT_EQ(wm().snappedFrames().size(), 1u);
+    ASSERT_EQ(wm().lastActions().size(), 1u);
+    EXPECT_EQ(wm().lastActions().begin()->first, kept) << "the open window keeps its own";
+    // A notice that names no window number changes nothing.
+    for (const char* number : {"", "x", "12x", "-1", "99999999999"})
+        desktop.workspaceCenter().post(platform::notification::kWindowClosed, {{"number", number}});
+    EXPECT_EQ(wm().originalFrames().size(), 1u);
+}
+
 TEST_F(WindowManagerTest, HalvesCycleWithinOnePointFiveSeconds) {
     auto [w, ax] = window(Rect(100, 100, 500, 400));
     struct Step {

@@ -128,6 +128,21 @@ std::unique_ptr<ChildProcess> RealProgram::launch(const std::vector<std::string>
     return result;
 }
 
+::testing::AssertionResult RealProgram::crash(int signal) {
+    if (!running()) return ::testing::AssertionFailure() << "halvorin is not running";
+    ::kill(m_process->pid(), signal);
+    auto status = m_process->waitExit(kExitTimeout);
+    m_process->stop(SIGKILL, 0ms); // reaps it
+    m_process.reset();
+    const fs::path log = m_dir / "halvorin.log";
+    fs::rename(log, m_dir / ("crashed-" + std::to_string(++m_crashes) + ".log"));
+    if (!status) return ::testing::AssertionFailure() << "halvorin did not die of " << ::strsignal(signal);
+    if (!WIFSIGNALED(*status) || WTERMSIG(*status) != signal)
+        return ::testing::AssertionFailure()
+               << "halvorin ended with " << describeStatus(*status) << ", not " << ::strsignal(signal);
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult RealProgram::endedCleanly(const std::string& what, std::optional<int> status,
                                                      const fs::path& log) {
     if (!status) return ::testing::AssertionFailure() << what << " did not end in time";

@@ -57,6 +57,13 @@ public:
     // went when the program is already gone.
     ::testing::AssertionResult stop();
 
+    // Ends the program with `signal`, as a crash would, and waits until it
+    // has died of it. The log of that run is set aside as crashed-N.log, so
+    // that whatever a sanitizer says about a deliberate crash is excused for
+    // that run alone; start() may then run the program again on the same
+    // folders (its settings and its crash reports), with a fresh log.
+    ::testing::AssertionResult crash(int signal);
+
     bool running() { return m_process && m_process->running(); }
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
     const XdgFolders& xdg() const { return m_xdg; }
@@ -81,6 +88,7 @@ private:
     XdgFolders m_xdg;
     std::unique_ptr<ChildProcess> m_process;
     int m_commands = 0;
+    int m_crashes = 0;
 };
 
 } // namespace halvorin::e2e

@@ -1,0 +1,56 @@
+// A thread of its own for D-Bus through GIO: connecting, calls and signal
+// subscriptions run on its GLib main context, so that nothing on the main
+// thread ever waits for a bus, and nothing depends on whether Qt's event
+// loop runs GLib's. Results reach the main thread through its queue.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
+
+namespace halvorin::x11 {
+
+class BusThread {
+public:
+    BusThread();
+    // Cancels what is still in flight, waits for its answers to come back
+    // cancelled, then ends the thread.
+    ~BusThread();
+    BusThread(const BusThread&) = delete;
+    BusThread& operator=(const BusThread&) = delete;
+
+    // Runs `work` on the bus thread, in order. Work asked for while the
+    // thread stops never runs.
+    void run(std::function<void()> work);
+
+    enum class Bus { session, system };
+    // For work on the bus thread: the connection to a bus, made at the first
+    // use and again after it closed; null (quietly) when the bus cannot be
+    // reached. A closed bus never ends the program.
+    GDBusConnection* connection(Bus bus);
+
+    // For work on the bus thread: cancels every call made with it when the
+    // thread stops.
+    GCancellable* cancellable() const { return m_cancellable; }
+    // For work on the bus thread: a call in flight holds the thread open
+    // until its answer (or its cancellation) came back.
+    void callStarted() { ++m_inFlight; }
+    void callEnded() { --m_inFlight; }
+
+private:
+    GMainContext* m_context = nullptr;
+    GMainLoop* m_loop = nullptr;
+    GCancellable* m_cancellable = nullptr;
+    // Touched on the bus thread only.
+    int m_inFlight = 0;
+    GDBusConnection* m_session = nullptr;
+    GDBusConnection* m_system = nullptr;
+    std::thread m_thread;
+};
+
+} // namespace halvorin::x11

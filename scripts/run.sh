@@ -11,10 +11,12 @@
 # the apt-get line and exits 1.
 #
 # With a reachable X display in $DISPLAY, Halvorin replaces this script on
-# that display. Without one, the script starts a private X server (Xvfb) with
-# openbox and two client windows, runs Halvorin there, saves a screenshot to
-# ./halvorin-screenshot.png and keeps everything running until Ctrl-C; every
-# process it started is ended on the way out.
+# that display. Without one, the script starts a private X session (Xvfb,
+# its own session bus and runtime folder, openbox and a tray host) with two
+# xterms, runs Halvorin there, snaps the xterms side by side and opens the
+# window picker through Halvorin's own commands, saves a screenshot to
+# ./halvorin-screenshot.png, prints the commands to try and keeps everything
+# running until Ctrl-C; every process it started is ended on the way out.
 #
 # Environment:
 #   HALVORIN_BIN=path   run this program instead of building build-release/
@@ -181,6 +183,9 @@ if [[ -z $bus_address ]]; then
 fi
 export DBUS_SESSION_BUS_ADDRESS=$bus_address
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_PID
+# The runtime folder of the session: Halvorin's instance socket lives there.
+export XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # --- Window manager. ------------------------------------------------------
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -194,21 +199,34 @@ if ! wait_until 15 wm_ready; then
 fi
 say "openbox is managing $DISPLAY (pid $openbox_pid)"
 
+# --- Tray host: docks Halvorin's icon at the top right. --------------------
+tray_ready() { xprop -root _NET_SYSTEM_TRAY_S0 >/dev/null 2>&1 && xwininfo -root -tree 2>/dev/null | grep -q '"panel"'; }
+setsid trayer --edge top --align right --widthtype request --height 24 \
+  --SetDockType true --SetPartialStrut true --transparent false \
+  >"$tmp/trayer.log" 2>&1 &
+track $!
+if ! wait_until 15 tray_ready; then
+  say "trayer did not start (continuing without a tray)"
+fi
+
 # --- Client windows. ------------------------------------------------------
 client_count() {
   { xprop -root _NET_CLIENT_LIST 2>/dev/null || true; } |
     { grep -o '0x[0-9a-f]*' || true; } | wc -l
 }
-clients_before=$(client_count)
-setsid xterm -geometry 80x24+80+80 -title 'xterm on the private display' \
-  >"$tmp/xterm.log" 2>&1 &
-track $!
-setsid xclock -geometry 240x240+760+100 -update 1 >"$tmp/xclock.log" 2>&1 &
-track $!
-clients_appeared() { (($(client_count) >= clients_before + 2)); }
-if ! wait_until 15 clients_appeared; then
-  say "the client windows did not appear (continuing)"
-fi
+# Starts an xterm and waits until the window manager manages it; openbox
+# gives a new window the focus.
+open_xterm() {
+  local before
+  before=$(client_count)
+  setsid xterm -geometry "$1" -title "$2" >"$tmp/xterm-$3.log" 2>&1 &
+  track $!
+  appeared() { (($(client_count) > before)); }
+  if ! wait_until 15 appeared; then
+    say "the xterm '$2' did not appear (continuing)"
+  fi
+}
+open_xterm 80x24+80+80 'left xterm' 1
 
 # --- Halvorin. ------------------------------------------------------------
 # Its output goes to the terminal and to files, to find the ready line and to
@@ -268,6 +286,21 @@ if ! alive "$halvorin_pid"; then
   report_exit
 fi
 
+# --- Halvorin at work, through its own commands. -------------------------
+halvorin_command() {
+  if ! "$bin" "$1" >>"$tmp/commands.log" 2>&1; then
+    say "'$bin $1' failed: $(tail -n 1 "$tmp/commands.log")"
+  fi
+}
+# Each URL acts on the focused window: the xterm started last.
+halvorin_command 'halvorin://leftHalf'
+open_xterm 80x24+700+300 'right xterm' 2
+halvorin_command 'halvorin://rightHalf'
+# The picker over the bottom right quarter, so that the right xterm shows above it.
+halvorin_command 'halvorin://picker/bottomRight'
+# The picker fades in.
+sleep 1
+
 screenshot=$PWD/$screenshot_name
 if import -window root "$screenshot" 2>"$tmp/import.log"; then
   shot_msg="Screenshot of the private display: $screenshot
@@ -276,11 +309,20 @@ else
   shot_msg="The screenshot failed: $(cat "$tmp/import.log")"
 fi
 
+env_line="DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
 cat >&2 <<EOF
 
 Halvorin is running on the private X display $DISPLAY (pid $halvorin_pid),
-with openbox, an xterm and an xclock.
+with openbox, a tray (trayer) and two xterms snapped side by side; the window
+picker is open over the bottom right quarter.
 $shot_msg
+Commands to try (each acts on the focused window of that display):
+  $env_line \\
+    $bin 'halvorin://leftHalf'
+  $env_line \\
+    $bin 'halvorin://maximize'
+  $env_line \\
+    $bin 'halvorin://picker'
 To open more windows there or take another screenshot:
   DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY xterm
   DISPLAY=$DISPLAY XAUTHORITY=$XAUTHORITY import -window root shot.png

@@ -6,11 +6,10 @@
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "manipulation/DividerHandle.h"
-#include "manipulation/DoubleTapControl.h"
 #include "manipulation/DragSnapper.h"
 #include "manipulation/LinkedResize.h"
 #include "manipulation/ModifierDrag.h"
-#include "manipulation/SwitchButton.h"
+#include "manipulation/SideSwitcher.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
 

@@ -18,6 +18,11 @@ std::shared_ptr<platform::View> OverlayViews::makeGhostView(std::shared_ptr<cons
     return std::make_shared<PlainOverlayView>(std::move(look));
 }
 
+std::shared_ptr<platform::View> OverlayViews::makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
+                                                                 std::function<void()> press) {
+    return std::make_shared<PlainOverlayView>(std::move(look), std::move(press));
+}
+
 OverlayViews& OverlayViews::current() {
     static OverlayViews plain;
     auto& views = installed();

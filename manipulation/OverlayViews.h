@@ -5,6 +5,7 @@
 #include "core/Rect.h"
 #include "platform/Panel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,21 @@ struct GhostLook {
     double spacing = 10; // between the symbol and the label
 };
 
+// The switch pill: a capsule of the window background outlined in the
+// accent colour, holding a symbol beside its label, that fills its panel.
+// Assistive technologies see a button with the accessibility label and help
+// that a press acts on.
+struct SwitchPillLook {
+    std::string symbol = "rectangle.2.swap";
+    std::string label = "Switch";
+    double pointSize = 12; // semibold, for the symbol and the label
+    double spacing = 6;    // between them
+    ColorRef stroke{SemanticColor::accent, 0.7};
+    double strokeWidth = 1.5;
+    std::string accessibilityLabel = "Switch this side";
+    std::string accessibilityHelp = "Choose another window to take this window's place";
+};
+
 // Makes the overlays' content views. The views keep the look they are given
 // and draw it as it is whenever they draw; after changing a look, the
 // overlay calls the view's setNeedsDisplay(). This default makes plain
@@ -74,6 +90,11 @@ public:
 
     virtual std::shared_ptr<platform::View> makeZoneView(std::shared_ptr<const ZoneLook> look);
     virtual std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look);
+    // The pill calls `press` when clicked (the first click on it counts,
+    // though its panel is never active) or pressed by an assistive
+    // technology; it shows the pointing hand.
+    virtual std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
+                                                               std::function<void()> press);
 
     // The installed factory, else the plain one.
     static OverlayViews& current();
@@ -86,11 +107,15 @@ class PlainOverlayView final : public platform::View {
 public:
     explicit PlainOverlayView(std::shared_ptr<const ZoneLook> look) : zone(std::move(look)) {}
     explicit PlainOverlayView(std::shared_ptr<const GhostLook> look) : ghost(std::move(look)) {}
+    PlainOverlayView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> pressed)
+        : pill(std::move(look)), press(std::move(pressed)) {}
 
     void setNeedsDisplay() override { ++displayRequests; }
 
-    std::shared_ptr<const ZoneLook> zone;   // set for a zone preview
-    std::shared_ptr<const GhostLook> ghost; // set for a ghost
+    std::shared_ptr<const ZoneLook> zone;       // set for a zone preview
+    std::shared_ptr<const GhostLook> ghost;     // set for a ghost
+    std::shared_ptr<const SwitchPillLook> pill; // set for a switch pill
+    std::function<void()> press;                // the pill's press: a click on it
     int displayRequests = 0;
 };
 

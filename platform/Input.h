@@ -23,6 +23,8 @@ enum class EventType : std::uint8_t {
     keyDown = 10,
     keyUp = 11,
     flagsChanged = 12,
+    scrollWheel = 22,
+    otherMouseDown = 25, // the middle button and any beyond the first three
 };
 
 using EventMask = std::uint64_t;
@@ -40,8 +42,11 @@ inline constexpr std::uint64_t kDeviceIndependentMask = 0xFFFF0000;
 
 struct InputEvent {
     EventType type = EventType::mouseMoved;
-    double timestamp = 0; // seconds, on the main queue's monotonic clock
-    Point location;       // the pointer, AppKit coordinates
+    // Seconds on the main queue's monotonic clock: when the desktop says the
+    // event happened where it tells, else when it reached us. Timings that
+    // must not stretch with our own latency (a double tap) read these.
+    double timestamp = 0;
+    Point location; // the pointer, AppKit coordinates
     std::uint64_t modifierFlags = 0;
     // Keys: the key code in the program's key-code table, and the text typed.
     std::uint16_t keyCode = 0;
@@ -60,7 +65,14 @@ public:
     virtual ~Input() = default;
 
     // Events delivered to other programs' windows (not to our own panels).
+    // Key downs are announced without saying which key went down, and only
+    // for keys that are not modifiers: modifiers come as flagsChanged.
     virtual MonitorToken addGlobalMonitor(EventMask mask, Handler handler) = 0;
+    // Events delivered to our own windows, which global monitors do not
+    // hear: keyboard events (flagsChanged, keyDown) while one of our windows
+    // is active or a key tap of ours holds the keyboard, pointer events over
+    // our own windows. Removed with removeMonitor.
+    virtual MonitorToken addLocalMonitor(EventMask mask, Handler handler) = 0;
     // Hover: mouseMoved events while the pointer moves with no button held,
     // at most once per `interval` seconds and once more where it comes to
     // rest. A hover feature needs no more, and the program then wakes no
@@ -84,6 +96,7 @@ public:
 class NoInput final : public Input {
 public:
     MonitorToken addGlobalMonitor(EventMask, Handler) override { return ++m_next; }
+    MonitorToken addLocalMonitor(EventMask, Handler) override { return ++m_next; }
     MonitorToken addHoverMonitor(double, Handler) override { return ++m_next; }
     void removeMonitor(MonitorToken) override {}
     std::optional<MonitorToken> addKeyTap(TapHandler) override { return std::nullopt; }

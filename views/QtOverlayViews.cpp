@@ -1,6 +1,8 @@
 // Painting the zone preview and the ghost with QPainter.
 #include "views/QtOverlayViews.h"
 
+#include "views/SwitchPillView.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -275,6 +277,11 @@ std::shared_ptr<platform::View> QtOverlayViews::makeZoneView(std::shared_ptr<con
 
 std::shared_ptr<platform::View> QtOverlayViews::makeGhostView(std::shared_ptr<const GhostLook> look) {
     return std::make_shared<QtGhostView>(std::move(look));
+}
+
+std::shared_ptr<platform::View> QtOverlayViews::makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
+                                                                   std::function<void()> press) {
+    return std::make_shared<QtSwitchPillView>(std::move(look), std::move(press));
 }
 
 } // namespace halvorin::views

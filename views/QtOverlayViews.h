@@ -94,6 +94,8 @@ class QtOverlayViews final : public OverlayViews {
 public:
     std::shared_ptr<platform::View> makeZoneView(std::shared_ptr<const ZoneLook> look) override;
     std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look) override;
+    std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
+                                                       std::function<void()> press) override;
 };
 
 } // namespace halvorin::views

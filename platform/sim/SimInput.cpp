@@ -16,7 +16,7 @@ SimInput::SimInput(platform::MainQueue& queue)
 
 MonitorToken SimInput::addHoverMonitor(double interval, Handler handler) {
     MonitorToken token = m_next++;
-    auto monitor = std::make_shared<Monitor>(Monitor{0, std::move(handler), true, interval});
+    auto monitor = std::make_shared<Monitor>(Monitor{0, std::move(handler), true, interval, false});
     m_monitors.emplace(token, std::move(monitor));
     hoverChanged();
     return token;
@@ -47,10 +47,27 @@ void SimInput::reportHover(Point location) {
 }
 
 MonitorToken SimInput::addGlobalMonitor(platform::EventMask mask, Handler handler) {
+    return addMonitor(mask, std::move(handler), false);
+}
+
+MonitorToken SimInput::addLocalMonitor(platform::EventMask mask, Handler handler) {
+    return addMonitor(mask, std::move(handler), true);
+}
+
+MonitorToken SimInput::addMonitor(platform::EventMask mask, Handler handler, bool local) {
     MonitorToken token = m_next++;
-    m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler), true, std::nullopt}));
+    m_monitors.emplace(token, std::make_shared<Monitor>(Monitor{mask, std::move(handler), true, std::nullopt, local}));
     if (onMonitorChange) onMonitorChange(mask, true);
     return token;
+}
+
+bool SimInput::isLocal(EventType type) const {
+    switch (type) {
+    case EventType::keyDown:
+    case EventType::keyUp:
+    case EventType::flagsChanged: return m_ownWindowActive || !m_taps.empty();
+    default: return m_pointerOverOwn;
+    }
 }
 
 void SimInput::removeMonitor(MonitorToken token) {
@@ -97,9 +114,10 @@ bool SimInput::post(const platform::InputEvent& event) {
             if (handler && handler(event)) return true;
         }
     }
+    const bool local = isLocal(event.type);
     std::vector<std::shared_ptr<Monitor>> monitors;
     for (const auto& [token, monitor] : m_monitors)
-        if (monitor->mask & platform::maskOf(event.type)) monitors.push_back(monitor);
+        if ((monitor->mask & platform::maskOf(event.type)) && monitor->local == local) monitors.push_back(monitor);
     for (const auto& monitor : monitors) {
         if (!monitor->live) continue;
         Handler handler = monitor->handler;
@@ -126,6 +144,16 @@ bool SimInput::postMouse(EventType type, Point location) {
     event.location = location;
     event.modifierFlags = m_flags;
     return post(event);
+}
+
+void SimInput::postFlags(std::uint64_t flags) {
+    m_flags = flags;
+    platform::InputEvent event;
+    event.type = EventType::flagsChanged;
+    event.timestamp = m_queue.now();
+    event.location = m_mouse;
+    event.modifierFlags = flags;
+    post(event);
 }
 
 bool SimInput::postKey(EventType type, std::uint16_t keyCode) {

@@ -19,6 +19,7 @@ public:
     explicit SimInput(platform::MainQueue& queue);
 
     platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    platform::MonitorToken addLocalMonitor(platform::EventMask mask, Handler handler) override;
     // Hover monitors get mouseMoved through the same throttle as on the real
     // desktop: postMouse(mouseMoved) is a motion the desktop reports.
     platform::MonitorToken addHoverMonitor(double interval, Handler handler) override;
@@ -36,20 +37,32 @@ public:
     void setModifierFlags(std::uint64_t flags) { m_flags = flags; }
     // The keyboard is held elsewhere: new key taps are refused.
     void refuseKeyTaps(bool refuse) { m_refuseTaps = refuse; }
+    // One of our own windows is active: keyboard events go to the local
+    // monitors, as they do while a key tap of ours holds the keyboard.
+    void setOwnWindowActive(bool active) { m_ownWindowActive = active; }
+    // The pointer is over one of our own windows: pointer events go to the
+    // local monitors.
+    void setPointerOverOwnWindow(bool over) { m_pointerOverOwn = over; }
 
     // Delivers an event at once, on the calling (main) thread, as the
     // desktop would. Key downs and ups reach the key taps first, oldest
     // first; a tap that swallows the event ends its delivery. The event
-    // then reaches every global monitor whose mask has its type, oldest
-    // first. Monitors and taps added or removed by a handler take effect
-    // from the next event (a removed one is not called again). Returns
-    // whether a tap swallowed the event.
+    // then reaches every monitor whose mask has its type, oldest first:
+    // the local ones when it went to one of our windows (keyboard events
+    // while our window is active or a key tap holds the keyboard, pointer
+    // events over our windows), the global ones otherwise. Monitors and
+    // taps added or removed by a handler take effect from the next event (a
+    // removed one is not called again). Returns whether a tap swallowed the
+    // event.
     bool post(const platform::InputEvent& event);
     // A mouse event at `location`: the pointer moves there first, and the
     // event carries the modifier flags held and the main queue's time.
     bool postMouse(platform::EventType type, Point location);
     // A key event with the modifier flags held and the main queue's time.
     bool postKey(platform::EventType type, std::uint16_t keyCode);
+    // The modifier keys held become `flags`, announced as a flagsChanged
+    // event with the main queue's time.
+    void postFlags(std::uint64_t flags);
 
     // --- Inspection.
     std::size_t monitorCount() const { return m_monitors.size(); }
@@ -69,7 +82,11 @@ private:
         Handler handler;
         bool live = true;
         std::optional<double> hoverInterval; // a hover monitor's interval
+        bool local = false;
     };
+    platform::MonitorToken addMonitor(platform::EventMask mask, Handler handler, bool local);
+    // Whether the event went to one of our own windows.
+    bool isLocal(platform::EventType type) const;
     void hoverChanged();
     void reportHover(Point location);
     struct Tap {
@@ -84,6 +101,8 @@ private:
     Point m_mouse;
     std::uint64_t m_flags = 0;
     bool m_refuseTaps = false;
+    bool m_ownWindowActive = false;
+    bool m_pointerOverOwn = false;
     std::uint32_t m_buttons = 0; // bit n: mouse event type n's button is down
     platform::HoverThrottle m_hover;
 };

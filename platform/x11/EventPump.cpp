@@ -58,6 +58,7 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         case XCB_INPUT_RAW_BUTTON_PRESS: return RawPointerEvent{RawPointerEvent::Kind::press, r.detail, r.time};
         case XCB_INPUT_RAW_BUTTON_RELEASE: return RawPointerEvent{RawPointerEvent::Kind::release, r.detail, r.time};
         case XCB_INPUT_RAW_MOTION: return RawPointerEvent{RawPointerEvent::Kind::motion, 0, r.time};
+        case XCB_INPUT_RAW_KEY_PRESS: return RawKeyEvent{static_cast<std::uint8_t>(r.detail), r.time};
         default: return std::nullopt;
         }
     }
@@ -67,8 +68,10 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         // Every XKB event has the one event code; the second byte tells them apart.
         const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(&raw)[1];
         if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) return KeyboardMappingEvent{};
-        if (xkbType == XCB_XKB_STATE_NOTIFY)
-            return ModifierStateEvent{reinterpret_cast<const xcb_xkb_state_notify_event_t&>(raw).mods};
+        if (xkbType == XCB_XKB_STATE_NOTIFY) {
+            const auto& e = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(raw);
+            return ModifierStateEvent{e.mods, e.time};
+        }
         return std::nullopt;
     }
     if (codes.xfixes && type == codes.xfixes + XCB_XFIXES_SELECTION_NOTIFY) {

@@ -44,9 +44,15 @@ struct RawPointerEvent {
     std::uint32_t button = 0;
     std::uint32_t time = 0;
 };
+// XInput2: a key went down, whoever holds the keyboard (XI 2.1).
+struct RawKeyEvent {
+    std::uint8_t keycode = 0;
+    std::uint32_t time = 0;
+};
 // XKB: the effective modifiers of the core keyboard changed.
 struct ModifierStateEvent {
     std::uint8_t mods = 0;
+    std::uint32_t time = 0; // server time, ms
 };
 // XFixes: a selection changed owner.
 struct SelectionOwnerEvent {
@@ -55,6 +61,6 @@ struct SelectionOwnerEvent {
 };
 
 using Event = std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent,
-                           KeyboardMappingEvent, RawPointerEvent, ModifierStateEvent, SelectionOwnerEvent>;
+                           KeyboardMappingEvent, RawPointerEvent, RawKeyEvent, ModifierStateEvent, SelectionOwnerEvent>;
 
 } // namespace halvorin::x11

@@ -22,12 +22,24 @@ namespace flag = platform::modifierFlag;
 
 constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kRightButton = 3;
+// Buttons 4 to 7 are the wheel's four directions.
+constexpr std::uint32_t kFirstWheelButton = 4;
+constexpr std::uint32_t kLastWheelButton = 7;
 
 constexpr platform::EventMask kDragEvents = maskOf(EventType::leftMouseDragged) | maskOf(EventType::rightMouseDragged);
 constexpr platform::EventMask kPointerEvents = maskOf(EventType::leftMouseDown) | maskOf(EventType::leftMouseUp) |
                                                maskOf(EventType::rightMouseDown) | maskOf(EventType::rightMouseUp) |
                                                maskOf(EventType::mouseMoved) | maskOf(EventType::leftMouseDragged) |
-                                               maskOf(EventType::rightMouseDragged);
+                                               maskOf(EventType::rightMouseDragged) |
+                                               maskOf(EventType::otherMouseDown) | maskOf(EventType::scrollWheel);
+
+// Keys that only modify others: Shift, Control, Caps Lock, Shift Lock,
+// Meta, Alt, Super, Hyper (0xffe1-0xffee), the ISO level and group keys
+// (0xfe01-0xfe13), Mode_switch and Num_Lock.
+bool isModifierKeysym(std::uint32_t keysym) {
+    return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe13) || keysym == 0xff7e ||
+           keysym == 0xff7f;
+}
 
 // Our panels belong to the Qt connection of this process, which names the
 // process on every window it makes (EWMH _NET_WM_PID).
@@ -88,6 +100,7 @@ void X11Input::selectRawEvents(std::uint32_t bits, bool sync) {
     if (bits & kRawButtons)
         mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
     if (bits & kRawMotion) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (bits & kRawKeys) mask.bits |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
     xcb_input_xi_select_events(m_conn.get(), m_conn.root(), 1, &mask.head);
     if (sync) m_conn.sync();
     else m_conn.flush();
@@ -102,6 +115,7 @@ void X11Input::updateSelection(bool sync) {
     if ((want & kPointerEvents) || hover) bits |= kRawButtons;
     if ((want & maskOf(EventType::mouseMoved)) || (held && (want & kDragEvents)) || m_hover.listening())
         bits |= kRawMotion;
+    if (want & maskOf(EventType::keyDown)) bits |= kRawKeys;
     if (bits == m_selected) return;
     // Buttons already down when the monitors start count as down.
     if ((bits & kRawButtons) && !(m_selected & kRawButtons))
@@ -115,8 +129,16 @@ void X11Input::updateSelection(bool sync) {
 }
 
 platform::MonitorToken X11Input::addGlobalMonitor(platform::EventMask mask, Handler handler) {
+    return addMonitor(mask, std::move(handler), false);
+}
+
+platform::MonitorToken X11Input::addLocalMonitor(platform::EventMask mask, Handler handler) {
+    return addMonitor(mask, std::move(handler), true);
+}
+
+platform::MonitorToken X11Input::addMonitor(platform::EventMask mask, Handler handler, bool local) {
     const platform::MonitorToken token = m_next++;
-    m_watchers.emplace(token, Monitor{mask, std::make_shared<Handler>(std::move(handler)), std::nullopt});
+    m_watchers.emplace(token, Monitor{mask, std::make_shared<Handler>(std::move(handler)), std::nullopt, local});
     // A round trip when selecting: the monitor hears every event from its
     // return on.
     updateSelection(true);
@@ -125,7 +147,7 @@ platform::MonitorToken X11Input::addGlobalMonitor(platform::EventMask mask, Hand
 
 platform::MonitorToken X11Input::addHoverMonitor(double interval, Handler handler) {
     const platform::MonitorToken token = m_next++;
-    m_watchers.emplace(token, Monitor{0, std::make_shared<Handler>(std::move(handler)), interval});
+    m_watchers.emplace(token, Monitor{0, std::make_shared<Handler>(std::move(handler)), interval, false});
     hoverChanged();
     updateSelection(true);
     return token;
@@ -185,11 +207,24 @@ std::optional<X11Input::Pointer> X11Input::queryPointer() {
     return p;
 }
 
-void X11Input::deliver(const platform::InputEvent& event) {
+bool X11Input::keyboardIsOurs() {
+    if (m_keyboardGrabbed) return true;
+    // Both questions in one round trip. The active window is the window
+    // manager's word (EWMH _NET_ACTIVE_WINDOW); the focus covers a desktop
+    // without one.
+    auto active = requestProperty(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, 1);
+    Request<xcb_get_input_focus_reply> focus(m_conn, xcb_get_input_focus(m_conn.get()));
+    auto activeReply = active.reply();
+    auto focusReply = focus.reply();
+    if (auto window = value32(activeReply.get(), XCB_ATOM_WINDOW); window && isOwnWindow(*window)) return true;
+    return focusReply && isOwnWindow(focusReply->focus);
+}
+
+void X11Input::deliver(const platform::InputEvent& event, bool local) {
     // A handler may add or remove monitors: walk a copy.
     std::vector<std::shared_ptr<Handler>> handlers;
     for (const auto& [token, w] : m_watchers)
-        if (w.mask & maskOf(event.type)) handlers.push_back(w.handler);
+        if ((w.mask & maskOf(event.type)) && w.local == local) handlers.push_back(w.handler);
     for (const auto& handler : handlers)
         if (*handler) (*handler)(event);
 }
@@ -206,7 +241,7 @@ void X11Input::hearHover() {
     });
 }
 
-void X11Input::deliverPointerEvent(EventType type) {
+void X11Input::deliverPointerEvent(EventType type, double timestamp) {
     if (!(wanted() & maskOf(type))) return;
     const bool motion = type == EventType::mouseMoved || type == EventType::leftMouseDragged ||
                         type == EventType::rightMouseDragged;
@@ -217,19 +252,37 @@ void X11Input::deliverPointerEvent(EventType type) {
         m_motionQueued = true;
     }
     std::weak_ptr<X11Input*> weak = m_self;
-    m_queue.post([weak, type, motion] {
+    m_queue.post([weak, type, motion, timestamp] {
         auto self = weak.lock();
         if (!self) return;
         X11Input& in = **self;
         if (motion) in.m_motionQueued = false;
         auto pointer = in.queryPointer();
-        if (!pointer || pointer->overOwnWindow) return;
+        if (!pointer) return;
         platform::InputEvent event;
         event.type = type;
-        event.timestamp = in.m_queue.now();
+        // Motion waits on the queue for later motion to join it: it is
+        // where the pointer is now.
+        event.timestamp = motion ? in.m_queue.now() : timestamp;
         event.location = pointer->location;
         event.modifierFlags = in.flagsFor(pointer->mask);
-        in.deliver(event);
+        in.deliver(event, pointer->overOwnWindow);
+    });
+}
+
+void X11Input::deliverKeyboardEvent(EventType type, std::uint16_t mods, double timestamp) {
+    if (!(wanted() & maskOf(type))) return;
+    std::weak_ptr<X11Input*> weak = m_self;
+    m_queue.post([weak, type, mods, timestamp] {
+        auto self = weak.lock();
+        if (!self) return;
+        X11Input& in = **self;
+        platform::InputEvent e;
+        e.type = type;
+        e.timestamp = timestamp;
+        if (auto pointer = in.queryPointer()) e.location = pointer->location;
+        e.modifierFlags = in.flagsFor(mods);
+        in.deliver(e, in.keyboardIsOurs());
     });
 }
 
@@ -238,49 +291,45 @@ void X11Input::onEvent(const Event& event) {
         if (m_watchers.empty()) return;
         using Kind = RawPointerEvent::Kind;
         const bool tracked = raw->button == kLeftButton || raw->button == kRightButton;
+        const bool wheel = raw->button >= kFirstWheelButton && raw->button <= kLastWheelButton;
+        const double at = m_clock.map(raw->time, m_queue.now());
         switch (raw->kind) {
         case Kind::press:
-            if (!tracked) return;
+            if (!tracked) {
+                // The wheel presses and releases a button per notch.
+                deliverPointerEvent(wheel ? EventType::scrollWheel : EventType::otherMouseDown, at);
+                return;
+            }
             m_buttons |= 1u << raw->button;
             updateSelection(false);
-            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown);
+            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown, at);
             return;
         case Kind::release:
             if (!tracked) return;
             m_buttons &= ~(1u << raw->button);
             updateSelection(false);
-            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp);
+            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp, at);
             return;
         case Kind::motion:
-            if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged);
-            else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged);
+            if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged, at);
+            else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged, at);
             else {
-                deliverPointerEvent(EventType::mouseMoved);
+                deliverPointerEvent(EventType::mouseMoved, at);
                 hearHover();
             }
             return;
         }
         return;
     }
+    if (const auto* key = std::get_if<RawKeyEvent>(&event)) {
+        if (isModifierKeysym(m_keyboard.keysymAt(key->keycode, 0))) return;
+        deliverKeyboardEvent(EventType::keyDown, m_mods, m_clock.map(key->time, m_queue.now()));
+        return;
+    }
     if (const auto* state = std::get_if<ModifierStateEvent>(&event)) {
         if (state->mods == m_mods) return;
         m_mods = state->mods;
-        if (!(wanted() & maskOf(EventType::flagsChanged))) return;
-        std::weak_ptr<X11Input*> weak = m_self;
-        const std::uint16_t mods = state->mods;
-        m_queue.post([weak, mods] {
-            auto self = weak.lock();
-            if (!self) return;
-            X11Input& in = **self;
-            auto pointer = in.queryPointer();
-            if (pointer && pointer->overOwnWindow) return;
-            platform::InputEvent e;
-            e.type = EventType::flagsChanged;
-            e.timestamp = in.m_queue.now();
-            if (pointer) e.location = pointer->location;
-            e.modifierFlags = in.flagsFor(mods);
-            in.deliver(e);
-        });
+        deliverKeyboardEvent(EventType::flagsChanged, state->mods, m_clock.map(state->time, m_queue.now()));
         return;
     }
     if (const auto* destroyed = std::get_if<DestroyEvent>(&event)) m_ownWindows.erase(destroyed->window);

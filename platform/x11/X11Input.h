@@ -11,6 +11,7 @@
 #include "platform/x11/InputExtensions.h"
 #include "platform/x11/KeyboardMap.h"
 #include "platform/x11/Monitors.h"
+#include "platform/x11/ServerClock.h"
 
 #include <functional>
 #include <map>
@@ -29,19 +30,29 @@ public:
     X11Input(const X11Input&) = delete;
     X11Input& operator=(const X11Input&) = delete;
 
-    // Mouse buttons and motion (from XInput2 raw events, which every client
-    // gets whatever grab is active) and modifier changes (XKB state
-    // notify). The pointer's position and modifiers come from a pointer
-    // query when the event is handled; events over our own panels are not
-    // global and are skipped. Handlers run on the main queue. Raw motion
-    // comes with every movement of the pointer, so it is asked of the server
-    // only while someone needs it: drags only while a button is held, hover
-    // through its throttle, plain mouseMoved monitors always.
+    // Mouse buttons, the wheel and motion and key presses (from XInput2 raw
+    // events, which every client gets whatever grab is active) and modifier
+    // changes (XKB state notify). Nothing is grabbed: other programs see
+    // every key as before. The pointer's position and modifiers come from a
+    // pointer query when the event is handled; events over our own panels
+    // go to the local monitors. Keyboard events go to the local monitors
+    // while one of our windows is active or our key tap holds the keyboard.
+    // Key presses of modifier keys are not key downs: their press reaches
+    // us before the modifier change it makes, and would otherwise count as
+    // another key pressed before it. Timestamps are the server's time of
+    // the event. Handlers run on the main queue. Raw motion comes with
+    // every movement of the pointer, so it is asked of the server only
+    // while someone needs it: drags only while a button is held, hover
+    // through its throttle, plain mouseMoved monitors always; key presses
+    // only while a key-down monitor exists.
     platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
+    platform::MonitorToken addLocalMonitor(platform::EventMask mask, Handler handler) override;
     platform::MonitorToken addHoverMonitor(double interval, Handler handler) override;
     void removeMonitor(platform::MonitorToken token) override;
     // Whether the server sends us pointer motion now.
     bool hearsMotion() const { return m_selected & kRawMotion; }
+    // Whether the server sends us key presses now.
+    bool hearsKeys() const { return m_selected & kRawKeys; }
     // While a tap exists the keyboard is actively grabbed on the root, so
     // every key press reaches the taps (and no other client) first. A
     // handler's true swallows the key; with false a registered hot key of
@@ -71,7 +82,11 @@ private:
     };
     std::optional<Pointer> queryPointer();
     bool isOwnWindow(xcb_window_t window);
+    // Whether keys go to us: our key tap holds the keyboard, or our window
+    // is active or has the input focus.
+    bool keyboardIsOurs();
     platform::EventMask wanted() const;
+    platform::MonitorToken addMonitor(platform::EventMask mask, Handler handler, bool local);
     // Asks the server for the raw events the monitors need now; with
     // `sync`, returns once the server has the request.
     void updateSelection(bool sync);
@@ -83,8 +98,11 @@ private:
     void hearHover();
     // Queues the event of `type` for the monitors that want it; the pointer
     // is read when it is delivered.
-    void deliverPointerEvent(platform::EventType type);
-    void deliver(const platform::InputEvent& event);
+    void deliverPointerEvent(platform::EventType type, double timestamp);
+    // Queues a flagsChanged or keyDown for the monitors that want it.
+    void deliverKeyboardEvent(platform::EventType type, std::uint16_t mods, double timestamp);
+    // To the local or the global monitors whose mask has the event's type.
+    void deliver(const platform::InputEvent& event, bool local);
     void runTaps(const platform::InputEvent& event, const std::function<void()>& unswallowed);
     platform::InputEvent keyInputEvent(const KeyEvent& event);
 
@@ -98,13 +116,16 @@ private:
         platform::EventMask mask;
         std::shared_ptr<Handler> handler;
         std::optional<double> hoverInterval; // a hover monitor's interval
+        bool local = false;
     };
     static constexpr std::uint32_t kRawButtons = 1;
     static constexpr std::uint32_t kRawMotion = 2;
+    static constexpr std::uint32_t kRawKeys = 4;
     std::map<platform::MonitorToken, Monitor> m_watchers;
     std::map<platform::MonitorToken, std::shared_ptr<TapHandler>> m_taps;
     platform::MonitorToken m_next = 1;
-    std::uint32_t m_selected = 0; // kRawButtons, kRawMotion
+    std::uint32_t m_selected = 0; // kRawButtons, kRawMotion, kRawKeys
+    ServerClock m_clock;
     bool m_keyboardGrabbed = false;
     std::uint32_t m_buttons = 0; // bit n: button n is down, by the raw events
     bool m_motionQueued = false;

@@ -22,11 +22,15 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         addStandardScreen();
-        // The drag snapper is real: the trace shows when it takes and gives
-        // back its monitor, in order with the stand-ins' starts and stops.
+        // The drag snapper and the side switchers are real: the trace shows
+        // when they take and give back their monitors (each known by its
+        // mask), in order with the stand-ins' starts and stops.
         desktop.input().onMonitorChange = [](platform::EventMask mask, bool added) {
-            if (mask == DragSnapper::kEventMask)
-                standInTrace().push_back(added ? "DragSnapper.monitorTaken" : "DragSnapper.monitorReleased");
+            const char* name = mask == DragSnapper::kEventMask        ? "DragSnapper"
+                               : mask == DoubleTapControl::kResetMask ? "DoubleTapControl"
+                               : mask == SwitchButton::kEventMask     ? "SwitchButton"
+                                                                      : nullptr;
+            if (name) standInTrace().push_back(std::string(name) + (added ? ".monitorTaken" : ".monitorReleased"));
         };
     }
     std::shared_ptr<AppDelegate> launch() {
@@ -49,17 +53,23 @@ protected:
     static const Trace& monitoringPass() {
         // The usage tracker, the launch rules and the application index are
         // real: their starts are checked on themselves.
-        static const Trace pass = {"DragSnapper.monitorTaken", "ModifierDrag.start", "LinkedResize.start",
-                                   "DoubleTapControl.start",   "SwitchButton.start", "DividerHandle.start"};
+        static const Trace pass = {"DragSnapper.monitorTaken",      "ModifierDrag.start",        "LinkedResize.start",
+                                   "DoubleTapControl.monitorTaken", "SwitchButton.monitorTaken", "DividerHandle.start"};
         return pass;
     }
-    // A pass while the drag snapper runs: it keeps the monitor it holds.
-    static Trace passWhileRunning() { return Trace(monitoringPass().begin() + 1, monitoringPass().end()); }
+    // A pass while the real components run: they keep the monitors they hold.
+    static Trace passWhileRunning() { return {"ModifierDrag.start", "LinkedResize.start", "DividerHandle.start"}; }
     static const Trace& stopAll() {
-        static const Trace stops = {"DragSnapper.monitorReleased", "ModifierDrag.stop", "LinkedResize.stop",
-                                    "DoubleTapControl.stop",       "SwitchButton.stop", "DividerHandle.stop"};
+        static const Trace stops = {"DragSnapper.monitorReleased",
+                                    "ModifierDrag.stop",
+                                    "LinkedResize.stop",
+                                    "DoubleTapControl.monitorReleased",
+                                    "SwitchButton.monitorReleased",
+                                    "DividerHandle.stop"};
         return stops;
     }
+    // A stop while nothing runs: only the stand-ins say so.
+    static Trace stopNotRunning() { return {"ModifierDrag.stop", "LinkedResize.stop", "DividerHandle.stop"}; }
     // Every registration attempt the desktop has seen; a pass makes 29.
     int hotKeyAttempts() { return desktop.hotKeys().attemptCount(); }
     std::size_t liveHotKeys() { return desktop.hotKeys().registrations().size(); }
@@ -155,7 +165,7 @@ TEST_F(AppDelegateTest, TerminationStopsTheComponentsAndGivesEverythingBack) {
         ASSERT_EQ(delegate->trustTimer().has_value(), !trusted);
 
         delegate->applicationWillTerminate();
-        EXPECT_EQ(take(), trusted ? stopAll() : Trace(stopAll().begin() + 1, stopAll().end())) << "trusted " << trusted;
+        EXPECT_EQ(take(), trusted ? stopAll() : stopNotRunning()) << "trusted " << trusted;
         EXPECT_EQ(liveHotKeys(), 0u) << "every hot-key grab given back";
         EXPECT_FALSE(delegate->trustTimer());
         EXPECT_FALSE(desktop.statusItems().back()->alive) << "the tray icon goes";
@@ -219,15 +229,16 @@ TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
     desktop.accessibility().setTrusted(true);
     PanelWindows::shared().onPrefsChanged();
     EXPECT_EQ(take(), passWhileRunning());
-    // The drag snapper's monitor and the snap groups' click monitor.
-    EXPECT_EQ(desktop.input().monitorCount(), 2u);
+    // The drag snapper's monitor, the snap groups' click monitor, the
+    // double tap's three and the switch pill's two.
+    EXPECT_EQ(desktop.input().monitorCount(), 7u);
     set("dragSnap", false);
     PanelWindows::shared().onPrefsChanged();
     Trace off = take();
     ASSERT_FALSE(off.empty());
     EXPECT_EQ(off.front(), "DragSnapper.monitorReleased") << "switched off: the monitor is given back";
     EXPECT_FALSE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 1u);
+    EXPECT_EQ(desktop.input().monitorCount(), 6u);
 }
 
 TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
@@ -248,7 +259,7 @@ TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_TRUE(HotKeyCenter::shared().failures().empty()) << "a pass gives back what the last one held";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 2u) << "the snap groups keep running and keep theirs";
+    EXPECT_EQ(desktop.input().monitorCount(), 7u) << "the snap groups keep running and keep theirs";
 
     desktop.workspaceCenter().post(n::kSessionDidBecomeActive);
     desktop.accessibility().setTrusted(false);

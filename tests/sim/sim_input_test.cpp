@@ -92,7 +92,8 @@ TEST_F(SimInputTest, KeyTapsSeeKeysFirstAndMaySwallowThem) {
         order.push_back("tap2");
         return false;
     });
-    input().addGlobalMonitor(maskOf(EventType::keyDown), [&](const auto&) { order.push_back("monitor"); });
+    // While a tap holds the keyboard, the keys it lets go on are ours.
+    input().addLocalMonitor(maskOf(EventType::keyDown), [&](const auto&) { order.push_back("monitor"); });
 
     EXPECT_TRUE(input().postKey(EventType::keyDown, 0));
     EXPECT_EQ(order, (std::vector<std::string>{"tap1"}));
@@ -108,6 +109,48 @@ TEST_F(SimInputTest, KeyTapsSeeKeysFirstAndMaySwallowThem) {
     input().refuseKeyTaps(true);
     EXPECT_FALSE(input().addKeyTap([](const auto&) { return true; })) << "the keyboard is held elsewhere";
     EXPECT_EQ(input().tapCount(), 1u);
+}
+
+TEST_F(SimInputTest, EventsToOurOwnWindowsReachOnlyLocalMonitors) {
+    const auto all = maskOf(EventType::flagsChanged) | maskOf(EventType::keyDown) | maskOf(EventType::leftMouseDown) |
+                     maskOf(EventType::otherMouseDown) | maskOf(EventType::scrollWheel);
+    std::vector<std::string> local, global;
+    auto name = [](const platform::InputEvent& e) { return std::to_string(static_cast<int>(e.type)); };
+    input().addGlobalMonitor(all, [&](const platform::InputEvent& e) { global.push_back(name(e)); });
+    input().addLocalMonitor(all, [&](const platform::InputEvent& e) { local.push_back(name(e)); });
+    auto postAll = [&] {
+        input().postFlags(platform::modifierFlag::kControl);
+        input().postKey(EventType::keyDown, 0);
+        input().postMouse(EventType::leftMouseDown, {});
+        input().postMouse(EventType::otherMouseDown, {});
+        input().postMouse(EventType::scrollWheel, {});
+    };
+    struct Row {
+        const char* name;
+        bool ownActive, overOwn, tap;
+        std::vector<std::string> local, global;
+    };
+    const std::vector<std::string> keys{"12", "10"}, pointer{"1", "25", "22"}, both{"12", "10", "1", "25", "22"};
+    const Row rows[] = {
+        {"another program's window", false, false, false, {}, both},
+        {"our window active", true, false, false, keys, pointer},
+        {"our key tap holds the keyboard", false, false, true, keys, pointer},
+        {"pointer over our panel", false, true, false, pointer, keys},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        local.clear();
+        global.clear();
+        input().setOwnWindowActive(row.ownActive);
+        input().setPointerOverOwnWindow(row.overOwn);
+        std::optional<platform::MonitorToken> tap;
+        if (row.tap) tap = input().addKeyTap([](const auto&) { return false; });
+        postAll();
+        if (tap) input().removeTap(*tap);
+        EXPECT_EQ(local, row.local);
+        EXPECT_EQ(global, row.global);
+    }
+    EXPECT_EQ(input().modifierFlags(), platform::modifierFlag::kControl) << "flags posted are the flags held";
 }
 
 TEST_F(SimInputTest, HoverHearsAMovingPointerAtMostOncePerIntervalAndWhereItComesToRest) {

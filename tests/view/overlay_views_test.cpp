@@ -5,10 +5,13 @@
 
 #include "support/QtTestApp.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,6 +289,72 @@ TEST_F(OverlayViewsTest, WithoutTranslucencyBothAreOutlinesThatLeaveWhatIsBeneat
     expectRgbNear(drawn.pixelColor(250, static_cast<int>(badge.top()) + 3), testPalette().color(QPalette::Window), 1,
                   "the badge is a small card");
     expectRgbNear(drawn.pixelColor(60, 2), kAccent, 1, "dashes in the accent colour, seen on any desktop");
+}
+
+} // namespace
+} // namespace halvorin::views
+
+namespace halvorin::views {
+namespace {
+
+TEST_F(OverlayViewsTest, TheSwitchPillIsAnOutlinedCapsuleAButtonToAssistiveTechnologiesAndAPointingHand) {
+    int presses = 0;
+    auto view = factory.makeSwitchPillView(std::make_shared<const SwitchPillLook>(), [&] { ++presses; });
+    QWidget* widget = widgetOf(view);
+    ASSERT_NE(widget, nullptr);
+    const QSize size(104, 28);
+    QImage image = render(*widget, size, testPalette());
+    keep(image, "switch_pill.png");
+
+    // A capsule: the round ends leave the corners clear, the middle of the
+    // top and bottom edges is the accent outline.
+    for (QPoint p : {QPoint(0, 0), QPoint(103, 0), QPoint(0, 27), QPoint(103, 27)})
+        EXPECT_LT(alphaAt(image, p.x(), p.y()), 10) << p.x() << "," << p.y();
+    // The outline, inside the border: the accent at 0.7 over the fill.
+    for (QPoint p : {QPoint(52, 0), QPoint(52, 27), QPoint(0, 14), QPoint(103, 14)}) {
+        const QColor c = image.pixelColor(p);
+        EXPECT_GE(c.alpha(), 150) << p.x() << "," << p.y();
+        EXPECT_GT(c.blue() - c.red(), 80) << p.x() << "," << p.y() << ": the accent's blue";
+    }
+    EXPECT_LT(image.pixelColor(52, 4).blue() - image.pixelColor(52, 4).red(), 30) << "the fill inside is not";
+    // The symbol on the left and the label on the right are drawn in the
+    // text colour over the filled middle.
+    auto inked = [&](int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 6; y < 22; ++y)
+                if (image.pixelColor(x, y).lightness() < 90) ++count;
+        return count;
+    };
+    EXPECT_GT(inked(12, 34), 10) << "the swap symbol";
+    EXPECT_GT(inked(36, 96), 30) << "the label";
+    EXPECT_GE(alphaAt(image, 52, 14), 200) << "filled inside";
+
+    EXPECT_EQ(widget->cursor().shape(), Qt::PointingHandCursor);
+
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+    EXPECT_EQ(element->text(QAccessible::Name), "Switch this side");
+    EXPECT_EQ(element->text(QAccessible::Help), "Choose another window to take this window's place");
+    EXPECT_EQ(element->text(QAccessible::Description), "Choose another window to take this window's place");
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(presses, 1) << "an assistive technology's press";
+
+    // A left click presses it; another button does not.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(52, 14));
+    QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(52, 14));
+    EXPECT_EQ(presses, 2);
+
+    // Without a compositor the window takes the capsule's shape.
+    auto* qtView = dynamic_cast<qt::QtView*>(view.get());
+    const QRegion shape = qtView->outlineShape(size);
+    EXPECT_TRUE(shape.contains(QPoint(52, 14)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(103, 27)));
 }
 
 } // namespace

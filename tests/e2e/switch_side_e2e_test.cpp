@@ -73,8 +73,9 @@ protected:
         EXPECT_TRUE(program->command({"halvorin://" + action}));
         // A window manager may still be placing a window it has just mapped
         // and put it back where it meant it to go: then once more.
-        if (!landsOn(probe(), w, tile, std::chrono::seconds(3)))
+        if (!landsOn(probe(), w, tile, std::chrono::seconds(3))) {
             EXPECT_TRUE(program->command({"halvorin://" + action}));
+        }
         EXPECT_TRUE(landsOn(probe(), w, tile, kXTimeout));
         return w;
     }

@@ -20,6 +20,12 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
 using namespace halvorin;
 using namespace std::chrono_literals;
 
@@ -80,17 +86,106 @@ struct Chord {
         const bool taken = error != nullptr;
         std::free(error);
         if (!taken) {
+            // Released before the program asks for it from its own connection.
             xcb_ungrab_key(c, g, root, mods);
-            xcb_flush(c);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         }
         return taken;
     }
 };
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "bench_e2e_hotkey: %s\n", what);
-    std::exit(1);
-}
+// Failures end the run through main, so that the desktop's servers and
+// clients are stopped on the way.
+[[noreturn]] void fail(const char* what) { throw std::runtime_error(what); }
+
+// Notes when a window's client area reaches a place, from a connection and a
+// thread of its own: the program under test handles the hot key on this
+// thread, so a check made here would wait for its handler to return (the
+// handler waits for the window manager's answer after the frame changed).
+class FrameWatch {
+public:
+    FrameWatch(const std::string& display, xcb_window_t window) : m_window(window) {
+        m_c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_c)) fail("the watch has no connection");
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~FrameWatch() {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    // The client area in root coordinates now (asked on the calling thread
+    // only while no watch is armed).
+    Rect clientNow() { return *read(); }
+    // Watches for `client` from now on.
+    void arm(const Rect& client) {
+        std::lock_guard lock(m_mutex);
+        m_expected = client;
+        m_seen.reset();
+        m_armed = true;
+    }
+    // When the window was seen there; waits up to 5 s for it.
+    bench::Clock::time_point seen() {
+        const auto deadline = bench::Clock::now() + 5s;
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_seen) return *m_seen;
+            }
+            if (bench::Clock::now() > deadline) fail("the watch did not see the final frame");
+            std::this_thread::sleep_for(100us);
+        }
+    }
+
+private:
+    std::optional<Rect> read() {
+        auto translate = xcb_translate_coordinates(m_c, m_window, m_root, 0, 0);
+        auto geometry = xcb_get_geometry(m_c, m_window);
+        auto* t = xcb_translate_coordinates_reply(m_c, translate, nullptr);
+        auto* g = xcb_get_geometry_reply(m_c, geometry, nullptr);
+        std::optional<Rect> out;
+        if (t && g) out = Rect(t->dst_x, t->dst_y, g->width, g->height);
+        std::free(t);
+        std::free(g);
+        return out;
+    }
+    void watch() {
+        while (!m_stop) {
+            bool armed = false;
+            Rect expected;
+            {
+                std::lock_guard lock(m_mutex);
+                armed = m_armed;
+                expected = m_expected;
+            }
+            if (!armed) {
+                std::this_thread::sleep_for(200us);
+                continue;
+            }
+            const auto client = read();
+            const auto at = bench::Clock::now();
+            if (client == expected) {
+                std::lock_guard lock(m_mutex);
+                m_seen = at;
+                m_armed = false;
+            }
+        }
+    }
+
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    const xcb_window_t m_window;
+    std::mutex m_mutex;
+    Rect m_expected;
+    bool m_armed = false;
+    std::optional<bench::Clock::time_point> m_seen;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // openbox: the program's hot key against openbox's MoveResizeTo binding.
 bench::OwnMoveResult againstKeyBinding(int rounds) {
@@ -140,16 +235,28 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
                            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                            reinterpret_cast<const char*>(&event));
             xcb_flush(probe.connection());
-            if (!probe.waitFor([&] { return chord.held(probe.root()) == bind; }, 10s))
-                fail("openbox did not take up its new configuration");
+            // Nothing tells this connection that openbox has reloaded (its
+            // grabs make no event), so the grab is tried again and again.
+            const auto deadline = bench::Clock::now() + 10s;
+            while (chord.held(probe.root()) != bind) {
+                if (bench::Clock::now() > deadline) fail("openbox did not take up its new configuration");
+                std::this_thread::sleep_for(10ms);
+            }
         };
+        // Where the client area lies once the frame is on the target.
+        FrameWatch watch(desktop.display(), window);
+        probe.moveResize(window, kTarget);
+        if (!probe.waitFor([&] { return probe.outerFrame(window) == kTarget; }, 5s)) fail("no target frame");
+        const Rect client = watch.clientNow();
         auto round = [&](std::vector<double>& into) {
             probe.moveResize(window, kStart);
             if (!probe.waitFor([&] { return probe.outerFrame(window) == kStart; }, 5s)) fail("no start frame");
+            watch.arm(client);
             const auto t0 = bench::Clock::now();
             chord.type();
+            // This thread's event loop runs the program's handler meanwhile.
             if (!probe.waitFor([&] { return probe.outerFrame(window) == kTarget; }, 5s)) fail("no final frame");
-            into.push_back(bench::millisecondsSince(t0));
+            into.push_back(bench::milliseconds(t0, watch.seen()));
         };
 
         constexpr int kBlocks = 4;
@@ -177,7 +284,7 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
     test::qtApp();
     std::printf("%-8s %10s %14s %8s   (medians of %d presses each, ms)\n", "wm", "hot key", "wm's own", "ratio",
@@ -202,4 +309,13 @@ int main(int argc, char** argv) {
         });
     line("xfwm4", xfwm4, "its own move asked for from another connection");
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_e2e_hotkey: %s\n", e.what());
+        return 1;
+    }
 }

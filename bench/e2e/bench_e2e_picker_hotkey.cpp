@@ -1,0 +1,353 @@
+// How soon the picker shows after its hot key, and what an opening costs,
+// in the real program on Xvfb under xfwm4 with 30 windows (29 xclocks and
+// the focused xterm), against xfwm4's own window menu (its stock
+// Alt+Space) on the same server in the same run. The program runs with
+// its default settings (animation on).
+//
+// Each round types the chord through XTest and watches from a connection of
+// its own: the press to the menu's or panel's MapNotify (an
+// override-redirect window), and to its first paint on the screen (the
+// first change of the pixels under it). The round then leaves the window
+// open 1.5 s (the fades and any repaints run out), types Escape and waits
+// 0.5 s after it is gone; the CPU time of the process in those seconds,
+// less that of a quiet stretch as long, is its cost per opening.
+//
+//   bench_e2e_picker_hotkey [rounds]    (default 20 per side)
+#include "bench/e2e/BenchTiming.h"
+#include "e2e/support/RealProgram.h"
+#include "e2e/support/TestDesktop.h"
+#include "support/QtTestApp.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace halvorin;
+using namespace std::chrono_literals;
+
+namespace {
+
+using bench::Clock;
+using bench::median;
+using bench::milliseconds;
+constexpr int kWindows = 30;
+
+// Failures end the run through main, so that the desktop's servers and
+// clients are stopped on the way.
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty()) fail("no /proc entry for pid " + std::to_string(pid));
+    // utime and stime are the 12th and 13th fields after the command's closing parenthesis.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 1; fields >> field; ++i) {
+        if (i == 12) utime = std::atoll(field.c_str());
+        if (i == 13) {
+            stime = std::atoll(field.c_str());
+            break;
+        }
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Our child process named `name`.
+pid_t childNamed(const std::string& name) {
+    pid_t found = -1;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return found;
+    while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && text.substr(open + 1, close - open - 1) == name) found = pid;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// A connection of the benchmark's own: XTest keys, map and unmap events of
+// the root's children, and the screen's pixels.
+class Watcher {
+public:
+    explicit Watcher(const std::string& display) {
+        m_c = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_c)) fail("no connection to " + display);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_c);
+        auto key = [&](std::uint32_t keysym) {
+            xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+            xcb_keycode_t code = codes ? codes[0] : 0;
+            std::free(codes);
+            if (!code) fail("no key for keysym " + std::to_string(keysym));
+            return code;
+        };
+        m_control = key(0xffe3);
+        m_alt = key(0xffe9);
+        m_space = key(' ');
+        m_escape = key(0xff1b);
+        xcb_key_symbols_free(symbols);
+        xcb_flush(m_c);
+    }
+    ~Watcher() { xcb_disconnect(m_c); }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    // The picker's Control+Alt+Space, or xfwm4's Alt+Space for its window menu.
+    void picker() { type({m_control, m_alt, m_space}); }
+    void windowMenu() { type({m_alt, m_space}); }
+    void escape() { type({m_escape}); }
+
+    void type(const std::vector<xcb_keycode_t>& keys) {
+        for (xcb_keycode_t k : keys) xcb_test_fake_input(m_c, XCB_KEY_PRESS, k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            xcb_test_fake_input(m_c, XCB_KEY_RELEASE, *k, XCB_CURRENT_TIME, 0, 0, 0, 0);
+        xcb_flush(m_c);
+    }
+
+    void drain() {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) std::free(e);
+    }
+
+    // The next override-redirect window mapped on the root, with its frame.
+    struct Mapped {
+        xcb_window_t window;
+        int x, y, width, height;
+        Clock::time_point at;
+    };
+    Mapped waitForMap(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_c);
+            if (!e) {
+                if (xcb_connection_has_error(m_c)) fail("the connection broke");
+                std::this_thread::sleep_for(50us);
+                continue;
+            }
+            const auto at = Clock::now();
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+                auto* map = reinterpret_cast<xcb_map_notify_event_t*>(e);
+                if (map->override_redirect) {
+                    const xcb_window_t w = map->window;
+                    std::free(e);
+                    auto* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+                    if (!g) fail("the mapped window went away");
+                    Mapped out{w, g->x, g->y, g->width, g->height, at};
+                    std::free(g);
+                    return out;
+                }
+            }
+            std::free(e);
+        }
+        fail("nothing mapped within the time");
+    }
+    void waitForUnmap(xcb_window_t window, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_c);
+            if (!e) {
+                std::this_thread::sleep_for(200us);
+                continue;
+            }
+            const bool gone = ((e->response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+                               reinterpret_cast<xcb_unmap_notify_event_t*>(e)->window == window) ||
+                              ((e->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                               reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == window);
+            std::free(e);
+            if (gone) return;
+        }
+        fail("the window stayed open after Escape");
+    }
+
+    // The whole screen's pixels, to compare patches with later.
+    std::vector<std::uint8_t> screen(int width, int height) {
+        auto* image = xcb_get_image_reply(m_c,
+                                          xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0,
+                                                        static_cast<std::uint16_t>(width),
+                                                        static_cast<std::uint16_t>(height), ~0u),
+                                          nullptr);
+        if (!image) fail("no screen image");
+        const auto* data = xcb_get_image_data(image);
+        std::vector<std::uint8_t> out(data, data + xcb_get_image_data_length(image));
+        std::free(image);
+        m_screenWidth = width;
+        return out;
+    }
+    // Waits until a row of pixels across the middle of `m`, or one a fifth
+    // of the way down, differs from `before`: the first paint.
+    Clock::time_point waitForPaint(const Mapped& m, const std::vector<std::uint8_t>& before,
+                                   std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        const int rows[] = {m.y + m.height / 5, m.y + m.height / 2};
+        while (Clock::now() < deadline) {
+            for (int row : rows) {
+                auto* image = xcb_get_image_reply(
+                    m_c,
+                    xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(m.x),
+                                  static_cast<std::int16_t>(row), static_cast<std::uint16_t>(m.width), 1, ~0u),
+                    nullptr);
+                if (!image) continue;
+                const auto at = Clock::now();
+                const auto* data = xcb_get_image_data(image);
+                const std::size_t offset = (static_cast<std::size_t>(row) * m_screenWidth + m.x) * 4;
+                const bool changed = offset + static_cast<std::size_t>(m.width) * 4 <= before.size() &&
+                                     std::memcmp(data, before.data() + offset, static_cast<std::size_t>(m.width) * 4);
+                std::free(image);
+                if (changed) return at;
+            }
+            std::this_thread::sleep_for(100us);
+        }
+        fail("no paint within the time");
+    }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_keycode_t m_control = 0, m_alt = 0, m_space = 0, m_escape = 0;
+    int m_screenWidth = 0;
+};
+
+struct Side {
+    std::vector<double> map, paint, cpu;
+};
+
+// One opening: the chord, the map, the first paint, 1.5 s open, Escape, 0.5 s.
+void round(Watcher& watcher, bool picker, pid_t owner, Side& into) {
+    const auto before = watcher.screen(1600, 1000);
+    watcher.drain();
+    const double cpu0 = cpuSeconds(owner);
+    const auto t0 = Clock::now();
+    if (picker) watcher.picker();
+    else watcher.windowMenu();
+    const auto mapped = watcher.waitForMap(5s);
+    const auto painted = watcher.waitForPaint(mapped, before, 5s);
+    std::this_thread::sleep_for(1500ms);
+    watcher.escape();
+    watcher.waitForUnmap(mapped.window, 5s);
+    std::this_thread::sleep_for(500ms);
+    into.cpu.push_back(1000 * (cpuSeconds(owner) - cpu0));
+    into.map.push_back(milliseconds(t0, mapped.at));
+    into.paint.push_back(milliseconds(t0, painted));
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
+    test::qtApp();
+    int status = 0;
+    {
+        e2e::TestDesktop desktop({e2e::WindowManagerKind::xfwm4, false});
+        for (int i = 0; i < kWindows - 1; ++i) {
+            const std::string geometry = "160x120+" + std::to_string(40 + (i % 6) * 250) + "+" +
+                                         std::to_string(40 + (i / 6) * 180);
+            desktop.launch({"xclock", "-geometry", geometry});
+        }
+        // The thirtieth, an xterm left of the middle, takes the focus (an
+        // xclock takes none): the picker fills the right half, and
+        // xfwm4's window menu is about it.
+        const xcb_window_t focused = desktop.launch({"xterm", "-geometry", "60x20+100+300"});
+        desktop.probe().activate(focused);
+        if (!desktop.probe().waitFor([&] { return desktop.probe().activeWindow() == focused; }, 10s))
+            fail("the xterm took no focus");
+
+        const pid_t xfwm4 = childNamed("xfwm4");
+        e2e::RealProgram halvorin(desktop, "{}\n");
+        if (xfwm4 <= 0 || !halvorin.start())
+            fail("no xfwm4 process or halvorin did not start\n" + desktop.diagnostics());
+        std::printf("xfwm4 on %s with %d windows, halvorin pid %d, %d rounds each\n", desktop.display().c_str(),
+                    kWindows, halvorin.pid(), rounds);
+        std::fflush(stdout);
+
+        Watcher watcher(desktop.display());
+        std::this_thread::sleep_for(1s); // start-up work dies down
+        // One opening each first: fonts, icons and first mappings, not counted.
+        Side warm;
+        try {
+            round(watcher, true, halvorin.pid(), warm);
+        } catch (const std::exception& e) {
+            fail(std::string("the picker: ") + e.what() + "\n" + halvorin.log());
+        }
+        try {
+            round(watcher, false, xfwm4, warm);
+        } catch (const std::exception& e) {
+            fail(std::string("xfwm4's window menu: ") + e.what() + " (active " +
+                 std::to_string(desktop.probe().activeWindow().value_or(0)) + ", the xterm " + std::to_string(focused) +
+                 ")\n" + desktop.diagnostics());
+        }
+
+        Side program, menu;
+        std::vector<double> quietProgram, quietWindowManager;
+        for (int i = 0; i < rounds; ++i) {
+            round(watcher, true, halvorin.pid(), program);
+            round(watcher, false, xfwm4, menu);
+            // A quiet stretch as long as a round, for what both use idle.
+            const double p0 = cpuSeconds(halvorin.pid()), o0 = cpuSeconds(xfwm4);
+            const auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(
+                std::max(0.0, program.paint.back() + 2000.0 - milliseconds(t0, Clock::now()))));
+            quietProgram.push_back(1000 * (cpuSeconds(halvorin.pid()) - p0));
+            quietWindowManager.push_back(1000 * (cpuSeconds(xfwm4) - o0));
+        }
+        if (!halvorin.running()) fail("halvorin exited\n" + halvorin.log());
+
+        const double programCpu = mean(program.cpu) - mean(quietProgram);
+        const double menuCpu = mean(menu.cpu) - mean(quietWindowManager);
+        std::printf("%-26s %12s %12s %8s\n", "", "halvorin", "xfwm4 menu", "ratio");
+        auto line = [](const char* what, double ours, double theirs) {
+            std::printf("%-26s %12.2f %12.2f %8.2f\n", what, ours, theirs, theirs > 0 ? ours / theirs : 0);
+        };
+        line("hot key -> mapped (ms)", median(program.map), median(menu.map));
+        line("hot key -> first paint (ms)", median(program.paint), median(menu.paint));
+        std::printf("%-26s %12.1f %12.1f %8s   (mean, less %.1f and %.1f ms idle)\n", "CPU per opening (ms)",
+                    programCpu, menuCpu, "", mean(quietProgram), mean(quietWindowManager));
+        std::printf("first paint, slowest of %d: %.2f ms\n", rounds,
+                    *std::max_element(program.paint.begin(), program.paint.end()));
+        status = halvorin.stop() ? 0 : 1;
+    }
+    return status;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_e2e_picker_hotkey: %s\n", e.what());
+        return 1;
+    }
+}

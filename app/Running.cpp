@@ -12,6 +12,7 @@
 #include "platform/x11/X11Platform.h"
 #include "views/QtOverlayViews.h"
 #include "views/QtPickerViews.h"
+#include "views/SettingsWindowWidget.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,11 +35,13 @@ public:
         // the delegate is constructed, so the factories come first.
         OverlayViews::install(std::make_shared<views::QtOverlayViews>());
         PickerViews::install(std::make_shared<views::QtPickerViews>());
+        SettingsWindows::install(std::make_shared<views::QtSettingsWindows>());
     }
     ~Installation() {
         // Shared instances hold Qt widgets, monitors and hot-key
         // registrations on the installed platform: they go first.
         resetSharedInstances();
+        SettingsWindows::install(nullptr);
         PickerViews::install(nullptr);
         OverlayViews::install(nullptr);
         platform::install(nullptr);

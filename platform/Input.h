@@ -86,6 +86,16 @@ public:
     virtual std::optional<MonitorToken> addKeyTap(TapHandler handler) = 0;
     virtual void removeTap(MonitorToken token) = 0;
 
+    // A key press that reached one of our own windows, from the desktop's
+    // own key code and modifier state: in the program's key codes, the
+    // physical key as hot keys register it. Nothing where the desktop cannot
+    // tell.
+    virtual std::optional<InputEvent> keyFromNative(std::uint32_t nativeKeyCode, std::uint32_t nativeModifiers) {
+        (void)nativeKeyCode;
+        (void)nativeModifiers;
+        return std::nullopt;
+    }
+
     // The pointer now, AppKit coordinates.
     virtual Point mouseLocation() = 0;
     // The modifier keys held now.

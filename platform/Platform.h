@@ -10,6 +10,7 @@
 #include "platform/HotKeys.h"
 #include "platform/Input.h"
 #include "platform/InstalledApplications.h"
+#include "platform/LoginItem.h"
 #include "platform/MainQueue.h"
 #include "platform/Notifications.h"
 #include "platform/Panel.h"
@@ -67,6 +68,8 @@ public:
     // notification, at most once per burst of trust-gated commands (see
     // TrustPrompt). Backends' isProcessTrusted(true) calls this.
     void promptForTrust(const DesktopNotification& notification);
+    // Starting the program at login; a desktop without it keeps a switch in memory.
+    virtual LoginItem& loginItem() { return m_memoryLoginItem; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -85,6 +88,7 @@ private:
     NoInstalledApplications m_noInstalledApplications;
     StandardErrorNotifications m_standardErrorNotifications;
     TrustPrompt m_trustPrompt;
+    MemoryLoginItem m_memoryLoginItem;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;

@@ -2,6 +2,8 @@
 // the tray's split rectangle and the symbols of the window picker.
 #include "platform/qt/Glyphs.h"
 
+#include "platform/qt/SettingsGlyphs.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -279,10 +281,16 @@ const Drawn* drawn(const std::string& name) {
 
 } // namespace
 
-bool hasGlyph(const std::string& name) { return name == kSplit2x1 || drawn(name); }
+bool hasGlyph(const std::string& name) { return name == kSplit2x1 || drawn(name) || hasSettingsGlyph(name); }
 
 void paintGlyph(QPainter& painter, const std::string& name, const QRectF& box, const QColor& color) {
     if (box.width() <= 0 || box.height() <= 0) return;
+    if (hasSettingsGlyph(name)) {
+        const qreal side = std::min(box.width(), box.height());
+        paintSettingsGlyph(painter, name, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
+                           color);
+        return;
+    }
     if (const Drawn* d = drawn(name)) {
         const qreal side = std::min(box.width(), box.height());
         const Unit u{QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side)};

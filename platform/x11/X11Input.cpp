@@ -371,6 +371,17 @@ void X11Input::removeTap(platform::MonitorToken token) {
     m_keyboardGrabbed = false;
 }
 
+std::optional<platform::InputEvent> X11Input::keyFromNative(std::uint32_t nativeKeyCode,
+                                                            std::uint32_t nativeModifiers) {
+    if (nativeKeyCode < 8 || nativeKeyCode > 255) return std::nullopt;
+    KeyEvent key;
+    key.keycode = static_cast<std::uint8_t>(nativeKeyCode);
+    key.state = static_cast<std::uint16_t>(nativeModifiers & 0xFFFF);
+    // A key outside the program's table has no code to record.
+    if (!keyCodeForKeysym(m_keyboard.keysymAt(key.keycode, 0))) return std::nullopt;
+    return keyInputEvent(key);
+}
+
 platform::InputEvent X11Input::keyInputEvent(const KeyEvent& key) {
     platform::InputEvent event;
     event.type = key.press ? EventType::keyDown : EventType::keyUp;

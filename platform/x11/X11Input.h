@@ -63,6 +63,8 @@ public:
     void removeTap(platform::MonitorToken token) override;
     Point mouseLocation() override;
     std::uint64_t modifierFlags() override;
+    std::optional<platform::InputEvent> keyFromNative(std::uint32_t nativeKeyCode,
+                                                      std::uint32_t nativeModifiers) override;
 
     // Raw pointer events, modifier changes and window destruction.
     void onEvent(const Event& event);

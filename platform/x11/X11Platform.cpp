@@ -145,6 +145,7 @@ struct X11Platform::Parts {
     BusThread bus;
     X11DesktopNotifications desktopNotifications{bus};
     std::unique_ptr<LoginWatch> login;
+    platform::XdgAutostart loginItem{platform::XdgAutostart::standardPlaces()};
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -259,6 +260,7 @@ platform::Alerts& X11Platform::alerts() { return m_parts->alerts ? *m_parts->ale
 platform::SystemTiling& X11Platform::systemTiling() { return m_parts->systemTiling; }
 platform::InstalledApplications& X11Platform::installedApplications() { return m_parts->installedApplications; }
 platform::DesktopNotifications& X11Platform::desktopNotifications() { return m_parts->desktopNotifications; }
+platform::LoginItem& X11Platform::loginItem() { return m_parts->loginItem; }
 
 void X11Platform::terminate() { QCoreApplication::quit(); }
 

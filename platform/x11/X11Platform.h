@@ -41,6 +41,7 @@ public:
     platform::InstalledApplications& installedApplications() override;
     // org.freedesktop.Notifications on the session bus, else standard error.
     platform::DesktopNotifications& desktopNotifications() override;
+    platform::LoginItem& loginItem() override;
     // Quits the Qt event loop.
     void terminate() override;
 

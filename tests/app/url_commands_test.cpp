@@ -5,6 +5,7 @@
 #include "engine/WindowManager.h"
 #include "picker/AppIndex.h"
 #include "picker/SnapPicker.h"
+#include "settings/PanelWindows.h"
 #include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
 
@@ -36,14 +37,22 @@ protected:
         for (const auto& l : LayoutStore::shared().layouts()) out.push_back(l.name);
         return out;
     }
-    // What the stand-ins were asked, then what changed among the layouts
+    // How often the settings window was brought forward.
+    static int settingsShown() {
+        auto* window = dynamic_cast<PlainSettingsWindow*>(PanelWindows::shared().settingsWindow());
+        return window ? window->timesBroughtForward : 0;
+    }
+    // The settings window brought forward, what the stand-ins were asked, then what changed among the layouts
     // ("saved <name>", "deleted <name>", "restored" when the window is back
     // at kSaved, where "Coding" has it), then the picker left open, if any.
     Trace open(std::vector<std::string> urls) {
         standInTrace().clear();
         const auto before = LayoutStore::shared().layouts();
+        const int shownBefore = settingsShown();
         delegate->openUrls(urls);
-        Trace t = standInTrace();
+        Trace t;
+        for (int i = shownBefore; i < settingsShown(); ++i) t.push_back("settings shown");
+        t.insert(t.end(), standInTrace().begin(), standInTrace().end());
         standInTrace().clear();
         const auto& after = LayoutStore::shared().layouts();
         auto has = [](const std::vector<SavedLayout>& list, const SavedLayout& l) {
@@ -78,8 +87,8 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
         {"halvorin://save-layout/", {}},
         {"halvorin://delete-layout/CODING", {"deleted Coding"}},
         {"halvorin://delete-layout/Nothing", {}},
-        {"halvorin://settings", {"PanelWindows.showSettings"}},
-        {"halvorin://settings/ignored", {"PanelWindows.showSettings"}},
+        {"halvorin://settings", {"settings shown"}},
+        {"halvorin://settings/ignored", {"settings shown"}},
         {"halvorin://welcome", {"PanelWindows.showWelcome"}},
         {"halvorin://switch-side", {"switch (100, 100, 500, 400)"}},
         {"halvorin://picker/topHalf", {"fill topHalf"}},
@@ -123,7 +132,7 @@ TEST_F(UrlCommandsTest, SeveralUrlsRunInOrderEachToTheEnd) {
     EXPECT_EQ(open({"halvorin://save-layout/A", "halvorin://leftHalf", "halvorin://layout/a",
                     "halvorin://delete-layout/A", "halvorin://layout/A", "https://layout/A", "halvorin://settings",
                     "halvorin://picker/%zz", "halvorin://welcome"}),
-              (Trace{"PanelWindows.showSettings", "PanelWindows.showWelcome"}));
+              (Trace{"settings shown", "PanelWindows.showWelcome"}));
     EXPECT_EQ(window->frame, Rect(100, 100, 500, 400)) << "A restored after the window action had finished";
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Coding"}) << "and deleted";
 }
@@ -143,7 +152,7 @@ TEST_F(UrlCommandsTest, WithoutTrustOnlyTheWindowCommandsPrompt) {
     advance(0);
     EXPECT_EQ(open({"halvorin://picker/topHalf", "halvorin://layout/Coding", "halvorin://save-layout/B",
                     "halvorin://settings", "halvorin://welcome"}),
-              (Trace{"PanelWindows.showSettings", "PanelWindows.showWelcome", "saved B", "fill topHalf"}));
+              (Trace{"settings shown", "PanelWindows.showWelcome", "saved B", "fill topHalf"}));
     ASSERT_EQ(LayoutStore::shared().layouts().size(), 2u);
     EXPECT_TRUE(LayoutStore::shared().layouts().back().windows.empty()) << "no window can be read without trust";
     EXPECT_EQ(prompts(), 2) << "the rest run without asking";

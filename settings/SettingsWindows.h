@@ -1,0 +1,49 @@
+// The windows that host the settings view, and the factory that makes them:
+// plain ones that only keep their state (the simulated desktop's), or the
+// desktop program's Qt windows, installed at start-up.
+#pragma once
+
+#include <memory>
+
+namespace halvorin {
+
+class SettingsView;
+
+class SettingsWindow {
+public:
+    virtual ~SettingsWindow() = default;
+    // Shows the window where the user left it (centred the first time) and
+    // brings it to the front with the keyboard focus.
+    virtual void bringForward() = 0;
+    virtual bool isShown() const = 0;
+};
+
+// A window without a screen: it remembers whether it is shown and how often
+// it was brought forward.
+class PlainSettingsWindow final : public SettingsWindow {
+public:
+    void bringForward() override {
+        shown = true;
+        ++timesBroughtForward;
+    }
+    bool isShown() const override { return shown; }
+    // The close button: the window only hides.
+    void close() { shown = false; }
+
+    bool shown = false;
+    int timesBroughtForward = 0;
+};
+
+class SettingsWindows {
+public:
+    virtual ~SettingsWindows() = default;
+    // A window around `view`, which outlives it. The default makes a plain one.
+    virtual std::unique_ptr<SettingsWindow> makeSettingsWindow(SettingsView& view);
+
+    // The installed factory, else the plain one.
+    static SettingsWindows& current();
+    // Windows made from now on use `windows`; null goes back to the plain one.
+    static void install(std::shared_ptr<SettingsWindows> windows);
+};
+
+} // namespace halvorin

@@ -1,0 +1,181 @@
+// The settings window's widgets off screen: its frame and tabs, the General
+// tab's switches and gap picker acting through the model, and a render of
+// each tab kept in renders/ for a look.
+#include "engine/Prefs.h"
+#include "engine/SharedInstance.h"
+#include "picker/WindowCapture.h"
+#include "settings/PanelWindows.h"
+#include "support/QtTestApp.h"
+#include "support/SimDesktopFixture.h"
+#include "views/SettingsWindowWidget.h"
+#include "views/ShortcutField.h"
+#include "views/ShortcutsTabWidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+// Qt's font database keeps a fontconfig pattern for the life of the
+// process; the window's labels are the first text this binary lays out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace halvorin {
+namespace {
+
+class SettingsViewTest : public test::SimDesktopFixture {
+protected:
+    void SetUp() override {
+        test::qtApp<QApplication>();
+        SimDesktopFixture::SetUp();
+        Prefs::registerDefaults();
+        SettingsWindows::install(std::make_shared<views::QtSettingsWindows>());
+        PanelWindows::shared().onPrefsChanged = [this] { ++calls; };
+    }
+    void TearDown() override {
+        resetSharedInstances();
+        SettingsWindows::install(nullptr);
+        CapturePermission::setAllowed(true);
+        SimDesktopFixture::TearDown();
+    }
+    views::SettingsWindowWidget& window() {
+        PanelWindows::shared().showSettings();
+        return *dynamic_cast<views::QtSettingsWindow&>(*PanelWindows::shared().settingsWindow()).widget();
+    }
+    template <class W>
+    W* named(QWidget& root, const QString& text) {
+        for (W* w : root.findChildren<W*>())
+            if (w->text() == text) return w;
+        return nullptr;
+    }
+    static void save(QWidget& widget, const QString& name) {
+        QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(widget.palette().color(QPalette::Window));
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QDir().mkpath(HALVORIN_RENDER_DIR);
+        image.save(QString(HALVORIN_RENDER_DIR) + "/" + name);
+    }
+
+    int calls = 0;
+};
+
+TEST_F(SettingsViewTest, AFixedWindowWithTheFourTabs) {
+    auto& w = window();
+    EXPECT_EQ(w.windowTitle(), "Halvorin Settings");
+    EXPECT_EQ(w.size(), QSize(640, 560));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+    EXPECT_FALSE(w.testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QStringList groups;
+    for (auto* group : w.findChildren<QGroupBox*>()) groups << group->title();
+    EXPECT_EQ(groups, (QStringList{"Permissions", "Snapping", "Working side by side", "Motion && mouse", "System"}))
+        << "\"&\" shown as it stands, not as a mnemonic";
+    QStringList labels;
+    for (int i = 0; i < w.tabs()->count(); ++i) {
+        labels << w.tabs()->tabText(i);
+        EXPECT_FALSE(w.tabs()->tabIcon(i).isNull());
+    }
+    EXPECT_EQ(labels, (QStringList{"General", "Shortcuts", "App Rules", "About"}));
+
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(&window(), &w) << "closing hides; the same window comes back";
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(SettingsViewTest, SwitchesWriteTheirKeyAndCallOnceTheGapWritesWithoutACall) {
+    auto& w = window();
+    QCheckBox* groups = named<QCheckBox>(w, "Snap groups");
+    ASSERT_NE(groups, nullptr);
+    EXPECT_TRUE(groups->isChecked());
+    EXPECT_EQ(groups->accessibleDescription(),
+              "Windows tiled together come forward, minimise and move displays together.");
+    groups->click();
+    EXPECT_FALSE(desktop.defaults().boolForKey("snapGroups"));
+    EXPECT_EQ(calls, 1);
+
+    QCheckBox* afterKeyboard = named<QCheckBox>(w, "Window picker after a keyboard snap");
+    ASSERT_NE(afterKeyboard, nullptr);
+    EXPECT_FALSE(afterKeyboard->isChecked()) << "its registered default";
+    EXPECT_EQ(w.findChildren<QCheckBox*>().size(), 13) << "twelve switches and the login item";
+
+    auto* gap = w.findChild<QComboBox*>();
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->accessibleName(), "Gap between windows");
+    emit gap->activated(2);
+    EXPECT_EQ(desktop.defaults().doubleForKey("gap"), 8);
+    named<QCheckBox>(w, "Launch at login")->click();
+    EXPECT_TRUE(desktop.loginItem().enabled());
+    EXPECT_EQ(calls, 1) << "neither the gap nor the login item calls";
+
+    desktop.defaults().set("snapGroups", true);
+    w.hide();
+    window();
+    EXPECT_TRUE(groups->isChecked()) << "shown again: read from the settings";
+}
+
+TEST_F(SettingsViewTest, GrantShowsWhatIsMissingInTheWindow) {
+    desktop.accessibility().setTrusted(false);
+    CapturePermission::setAllowed(false);
+    auto& w = window();
+    std::vector<QPushButton*> grants;
+    for (auto* b : w.findChildren<QPushButton*>())
+        if (b->text() == "Grant…" && !b->isHidden()) grants.push_back(b);
+    ASSERT_EQ(grants.size(), 2u);
+    grants[0]->click();
+    bool explained = false;
+    for (auto* label : w.findChildren<QLabel*>())
+        explained = explained || (label->text().contains("EWMH") && !label->isHidden());
+    EXPECT_TRUE(explained);
+    save(w, "settings-general-missing.png");
+}
+
+// Whatever takes the focus from a recording field, another field or the
+// window going away, ends the recording with nothing stored.
+TEST_F(SettingsViewTest, AFieldThatLosesTheFocusStopsRecording) {
+    auto& w = window();
+    w.tabs()->setCurrentIndex(1);
+    QApplication::setActiveWindow(&w);
+    views::ShortcutsTabWidget* tab = nullptr;
+    // Our widgets have no meta-objects of their own: found by their type.
+    for (QWidget* child : w.findChildren<QWidget*>())
+        if (!tab) tab = dynamic_cast<views::ShortcutsTabWidget*>(child);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_EQ(tab->fields().size(), 21u);
+    views::ShortcutField* center = tab->fields()[15];
+    views::ShortcutField* undo = tab->fields()[20];
+    EXPECT_EQ(center->accessibleName(), "Center");
+    EXPECT_EQ(center->accessibleDescription(), "⌃⌥C");
+
+    center->click();
+    ASSERT_TRUE(center->recorder().recording());
+    EXPECT_EQ(center->accessibleDescription(), "Type shortcut…");
+    undo->click();
+    EXPECT_FALSE(center->recorder().recording()) << "another field took the focus";
+    EXPECT_TRUE(undo->recorder().recording());
+    w.close();
+    EXPECT_FALSE(undo->recorder().recording()) << "the window closed";
+    EXPECT_FALSE(desktop.defaults().object("customShortcuts")) << "nothing stored";
+}
+
+TEST_F(SettingsViewTest, RendersEachTab) {
+    desktop.systemTiling().stage(true, true, "Xfwm4");
+    desktop.workspace().setDesktopName("XFCE");
+    auto& w = window();
+    const char* names[] = {"settings-general.png", "settings-shortcuts.png", "settings-app-rules.png",
+                           "settings-about.png"};
+    for (int i = 0; i < w.tabs()->count(); ++i) {
+        w.tabs()->setCurrentIndex(i);
+        save(w, names[i]);
+    }
+}
+
+} // namespace
+} // namespace halvorin

@@ -1,0 +1,86 @@
+// The Shortcuts tab's widgets.
+#include "views/ShortcutsTabWidget.h"
+
+#include "platform/qt/Glyphs.h"
+#include "views/SettingsStyle.h"
+#include "views/ShortcutField.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace halvorin::views {
+
+ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWidget(parent), m_tab(tab) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(10);
+    auto* intro = settings::captionLabel(ShortcutsTab::kIntro);
+    QFont callout = font();
+    callout.setPointSizeF(callout.pointSizeF() * 12 / 13);
+    intro->setFont(callout);
+    layout->addWidget(intro);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setSpacing(4);
+    const QColor glyphColor = palette().color(QPalette::WindowText);
+    for (const ShortcutRow& row : ShortcutsTab::rows()) {
+        auto* line = new QHBoxLayout;
+        auto* title = new QLabel(settings::literal(QString::fromStdString(row.title)));
+        auto* field = new ShortcutField(row);
+        title->setBuddy(field);
+        field->recorder().onRecorded = [this] { m_tab.recorded(); };
+        auto* reset = new QToolButton;
+        reset->setAutoRaise(true);
+        reset->setIcon(qt::glyphIcon("arrow.counterclockwise", glyphColor));
+        reset->setToolTip("Reset to default");
+        reset->setAccessibleName("Reset to default");
+        reset->setAccessibleDescription(QString::fromStdString(row.title));
+        reset->setGraphicsEffect(new QGraphicsOpacityEffect(reset));
+        connect(reset, &QToolButton::clicked, this, [this, r = &row] { m_tab.reset(*r); });
+        line->addWidget(title);
+        line->addStretch(1);
+        line->addWidget(field);
+        line->addWidget(reset);
+        rows->addLayout(line);
+        m_rows.push_back({&row, field, reset});
+        m_fields.push_back(field);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(list);
+    layout->addWidget(scroll, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    auto* resetAll = new QPushButton("Reset All to Defaults");
+    connect(resetAll, &QPushButton::clicked, this, [this] { m_tab.resetAll(); });
+    bottom->addWidget(resetAll);
+    layout->addLayout(bottom);
+
+    m_tab.onRebuild = [this] { refresh(); };
+    refresh();
+}
+
+ShortcutsTabWidget::~ShortcutsTabWidget() { m_tab.onRebuild = nullptr; }
+
+void ShortcutsTabWidget::refresh() {
+    for (const Row& r : m_rows) {
+        r.field->refresh();
+        const bool customized = ShortcutsTab::isCustomized(*r.row);
+        r.reset->setEnabled(customized);
+        static_cast<QGraphicsOpacityEffect*>(r.reset->graphicsEffect())->setOpacity(customized ? 1.0 : 0.25);
+    }
+}
+
+void ShortcutsTabWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+} // namespace halvorin::views

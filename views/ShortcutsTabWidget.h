@@ -1,0 +1,41 @@
+// The Shortcuts tab painted with Qt widgets: the intro, one row per
+// shortcut with its field and reset button, and "Reset All to Defaults".
+#pragma once
+
+#include "settings/ShortcutsTab.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QToolButton;
+
+namespace halvorin::views {
+
+class ShortcutField;
+
+class ShortcutsTabWidget final : public QWidget {
+public:
+    explicit ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent = nullptr);
+    ~ShortcutsTabWidget() override;
+
+    // Every row shows the store as it is now.
+    void refresh();
+    const std::vector<ShortcutField*>& fields() const { return m_fields; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        const ShortcutRow* row = nullptr;
+        ShortcutField* field = nullptr;
+        QToolButton* reset = nullptr;
+    };
+
+    ShortcutsTab& m_tab;
+    std::vector<Row> m_rows;
+    std::vector<ShortcutField*> m_fields;
+};
+
+} // namespace halvorin::views

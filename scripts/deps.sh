@@ -12,8 +12,10 @@
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
 #          awesome), a nested server, tools that drive X clients and read
-#          the clipboard, a GTK 3 header-bar window, clang's sanitizer runtime,
-#          valgrind for instruction counts, ccache for rebuilds)
+#          the clipboard, a GTK 3 header-bar window, the accessibility bus
+#          a screen reader reads the settings window through, clang's
+#          sanitizer runtime, valgrind for instruction counts, ccache for
+#          rebuilds)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
 # sudo line is printed and the caller exits 1, so nothing half-builds.
@@ -34,7 +36,7 @@ HALVORIN_PKGS_BUILD=(
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl xclip gtk-3-examples
+  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl xclip gtk-3-examples at-spi2-core
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
 )

@@ -111,7 +111,9 @@ QWidget* GeneralTabWidget::makeSection(const SwitchSection& section, bool withGa
     for (const PrefToggle& toggle : section.switches) {
         SwitchWidgets w{&toggle, nullptr};
         box->layout()->addWidget(switchRow(w.box, toggle.title, toggle.detail));
-        connect(w.box, &QCheckBox::clicked, this, [this, t = &toggle](bool on) {
+        // Toggled, not clicked: a screen reader toggles a check box without a
+        // click. The view's own updates come with the signals blocked.
+        connect(w.box, &QCheckBox::toggled, this, [this, t = &toggle](bool on) {
             t->set(on);
             refresh();
         });
@@ -138,7 +140,7 @@ QWidget* GeneralTabWidget::makeSection(const SwitchSection& section, bool withGa
 QWidget* GeneralTabWidget::makeSystem() {
     auto* box = group("System");
     box->layout()->addWidget(switchRow(m_login, "Launch at login", ""));
-    connect(m_login, &QCheckBox::clicked, this, [this](bool on) { m_tab.setLaunchAtLogin(on); });
+    connect(m_login, &QCheckBox::toggled, this, [this](bool on) { m_tab.setLaunchAtLogin(on); });
     return box;
 }
 

@@ -20,7 +20,15 @@ namespace halvorin::views {
 SettingsWindowWidget::SettingsWindowWidget(SettingsView& view)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint) {
+    // Qt appends the application's display name to every title it gives a
+    // native window unless the title ends with it, which would make this
+    // one "Halvorin Settings — Halvorin". An empty display name appends
+    // nothing, so the native window is made, with its title, under one.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QString(""));
     setWindowTitle("Halvorin Settings");
+    winId();
+    QGuiApplication::setApplicationDisplayName(displayName);
     setObjectName("settings");
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(qt::glyphIcon("rectangle.split.2x1", palette().color(QPalette::WindowText)));

@@ -5,6 +5,7 @@
 #include "views/SettingsStyle.h"
 #include "views/ShortcutField.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWi
     intro->setFont(callout);
     layout->addWidget(intro);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
@@ -36,6 +37,7 @@ ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWi
         auto* field = new ShortcutField(row);
         title->setBuddy(field);
         field->recorder().onRecorded = [this] { m_tab.recorded(); };
+        field->installEventFilter(this);
         auto* reset = new QToolButton;
         reset->setAutoRaise(true);
         reset->setIcon(qt::glyphIcon("arrow.counterclockwise", glyphColor));
@@ -76,6 +78,12 @@ void ShortcutsTabWidget::refresh() {
         r.reset->setEnabled(customized);
         static_cast<QGraphicsOpacityEffect*>(r.reset->graphicsEffect())->setOpacity(customized ? 1.0 : 0.25);
     }
+}
+
+bool ShortcutsTabWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        if (auto* field = qobject_cast<QWidget*>(watched)) m_scroll->ensureWidgetVisible(field);
+    return QWidget::eventFilter(watched, event);
 }
 
 void ShortcutsTabWidget::showEvent(QShowEvent* event) {

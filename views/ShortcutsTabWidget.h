@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QScrollArea;
 class QToolButton;
 
 namespace halvorin::views {
@@ -25,6 +26,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A field that takes the focus (Tab, a click, a screen reader's press)
+    // is scrolled into view, so that what it records can be seen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row {
@@ -34,6 +38,7 @@ private:
     };
 
     ShortcutsTab& m_tab;
+    QScrollArea* m_scroll = nullptr;
     std::vector<Row> m_rows;
     std::vector<ShortcutField*> m_fields;
 };

@@ -1,0 +1,219 @@
+// The settings window in the halvorin program on openbox and xfwm4: the URL
+// command maps it with its title and size and brings it to the front; a
+// screen reader finds its tabs and switches by name over AT-SPI and flips
+// one; a shortcut recorded in it works at once. Each tab is kept as a
+// screenshot in renders/.
+#include "e2e/support/AtSpi.h"
+#include "e2e/support/DesktopFixture.h"
+#include "e2e/support/Screenshot.h"
+
+#include <nlohmann/json.hpp>
+#include <xcb/xtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace halvorin::e2e {
+namespace {
+
+using namespace keysym;
+using Json = nlohmann::json;
+const Rect kScreen(0, 0, 1600, 1000);
+
+// A click of the first button at a root point, through XTest.
+void click(xcb_connection_t* conn, xcb_window_t root, double x, double y) {
+    xcb_test_fake_input(conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, static_cast<std::int16_t>(x),
+                        static_cast<std::int16_t>(y), 0);
+    xcb_test_fake_input(conn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(conn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
+std::string title(xcb_connection_t* conn, xcb_window_t window) {
+    auto atom = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 12, "_NET_WM_NAME"), nullptr);
+    auto utf8 = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 11, "UTF8_STRING"), nullptr);
+    std::string out;
+    if (atom && utf8) {
+        auto reply = xcb_get_property_reply(conn, xcb_get_property(conn, 0, window, atom->atom, utf8->atom, 0, 256),
+                                            nullptr);
+        if (reply) {
+            out.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+        }
+    }
+    std::free(atom);
+    std::free(utf8);
+    return out;
+}
+
+std::optional<Size> contentSize(xcb_connection_t* conn, xcb_window_t window) {
+    auto geometry = xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr);
+    if (!geometry) return std::nullopt;
+    Size size{static_cast<double>(geometry->width), static_cast<double>(geometry->height)};
+    std::free(geometry);
+    return size;
+}
+
+class SettingsWindowOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override {
+        ::setenv(kQtAccessibilityOn, "1", 1);
+        DesktopSetup setup{GetParam()};
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
+        if (HasFatalFailure()) return;
+        try {
+            auto env = desktop->programEnvironment();
+            atspi = std::make_unique<AtSpi>(env.at("DBUS_SESSION_BUS_ADDRESS").value_or(""));
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
+    void TearDown() override {
+        stop(HasFailure());
+        atspi.reset();
+        ::unsetenv(kQtAccessibilityOn);
+    }
+
+    Json settingsNow() const {
+        return Json::parse(readFile(program->xdg().config() / "halvorin" / "settings.json"), nullptr, false);
+    }
+    // Opens the window through the URL command; its client window.
+    xcb_window_t openSettings() {
+        EXPECT_TRUE(program->command({"halvorin://settings"}));
+        std::optional<xcb_window_t> window;
+        EXPECT_TRUE(probe().waitFor(
+            [&] {
+                window = probe().managedWindowOf(static_cast<std::uint32_t>(program->pid()));
+                return window && probe().viewable(*window);
+            },
+            kXTimeout))
+            << probe().describe();
+        return window.value_or(XCB_WINDOW_NONE);
+    }
+    AtSpi::Node settingsFrame() {
+        auto app = atspi->application("halvorin", kXTimeout);
+        EXPECT_TRUE(app) << "the program is not on the accessibility bus";
+        if (!app) return {};
+        // Qt names the top-level widget by its title; its role is a filler.
+        auto frame = atspi->find(*app, "", "Halvorin Settings", kXTimeout);
+        EXPECT_TRUE(frame) << "nothing named Halvorin Settings";
+        return frame.value_or(AtSpi::Node{});
+    }
+    void screenshot(xcb_window_t window, const std::string& tab) {
+        auto frame = probe().outerFrame(window);
+        ASSERT_TRUE(frame);
+        settleScreen(probe(), *frame);
+        EXPECT_TRUE(saveScreenshot(probe(), *frame, HALVORIN_RENDER_DIR,
+                                   "settings-" + nameOf(GetParam()) + "-" + tab + ".png"));
+    }
+
+    std::unique_ptr<AtSpi> atspi;
+};
+
+TEST_P(SettingsWindowOnX, TheUrlShowsTheWindowAndAScreenReaderFindsAndFlipsItsSwitches) {
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    EXPECT_EQ(title(probe().connection(), window), "Halvorin Settings");
+    EXPECT_EQ(contentSize(probe().connection(), window), (Size{640, 560}));
+    EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout))
+        << "brought to the front with the focus";
+
+    const AtSpi::Node frame = settingsFrame();
+    ASSERT_FALSE(frame.path.isEmpty());
+    for (const char* tab : {"General", "Shortcuts", "App Rules", "About"})
+        EXPECT_TRUE(atspi->find(frame, "page tab", tab, 1s)) << tab;
+    for (const char* name : {"Drag to screen edges to snap", "Window picker after a keyboard snap", "Snap groups",
+                             "Divider handle", "Animate windows", "Launch at login"})
+        EXPECT_TRUE(atspi->find(frame, "check box", name, 1s)) << name;
+    // Qt names a combo box on this desktop by its value; its label names it
+    // through a relation.
+    EXPECT_TRUE(atspi->find(frame, "label", "Gap between windows", 1s));
+    EXPECT_TRUE(atspi->find(frame, "combo box", "None", 1s));
+
+    auto groups = atspi->find(frame, "check box", "Snap groups", 1s);
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(atspi->checked(*groups));
+    EXPECT_EQ(atspi->description(*groups).toStdString(),
+              "Windows tiled together come forward, minimise and move displays together.");
+    ASSERT_TRUE(atspi->press(*groups));
+    EXPECT_TRUE(probe().waitFor([&] { return settingsNow().value("snapGroups", true) == false; }, kXTimeout))
+        << readFile(program->xdg().config() / "halvorin" / "settings.json");
+    EXPECT_FALSE(atspi->checked(*groups));
+
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "general"));
+    for (const char* tab : {"Shortcuts", "App Rules", "About"}) {
+        auto page = atspi->find(frame, "page tab", tab, 1s);
+        ASSERT_TRUE(page) << tab;
+        auto box = atspi->extents(*page);
+        ASSERT_TRUE(box) << tab;
+        click(probe().connection(), probe().root(), box->midX(), box->midY());
+        ASSERT_TRUE(probe().waitFor([&] { return atspi->checked(*page) || atspi->showing(*page); }, kXTimeout));
+        std::string file = tab;
+        for (char& c : file) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        ASSERT_NO_FATAL_FAILURE(screenshot(window, file));
+    }
+
+    // Asked again from behind another window: the same window, in front again.
+    const xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+40+40"});
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    EXPECT_TRUE(program->command({"halvorin://settings"}));
+    EXPECT_EQ(probe().managedWindowOf(static_cast<std::uint32_t>(program->pid())), window);
+    EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+}
+
+TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
+    const xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+40+40"});
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+    const AtSpi::Node frame = settingsFrame();
+    ASSERT_FALSE(frame.path.isEmpty());
+
+    auto page = atspi->find(frame, "page tab", "Shortcuts", kXTimeout);
+    ASSERT_TRUE(page);
+    auto tabBox = atspi->extents(*page);
+    ASSERT_TRUE(tabBox);
+    click(probe().connection(), probe().root(), tabBox->midX(), tabBox->midY());
+    std::optional<AtSpi::Node> field;
+    ASSERT_TRUE(probe().waitFor(
+        [&] {
+            field = atspi->find(frame, "push button", "Center", 0s);
+            return field && atspi->showing(*field);
+        },
+        kXTimeout));
+    EXPECT_EQ(atspi->description(*field).toStdString(), "⌃⌥C");
+    // Pressed as a screen reader presses it: the row may lie below the
+    // list's visible part, where a click would land on something else.
+    ASSERT_TRUE(atspi->press(*field));
+    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*field) == "Type shortcut…"; }, kXTimeout));
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "recording"));
+
+    chord(probe().connection(), {kControlL, kAltL, 'q'});
+    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*field) == "⌃⌥Q"; }, kXTimeout))
+        << atspi->description(*field).toStdString();
+    EXPECT_EQ(settingsNow()["customShortcuts"]["center"], Json::parse("[12, 786432, \"q\"]"));
+
+    probe().activate(term);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    const auto before = probe().outerFrame(term);
+    ASSERT_TRUE(before);
+    chord(probe().connection(), {kControlL, kAltL, 'q'});
+    EXPECT_TRUE(probe().waitFor(
+        [&] {
+            auto now = probe().outerFrame(term);
+            return now && std::fabs(now->midX() - kScreen.midX()) <= 1 &&
+                   std::fabs(now->midY() - kScreen.midY()) <= 1 && now->size == before->size;
+        },
+        kXTimeout))
+        << "the xterm is at " << probe().outerFrame(term).value_or(Rect());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, SettingsWindowOnX,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+} // namespace
+} // namespace halvorin::e2e

@@ -9,13 +9,16 @@ namespace halvorin::x11 {
 // Timings between events (a double tap of a key) must not stretch with how
 // long the events waited before we read them. Events carry the server's
 // time in milliseconds, which wraps after 49.7 days; this maps it onto the
-// clock of the main queue. The mapping takes the event that reached us the
-// soonest after it happened as its anchor: an event that would map later
-// than the moment we read it shows a quicker delivery and becomes the anchor.
-// One that maps implausibly early (the clocks drifted apart, the machine
+// clock of the main queue from an anchor: a reading of the server's clock
+// (anchor()), else the first event. An event that would map later than the
+// moment we read it shows the anchor was read late and becomes the anchor;
+// one that maps implausibly early (the clocks drifted apart, the machine
 // slept) anchors afresh too.
 class ServerClock {
 public:
+    // The server's time was `serverMs` at `now`.
+    void anchor(std::uint32_t serverMs, double now) { m_anchor = Anchor{serverMs, now}; }
+
     // The server's time of an event read at `now` (seconds), as seconds on
     // the clock `now` is read from. Never later than `now`.
     double map(std::uint32_t serverMs, double now) {

@@ -322,7 +322,8 @@ void X11Input::onEvent(const Event& event) {
         return;
     }
     if (const auto* key = std::get_if<RawKeyEvent>(&event)) {
-        if (isModifierKeysym(m_keyboard.keysymAt(key->keycode, 0))) return;
+        // While our taps hold the keyboard, their own key events stand for these.
+        if (m_keyboardGrabbed || isModifierKeysym(m_keyboard.keysymAt(key->keycode, 0))) return;
         deliverKeyboardEvent(EventType::keyDown, m_mods, m_clock.map(key->time, m_queue.now()));
         return;
     }
@@ -408,6 +409,11 @@ platform::InputEvent X11Input::keyInputEvent(const KeyEvent& key) {
 
 bool X11Input::keyEvent(const KeyEvent& key, std::function<void()> unswallowed) {
     if (m_taps.empty()) return false;
+    // The server sends no raw key events to the client whose grab holds the
+    // keyboard: while the taps hold it, their key presses are the monitors'
+    // key downs (and local ones, as the keyboard is ours).
+    if (key.press && m_keyboardGrabbed && !isModifierKeysym(m_keyboard.keysymAt(key.keycode, 0)))
+        deliverKeyboardEvent(EventType::keyDown, m_mods, m_clock.map(key.time, m_queue.now()));
     platform::InputEvent event = keyInputEvent(key);
     // Detectable auto-repeat (XKB) makes a held key repeat as presses alone.
     if (key.press) event.isRepeat = !m_keysDown.insert(key.keycode).second;

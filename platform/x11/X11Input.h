@@ -73,6 +73,10 @@ public:
     // press of a hot key). False, and nothing queued, without taps.
     bool keyEvent(const KeyEvent& event, std::function<void()> unswallowed);
 
+    // The server's time now (ms), read just before: event times map onto
+    // the main queue's clock from it.
+    void anchorClock(std::uint32_t serverMs) { m_clock.anchor(serverMs, m_queue.now()); }
+
     // Program flags for a core modifier mask.
     std::uint64_t flagsFor(std::uint16_t state);
 

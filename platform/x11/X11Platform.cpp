@@ -188,6 +188,9 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     p.pump.addListener([&p](const Event& e) { p.keyboard.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.hotKeys.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.input.onEvent(e); });
+    // Event times are the server's; one reading of its clock now tells how
+    // they map onto ours, before any event may have waited to be read.
+    if (const xcb_timestamp_t now = p.helper.serverTime(); now != XCB_CURRENT_TIME) p.input.anchorClock(now);
     p.pump.addListener([&p](const Event& e) {
         const auto* key = std::get_if<KeyEvent>(&e);
         if (!key) return;

@@ -9,6 +9,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <vector>
 
 namespace halvorin::e2e {
@@ -398,6 +399,88 @@ TEST_P(InputOnX, ACombinationTheWindowManagerHoldsCountsAsAFailedHotKey) {
     fake->chord({kControlL, kAltL, 'g'});
     EXPECT_TRUE(test::waitUntil([&] { return ran == 1; }, kWaitMs));
     center.unregisterAll();
+}
+
+TEST_P(InputOnX, KeyboardEventsAndOtherButtonsReachGlobalOrLocalMonitorsWithTheServersTime) {
+    auto& x = dynamic_cast<x11::X11Input&>(input());
+    const platform::EventMask mask = platform::maskOf(EventType::flagsChanged) | platform::maskOf(EventType::keyDown) |
+                                     platform::maskOf(EventType::otherMouseDown) |
+                                     platform::maskOf(EventType::scrollWheel);
+    std::vector<InputEvent> global, local;
+    EXPECT_FALSE(x.hearsKeys());
+    auto g = input().addGlobalMonitor(mask, [&](const InputEvent& e) { global.push_back(e); });
+    auto l = input().addLocalMonitor(mask, [&](const InputEvent& e) { local.push_back(e); });
+    EXPECT_TRUE(x.hearsKeys()) << "a key-down monitor hears raw key presses";
+    namespace mf = platform::modifierFlag;
+    // Each event as its type number and its modifier flags: "12 0x40000".
+    auto types = [](const std::vector<InputEvent>& events) {
+        std::vector<std::string> out;
+        for (const auto& e : events) {
+            std::ostringstream text;
+            text << static_cast<int>(e.type) << " 0x" << std::hex << (e.modifierFlags & mf::kDeviceIndependentMask);
+            out.push_back(text.str());
+        }
+        return out;
+    };
+    using Seen = std::vector<std::string>;
+    const std::string flagsControl = "12 0x40000", flagsNone = "12 0x0", flagsShift = "12 0x20000", keyDown = "10 0x0",
+                      keyDownShift = "10 0x20000", other = "25 0x0", scroll = "22 0x0";
+    auto settle = [&](std::size_t count) {
+        return test::waitUntil([&] { return global.size() + local.size() >= count; }, kWaitMs);
+    };
+
+    // Control alone is a modifier change, never a key down; a letter is a
+    // key down; both to the global monitors while another program has the
+    // keyboard's focus. The server's time of the release 150 ms after the
+    // press (XTest delays it) is the events' time, whenever we read them.
+    const xcb_keycode_t control = fake->keycode(kControlL);
+    xcb_test_fake_input(probe().connection(), XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(probe().connection(), XCB_KEY_RELEASE, control, 150, XCB_WINDOW_NONE, 0, 0, 0);
+    fake->sync();
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(types(global), (Seen{flagsControl, flagsNone}));
+    EXPECT_NEAR(global[1].timestamp - global[0].timestamp, 0.15, 0.02);
+    global.clear();
+    fake->chord({'a'});
+    fake->chord({kShiftL, 'b'});
+    ASSERT_TRUE(settle(4));
+    EXPECT_EQ(types(global), (Seen{keyDown, flagsShift, keyDownShift, flagsNone}));
+    EXPECT_TRUE(local.empty());
+
+    // The middle button and a notch of the wheel, inside an xterm (on the
+    // root the window managers open their menus, which take the keyboard).
+    desktop->launch({"xterm", "-geometry", "80x24+200+150"});
+    global.clear();
+    fake->moveTo(400, 300);
+    fake->button(2, true);
+    fake->button(2, false);
+    fake->button(4, true);
+    fake->button(4, false);
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(types(global), (Seen{other, scroll}));
+
+    // Another program holding the keyboard hides nothing from us.
+    global.clear();
+    ASSERT_EQ(fake->grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
+    fake->chord({kControlL});
+    ASSERT_TRUE(settle(2));
+    EXPECT_EQ(types(global), (Seen{flagsControl, flagsNone}));
+    fake->ungrabKeyboard();
+
+    // While our key tap holds the keyboard, its changes and keys are ours.
+    global.clear();
+    auto tap = input().addKeyTap([](const InputEvent&) { return true; });
+    ASSERT_TRUE(tap);
+    fake->chord({kControlL});
+    fake->chord({'c'});
+    ASSERT_TRUE(settle(3)) << ::testing::PrintToString(types(local)) << ::testing::PrintToString(types(global));
+    EXPECT_EQ(types(local), (Seen{flagsControl, flagsNone, keyDown}));
+    EXPECT_TRUE(global.empty());
+    input().removeTap(*tap);
+
+    input().removeMonitor(g);
+    input().removeMonitor(l);
+    EXPECT_FALSE(x.hearsKeys());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, InputOnX,

@@ -75,12 +75,18 @@ protected:
     // moment (they would be the echo of their own act); a user's next act
     // comes later. Runs the program's event loop until its own clock is
     // past that moment.
+    // On a loaded machine the echoes of the groups' own raises can arrive
+    // late and open a new quiet period, so this waits until a further
+    // 0.3 s of events has passed without one.
     void waitOutQuietPeriod() {
-        const double remaining = groups().suppressUntil() - platform::mainQueue().now();
-        if (remaining < 0) return;
-        QEventLoop loop;
-        platform::mainQueue().after(remaining + 0.01, [&loop] { loop.quit(); });
-        loop.exec();
+        for (int round = 0; round < 20; ++round) {
+            const double remaining = std::max(0.0, groups().suppressUntil() - platform::mainQueue().now());
+            const double until = groups().suppressUntil();
+            QEventLoop loop;
+            platform::mainQueue().after(remaining + 0.3, [&loop] { loop.quit(); });
+            loop.exec();
+            if (groups().suppressUntil() == until) return;
+        }
     }
 };
 

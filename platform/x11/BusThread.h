@@ -4,14 +4,11 @@
 // loop runs GLib's. Results reach the main thread through its queue.
 #pragma once
 
+#include <gio/gio.h>
+
 #include <functional>
 #include <memory>
 #include <thread>
-
-typedef struct _GMainContext GMainContext;
-typedef struct _GMainLoop GMainLoop;
-typedef struct _GCancellable GCancellable;
-typedef struct _GDBusConnection GDBusConnection;
 
 namespace halvorin::x11 {
 

@@ -195,11 +195,13 @@ std::optional<RootRect> FrameWriter::keptFrame(xcb_window_t window) const {
 }
 
 void FrameWriter::onEvent(const Event& event) {
-    if (m_kept.empty()) return;
     if (const auto* d = std::get_if<DestroyEvent>(&event)) {
+        // A window closed in the middle of an animation is never settled.
+        m_unsettled.erase(d->window);
         m_kept.erase(d->window);
         return;
     }
+    if (m_kept.empty()) return;
     // A window manager lists a window again once it manages it; not every
     // one lets us see its WM_STATE change on the client.
     const auto* p = std::get_if<PropertyEvent>(&event);

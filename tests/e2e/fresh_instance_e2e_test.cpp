@@ -1,0 +1,84 @@
+// A freshly started halvorin program under load from the first moment: a
+// storm of hot keys right after "ready" ends exactly on the last key's tile,
+// and the picker's hot key pressed at once after "ready" opens the picker.
+#include "e2e/support/DesktopFixture.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace halvorin::e2e {
+namespace {
+
+using namespace keysym;
+const Rect kScreen(0, 0, 1600, 1000);
+
+class FreshInstance : public DesktopFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        DesktopSetup setup;
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
+    }
+    void TearDown() override { stop(HasFailure()); }
+
+    // A plain window of the test's own: any size, and it takes the focus.
+    xcb_window_t focusedPlainWindow() {
+        xcb_window_t plain = probe().createWindow(Rect(300, 200, 400, 300), static_cast<std::uint32_t>(::getpid()),
+                                                  Size{50, 50});
+        EXPECT_TRUE(
+            probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
+        probe().watch(plain);
+        probe().activate(plain);
+        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == plain; }, kXTimeout));
+        return plain;
+    }
+};
+
+TEST_F(FreshInstance, AHotKeyStormRightAfterReadyEndsOnTheLastTile) {
+    xcb_window_t plain = focusedPlainWindow();
+    // Animation on: every press starts a flight that the next one overtakes.
+    ASSERT_NO_FATAL_FAILURE(startProgram("{\"welcomed\": true}\n"));
+    // No key twice in a row, so no press cycles on from the one before.
+    const std::uint32_t keys[] = {kUp, kLeft, kDown, kRight};
+    for (int i = 0; i < 20; ++i) chord(probe().connection(), {kControlL, kAltL, keys[i % 4]});
+    const Rect right(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height());
+    EXPECT_TRUE(frameBecomes(plain, right));
+    // And it stays there: no late landing of an older flight moves it.
+    EXPECT_FALSE(probe().waitFor([&] { return probe().outerFrame(plain) != right; }, 1500ms))
+        << "moved on to " << *probe().outerFrame(plain);
+}
+
+TEST_F(FreshInstance, ThePickerHotKeyAtOnceAfterReadyOpensThePicker) {
+    // A window for the picker to offer, and the focused one on the left.
+    desktop->launch({"xterm", "-T", "offered", "-geometry", "60x20+900+500"});
+    focusedPlainWindow();
+    const int kAttempts = std::getenv("HALVORIN_ATTEMPTS") ? std::atoi(std::getenv("HALVORIN_ATTEMPTS")) : 20;
+    int opened = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        SCOPED_TRACE(::testing::Message() << "attempt " << attempt);
+        ASSERT_NO_FATAL_FAILURE(startProgram("{\"animate\": false, \"welcomed\": true}\n"));
+        chord(probe().connection(), {kControlL, kAltL, kSpace});
+        // The window is on the left: the picker comes over the right half.
+        auto pickerShown = [&] {
+            for (const auto& overlay : probe().overlays())
+                if (overlay.frame == Rect(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height())) return true;
+            return false;
+        };
+        if (probe().waitFor(pickerShown, 3s)) {
+            ++opened;
+        } else {
+            // Later, the same key: does it open then?
+            chord(probe().connection(), {kControlL, kAltL, kSpace});
+            const bool later = probe().waitFor(pickerShown, kXTimeout);
+            ADD_FAILURE() << "the key at once opened nothing; pressed again later it " << (later ? "did" : "did not")
+                          << "\n"
+                          << probe().describe();
+        }
+        ASSERT_TRUE(program->stop());
+        program.reset();
+    }
+    EXPECT_EQ(opened, kAttempts);
+}
+
+} // namespace
+} // namespace halvorin::e2e

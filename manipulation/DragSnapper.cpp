@@ -2,9 +2,11 @@
 #include "manipulation/DragSnapper.h"
 
 #include "core/Geometry.h"
+#include "core/LayoutTemplate.h"
 #include "engine/Display.h"
 #include "engine/Prefs.h"
 #include "engine/WindowManager.h"
+#include "manipulation/LayoutFill.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -48,10 +50,14 @@ void DragSnapper::stop() {
         if (m_input) m_input->removeMonitor(*m_monitor);
         m_monitor.reset();
     }
+    fadePreviews();
+    reset();
+}
+
+void DragSnapper::fadePreviews() {
     m_overlay.isVisible = false;
     m_overlay.fade(m_overlay.zone());
     m_overlay.fade(m_overlay.ghost());
-    reset();
 }
 
 void DragSnapper::handle(const platform::InputEvent& event) {
@@ -68,6 +74,8 @@ void DragSnapper::reset() {
     m_startFrame.reset();
     m_moving = false;
     m_zone.reset();
+    m_barSlot.reset();
+    m_layoutBar.hide();
 }
 
 void DragSnapper::mouseDown() {
@@ -116,7 +124,60 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
     if (auto number = window->windowNumber()) manager.forget(*number);
 }
 
-bool DragSnapper::updateLayoutBar(Point) { return false; }
+bool DragSnapper::updateLayoutBar(Point p) {
+    if (!setting(Prefs::key::kLayoutBar)) return false;
+    std::optional<platform::Screen> display = Display::containingCocoaPoint(p);
+    if (!display) display = m_layoutBar.screen();
+    if (!display) return false;
+    const Point q = accessibilityPoint(p);
+
+    auto barShown = [this] { return m_layoutBar.panel().isVisible() && m_layoutBar.screen(); };
+    const Rect& full = display->frame;
+    const bool hot = p.y >= full.maxY() - kBarHotZoneDepth &&
+                     std::abs(p.x - full.midX()) <= kBarHotZoneShare * full.width();
+    if (hot && !barShown()) {
+        fadePreviews();
+        m_zone.reset();
+        m_layoutBar.show(*display);
+    }
+    if (!barShown()) return false;
+
+    if (auto slot = m_layoutBar.slot(q)) {
+        m_layoutBar.highlight(slot);
+        if (m_barSlot != slot) {
+            // Only on a new slot: the frames are not worked out per event.
+            const auto& layout = LayoutTemplate::all()[static_cast<std::size_t>(slot->templateIndex)];
+            const auto rects = layout.rects(Display::visibleFrameAX(*m_layoutBar.screen()), WindowManager::gap());
+            std::optional<Rect> start;
+            if (!m_overlay.isVisible) start = m_window->readFrame();
+            m_overlay.show(rects[static_cast<std::size_t>(slot->slot)], start, std::nullopt);
+        }
+        m_barSlot = slot;
+        m_zone.reset();
+        return true;
+    }
+
+    m_layoutBar.highlight(std::nullopt);
+    m_barSlot.reset();
+    const Rect bar = m_layoutBar.axFrame();
+    const double top = Display::flip(m_layoutBar.screen()->frame).minY();
+    const Rect keep = bar.insetBy(-kBarKeepMargin, -kBarKeepMargin)
+                          .unionWith(Rect(bar.minX() - kBarKeepMargin, top, bar.width() + 2 * kBarKeepMargin, 1));
+    // The hot zone keeps the bar too: on a display wider than about 1800
+    // points it reaches past the area around the bar, which would close
+    // the bar in the very event that opened it.
+    if (keep.contains(q) || (hot && *display == *m_layoutBar.screen())) {
+        // Nothing chosen, the bar stays open; the previews fade once, not
+        // again with every event.
+        fadePreviews();
+        m_zone.reset();
+        return true;
+    }
+    // Leaving in one stride from a slot: its preview goes with the bar.
+    fadePreviews();
+    m_layoutBar.hide();
+    return false;
+}
 
 void DragSnapper::updateZone() {
     Point p = pointer();
@@ -153,10 +214,20 @@ void DragSnapper::updateZone() {
 }
 
 void DragSnapper::mouseUp() {
-    m_overlay.isVisible = false;
-    m_overlay.fade(m_overlay.zone());
-    m_overlay.fade(m_overlay.ghost());
-    if (m_moving && m_window && m_zone) {
+    fadePreviews();
+    if (m_moving && m_window && m_barSlot && m_layoutBar.screen()) {
+        const LayoutSlot slot = *m_barSlot;
+        const auto& layout = LayoutTemplate::all()[static_cast<std::size_t>(slot.templateIndex)];
+        auto rects = layout.rects(Display::visibleFrameAX(*m_layoutBar.screen()), WindowManager::gap());
+        const auto index = static_cast<std::size_t>(slot.slot);
+        AXWindowRef window = m_window;
+        // Like an edge drop, the drop and the fill hold what they need
+        // themselves and outlive the snapper.
+        platform::mainQueue().after(kDropDelay, [window, rects = std::move(rects), index] {
+            WindowManager::shared().move({{window, rects[index]}}, true, SnapshotAnimator::Style::normal);
+            platform::mainQueue().after(kFillDelay, [window, rects, index] { LayoutFill::run(rects, index, window); });
+        });
+    } else if (m_moving && m_window && m_zone) {
         if (auto display = Display::containingCocoaPoint(pointer())) {
             auto weak = m_self.handle();
             AXWindowRef window = m_window;

@@ -7,6 +7,7 @@
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "manipulation/InputComponent.h"
+#include "manipulation/LayoutBar.h"
 #include "manipulation/ZoneOverlay.h"
 #include "platform/Input.h"
 #include "platform/Screens.h"
@@ -33,6 +34,16 @@ public:
     static constexpr double kMoveThreshold = 1;
     // The previews fade first; the window moves this long after the release.
     static constexpr double kDropDelay = 0.05;
+    // The layout bar opens from the top of a display this deep, within this
+    // share of the display's width on either side of its centre.
+    static constexpr double kBarHotZoneDepth = 12;
+    static constexpr double kBarHotZoneShare = 0.2;
+    // The bar stays open with the pointer this close to it, or anywhere
+    // straight above it up to the display's top edge.
+    static constexpr double kBarKeepMargin = 40;
+    // After a drop on a layout slot, the other slots are asked for this long
+    // after the window was moved.
+    static constexpr double kFillDelay = 0.3;
 
     // Creates the overlay; nothing is watched until start().
     DragSnapper();
@@ -58,6 +69,9 @@ public:
     const std::optional<Rect>& startFrame() const { return m_startFrame; }
     bool moving() const { return m_moving; }
     std::optional<WindowAction> zone() const { return m_zone; }
+    const LayoutBar& layoutBar() const { return m_layoutBar; }
+    // The layout-bar slot under the pointer.
+    std::optional<LayoutSlot> barSlot() const { return m_barSlot; }
 
 private:
     void handle(const platform::InputEvent& event);
@@ -68,8 +82,10 @@ private:
     void restoreSizeIfSnapped(const AXWindowRef& window, const Rect& frame);
     void updateZone();
     // Whether the layout bar owns the pointer (AppKit coordinates) for this
-    // event. There is no layout bar yet, so it never does.
+    // event: it opens, follows slots and stays open around itself.
     bool updateLayoutBar(Point p);
+    // Fades the zone preview and the ghost unless they are gone or going.
+    void fadePreviews();
 
     std::optional<platform::MonitorToken> m_monitor;
     ZoneOverlay m_overlay;
@@ -77,6 +93,8 @@ private:
     std::optional<Rect> m_startFrame;
     bool m_moving = false;
     std::optional<WindowAction> m_zone;
+    LayoutBar m_layoutBar;
+    std::optional<LayoutSlot> m_barSlot;
 
     // The input the monitor was taken from, to give it back there.
     platform::Input* m_input = nullptr;

@@ -23,6 +23,10 @@ std::shared_ptr<platform::View> OverlayViews::makeSwitchPillView(std::shared_ptr
     return std::make_shared<PlainOverlayView>(std::move(look), std::move(press));
 }
 
+std::shared_ptr<platform::View> OverlayViews::makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) {
+    return std::make_shared<PlainOverlayView>(std::move(model));
+}
+
 OverlayViews& OverlayViews::current() {
     static OverlayViews plain;
     auto& views = installed();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,20 @@ struct SwitchPillLook {
     std::string accessibilityHelp = "Choose another window to take this window's place";
 };
 
+// A slot of a layout template: indexes into LayoutTemplate::all() and its slots.
+struct LayoutSlot {
+    int templateIndex = 0;
+    int slot = 0;
+    friend bool operator==(const LayoutSlot&, const LayoutSlot&) = default;
+};
+
+// What the layout bar's view draws: the templates' tiles and the
+// highlighted slot, if any. The bar asks the view to draw again whenever
+// the highlight changes.
+struct LayoutBarModel {
+    std::optional<LayoutSlot> hovered;
+};
+
 // Makes the overlays' content views. The views keep the look they are given
 // and draw it as it is whenever they draw; after changing a look, the
 // overlay calls the view's setNeedsDisplay(). This default makes plain
@@ -95,6 +110,7 @@ public:
     // technology; it shows the pointing hand.
     virtual std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
                                                                std::function<void()> press);
+    virtual std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model);
 
     // The installed factory, else the plain one.
     static OverlayViews& current();
@@ -109,13 +125,15 @@ public:
     explicit PlainOverlayView(std::shared_ptr<const GhostLook> look) : ghost(std::move(look)) {}
     PlainOverlayView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> pressed)
         : pill(std::move(look)), press(std::move(pressed)) {}
+    explicit PlainOverlayView(std::shared_ptr<const LayoutBarModel> model) : layoutBar(std::move(model)) {}
 
     void setNeedsDisplay() override { ++displayRequests; }
 
-    std::shared_ptr<const ZoneLook> zone;       // set for a zone preview
-    std::shared_ptr<const GhostLook> ghost;     // set for a ghost
-    std::shared_ptr<const SwitchPillLook> pill; // set for a switch pill
-    std::function<void()> press;                // the pill's press: a click on it
+    std::shared_ptr<const ZoneLook> zone;            // set for a zone preview
+    std::shared_ptr<const GhostLook> ghost;          // set for a ghost
+    std::shared_ptr<const SwitchPillLook> pill;      // set for a switch pill
+    std::function<void()> press;                     // the pill's press: a click on it
+    std::shared_ptr<const LayoutBarModel> layoutBar; // set for the layout bar
     int displayRequests = 0;
 };
 

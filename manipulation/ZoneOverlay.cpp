@@ -84,6 +84,10 @@ void ZoneOverlay::shown(platform::Panel& panel) {
 void ZoneOverlay::fade(platform::Panel& panel) {
     if (!panel.isVisible()) return;
     PanelState& s = state(panel);
+    // A fade under way goes on: starting it again from where it is would
+    // stretch it with every call, and a caller that fades on every pointer
+    // event would keep the panel on screen for as long as the pointer moves.
+    if (s.fading) return;
     s.fading = true;
     std::uint64_t generation = ++s.generation;
     m_animator.animate(panel, std::nullopt, 0.0, kFadeOutDuration, platform::TimingCurve::linear(),

@@ -37,7 +37,7 @@ public:
     // (Accessibility coordinates) when given. Sets the ghost (none hides it).
     void show(const Rect& axRect, std::optional<Rect> growingFrom, std::optional<Rect> ghostRect);
     // Fades a visible panel out and orders it out at the end, unless it was
-    // asked to show again meanwhile.
+    // asked to show again meanwhile. A panel already fading goes on as it was.
     void fade(platform::Panel& panel);
 
     platform::Panel& zone() { return *m_zone; }

@@ -1,6 +1,7 @@
 // Painting the zone preview and the ghost with QPainter.
 #include "views/QtOverlayViews.h"
 
+#include "views/QtLayoutBarView.h"
 #include "views/SwitchPillView.h"
 
 #include <QFont>
@@ -282,6 +283,10 @@ std::shared_ptr<platform::View> QtOverlayViews::makeGhostView(std::shared_ptr<co
 std::shared_ptr<platform::View> QtOverlayViews::makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
                                                                    std::function<void()> press) {
     return std::make_shared<QtSwitchPillView>(std::move(look), std::move(press));
+}
+
+std::shared_ptr<platform::View> QtOverlayViews::makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) {
+    return std::make_shared<QtLayoutBarView>(std::move(model));
 }
 
 } // namespace halvorin::views

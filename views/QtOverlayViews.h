@@ -96,6 +96,7 @@ public:
     std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look) override;
     std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
                                                        std::function<void()> press) override;
+    std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) override;
 };
 
 } // namespace halvorin::views

@@ -15,6 +15,11 @@ using WA = WindowAction;
 
 class DragSnapperTest : public test::DragFixture {
 protected:
+    void SetUp() override {
+        DragFixture::SetUp();
+        // Without the layout bar the top centre is part of the maximize zone.
+        set("layoutBar", false);
+    }
     // A new gesture with the window back at (x, y, 600, 400) and the
     // half-width cycle of the last drop forgotten.
     void placeWindow(double x, double y) {

@@ -27,6 +27,11 @@ constexpr double kStep = platform::PanelAnimator::kStepInterval;
 
 class ZoneOverlayTest : public test::DragFixture {
 protected:
+    void SetUp() override {
+        DragFixture::SetUp();
+        // Without the layout bar the top centre is part of the maximize zone.
+        set("layoutBar", false);
+    }
     // Moving, with the pointer in `zone` and the preview settled there.
     void settleIn(Point zone) {
         grabAndMove();
@@ -40,7 +45,7 @@ protected:
 
 TEST_F(ZoneOverlayTest, BothPanelsAreMadeOnceAsClickThroughFloatingOverlays) {
     auto panels = desktop.panels();
-    ASSERT_EQ(panels.size(), 2u) << "made with the snapper, before any drag";
+    ASSERT_EQ(panels.size(), 3u) << "made with the snapper, before any drag: zone, ghost and layout bar";
     for (auto* panel : panels) {
         EXPECT_EQ(panel->level(), platform::panelLevel::kFloating);
         EXPECT_TRUE(panel->ignoresMouseEvents());

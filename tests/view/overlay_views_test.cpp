@@ -3,6 +3,9 @@
 // rendered off screen; the renders are kept as PNGs in the build folder.
 #include "views/QtOverlayViews.h"
 
+#include "manipulation/LayoutBar.h"
+#include "views/QtLayoutBarView.h"
+
 #include "support/QtTestApp.h"
 
 #include <QAccessible>
@@ -289,6 +292,59 @@ TEST_F(OverlayViewsTest, WithoutTranslucencyBothAreOutlinesThatLeaveWhatIsBeneat
     expectRgbNear(drawn.pixelColor(250, static_cast<int>(badge.top()) + 3), testPalette().color(QPalette::Window), 1,
                   "the badge is a small card");
     expectRgbNear(drawn.pixelColor(60, 2), kAccent, 1, "dashes in the accent colour, seen on any desktop");
+}
+
+TEST_F(OverlayViewsTest, TheLayoutBarShowsEveryTemplatesSlotsWithTheHoveredOneInTheAccentColour) {
+    auto model = std::make_shared<LayoutBarModel>();
+    auto view = factory.makeLayoutBarView(model);
+    auto* widget = dynamic_cast<LayoutBarWidget*>(widgetOf(view));
+    ASSERT_NE(widget, nullptr);
+    // "Main + Stack", its lower right cell.
+    model->hovered = LayoutSlot{4, 2};
+    view->setNeedsDisplay();
+    widget->settle();
+    const QSize size(static_cast<int>(LayoutBar::width()), static_cast<int>(LayoutBar::kHeight));
+    QPalette palette = testPalette();
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    const QImage image = render(*widget, size, palette);
+    keep(image, "layout_bar.png");
+
+    auto centre = [](const Rect& r) { return QPoint(static_cast<int>(r.midX()), static_cast<int>(r.midY())); };
+    expectRgbNear(image.pixelColor(centre(LayoutBar::slotRect(4, 2))), kAccent, 3, "the hovered cell");
+    for (const auto& [t, s] : {std::pair{4, 1}, std::pair{0, 0}, std::pair{5, 3}}) {
+        const QColor cell = image.pixelColor(centre(LayoutBar::slotRect(t, s)));
+        EXPECT_GT(std::abs(cell.red() - kAccent.red()) + std::abs(cell.blue() - kAccent.blue()), 60)
+            << "cell " << t << "," << s << " is not highlighted";
+    }
+    // The active tile is darker than the others; cells of the active tile
+    // are stronger than those of the others.
+    auto lightness = [&](QPoint p) { return image.pixelColor(p).lightness(); };
+    const Rect active = LayoutBar::tileRect(4), other = LayoutBar::tileRect(3);
+    EXPECT_LT(lightness(QPoint(static_cast<int>(active.minX()) + 1, static_cast<int>(active.midY()))),
+              lightness(QPoint(static_cast<int>(other.minX()) + 1, static_cast<int>(other.midY()))));
+    EXPECT_LT(lightness(centre(LayoutBar::slotRect(4, 1))), lightness(centre(LayoutBar::slotRect(3, 1))));
+    // The strip's corners are rounded off: nothing painted at the very corner.
+    EXPECT_EQ(alphaAt(image, 0, 0), 0);
+    EXPECT_GT(alphaAt(image, size.width() / 2, 2), 200);
+    // Something is written under each tile: its name.
+    for (int i = 0; i < 6; ++i) {
+        const Rect label = LayoutBar::labelFrame(i);
+        int dark = 0;
+        for (int x = static_cast<int>(label.minX()); x < static_cast<int>(label.maxX()); ++x)
+            for (int y = static_cast<int>(label.minY()); y < static_cast<int>(label.minY()) + 12; ++y)
+                dark += image.pixelColor(x, y).lightness() < 160;
+        EXPECT_GT(dark, 10) << "the name of tile " << i;
+    }
+
+    // Without a compositor: shaped to the rounded strip, drawn opaque.
+    auto* qtView = dynamic_cast<qt::QtView*>(view.get());
+    const QRegion shape = qtView->outlineShape(size);
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(320, 52)));
+    qtView->setOutlined(true);
+    const QImage opaque = render(*widget, size, palette);
+    keep(opaque, "layout_bar_opaque.png");
+    EXPECT_EQ(alphaAt(opaque, 320, 90), 255);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // configuration (a title bar drag moves the window); screenshots of the
 // preview are kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/Keys.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
 #include "e2e/support/TitleBarDrag.h"
@@ -185,6 +186,68 @@ TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
     drag->drop();
     EXPECT_TRUE(probe().waitFor(followed, kXTimeout))
         << "after the release the xterm is at " << *probe().outerFrame(term);
+}
+
+TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsksForTheOtherSlot) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const xcb_window_t others[] = {openXterm("alpha", "40x10+60+620"), openXterm("bravo", "40x10+600+700"),
+                                   openXterm("charlie", "40x10+1100+640")};
+    xcb_window_t term = openXterm("dragged", "80x24+400+250");
+
+    // The bar: 640 by 104, centred, 10 below the top (no panel here).
+    const Rect bar(480, 10, 640, 104);
+    auto barShown = [&] {
+        return halvorinOverlay([&](const Rect& r) {
+                   return std::abs(r.minX() - bar.minX()) <= 2 && std::abs(r.minY() - bar.minY()) <= 2 &&
+                          r.size == bar.size;
+               })
+            .has_value();
+    };
+    ASSERT_TRUE(drag->to(term, {800, 3}));
+    EXPECT_TRUE(drag->holdUntil({3, 0}, barShown)) << "no layout bar; halvorin shows" << halvorinOverlays();
+
+    // Onto the second cell of the first tile ("Halves"), at (61.5, 15.5,
+    // 43, 53) in the bar: the preview shows the right half.
+    const Point slot{bar.minX() + 83, bar.minY() + 42};
+    for (int i = 1; i <= 10; ++i)
+        drag->moveTo(drag->target.x + (slot.x - drag->target.x) * i / 10,
+                     drag->target.y + (slot.y - drag->target.y) * i / 10);
+    drag->target = slot;
+    EXPECT_TRUE(drag->holdUntil({0, 2}, [&] { return previewAt(kRightHalf) && barShown(); }))
+        << "no preview of the right half under the bar; halvorin shows" << halvorinOverlays();
+    screenshot("layout_bar");
+
+    drag->drop();
+    EXPECT_TRUE(landsOn(probe(), term, kRightHalf, kXTimeout));
+    EXPECT_TRUE(probe().waitFor([&] { return !barShown(); }, kXTimeout)) << "the bar stays";
+    // The picker asks for the left half, the other slot (2 of 2).
+    auto pickerOverLeftHalf = [&] {
+        return halvorinOverlay([&](const Rect& r) {
+                   return r.maxX() <= kLeftHalf.maxX() + 8 &&
+                          r.width() * r.height() >= 0.8 * kLeftHalf.width() * kLeftHalf.height();
+               })
+            .has_value();
+    };
+    ASSERT_TRUE(probe().waitFor(pickerOverLeftHalf, kXTimeout))
+        << "no picker over the left half; halvorin shows" << halvorinOverlays();
+    screenshot("layout_fill_picker");
+
+    // Return picks the selected card; it fills the left half. The picker
+    // takes the keyboard a moment after it shows: until an xterm lands
+    // there, Return again.
+    auto filled = [&] {
+        for (xcb_window_t w : others)
+            if (landsOn(probe(), w, kLeftHalf, std::chrono::milliseconds(300))) return true;
+        return false;
+    };
+    bool done = false;
+    for (int i = 0; i < 20 && !done; ++i) {
+        chord(probe().connection(), {keysym::kReturn});
+        done = filled();
+    }
+    EXPECT_TRUE(done) << "no xterm filled the left half; halvorin shows" << halvorinOverlays();
+    EXPECT_TRUE(probe().waitFor([&] { return !pickerOverLeftHalf(); }, kXTimeout)) << "the picker stays";
+    EXPECT_TRUE(landsOn(probe(), term, kRightHalf, kXTimeout)) << "the dropped xterm stays in its slot";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,

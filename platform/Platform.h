@@ -15,6 +15,7 @@
 #include "platform/Notifications.h"
 #include "platform/Panel.h"
 #include "platform/Pasteboard.h"
+#include "platform/PointerTap.h"
 #include "platform/Screens.h"
 #include "platform/Sharing.h"
 #include "platform/StatusItem.h"
@@ -46,6 +47,9 @@ public:
     virtual HotKeys& hotKeys() { return m_noHotKeys; }
     // Mouse and keyboard monitors and taps; a desktop without them delivers nothing.
     virtual Input& input() { return m_noInput; }
+    // Pointer presses with a modifier combination, before any window sees
+    // them; a desktop without them refuses every tap.
+    virtual PointerTap& pointerTap() { return m_noPointerTap; }
     // The general pasteboard; a desktop without a clipboard keeps one in memory.
     virtual Pasteboard& pasteboard() { return m_memoryPasteboard; }
     // Alerts, one at a time; a desktop that cannot show them answers each
@@ -81,6 +85,7 @@ public:
 private:
     NoHotKeys m_noHotKeys;
     NoInput m_noInput;
+    NoPointerTap m_noPointerTap;
     MemoryPasteboard m_memoryPasteboard;
     UnattendedAlerts m_unattendedAlerts;
     NoSystemTiling m_noSystemTiling;

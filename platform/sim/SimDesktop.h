@@ -10,6 +10,7 @@
 #include "platform/sim/SimInstalledApplications.h"
 #include "platform/sim/SimModel.h"
 #include "platform/sim/SimPanel.h"
+#include "platform/sim/SimPointerTap.h"
 #include "platform/sim/SimScreens.h"
 #include "platform/sim/SimSettingsFile.h"
 #include "platform/sim/SimStatusItem.h"
@@ -64,6 +65,8 @@ public:
     SimHotKeys& hotKeys() override { return m_hotKeys; }
     // Global monitors and key taps, with a scripted pointer and scripted events.
     SimInput& input() override { return m_input; }
+    // Modifier presses that input().postMouse offers to a tap first.
+    SimPointerTap& pointerTap() override { return m_pointerTap; }
     // Alerts that tests answer or script.
     SimAlerts& alerts() override { return m_alerts; }
     // Desktop notifications, recorded.
@@ -143,7 +146,8 @@ private:
     SimScreens m_screens;
     SimWorkspace m_workspace{*this};
     SimHotKeys m_hotKeys;
-    SimInput m_input{*m_queue};
+    SimPointerTap m_pointerTap;
+    SimInput m_input{*m_queue, &m_pointerTap};
     SimAlerts m_alerts;
     SimDesktopNotifications m_desktopNotifications;
     SimSystemTiling m_systemTiling;

@@ -1,18 +1,20 @@
 // Simulated input: delivering scripted events to monitors and key taps.
 #include "platform/sim/SimInput.h"
 
+#include "platform/sim/SimPointerTap.h"
+
 namespace halvorin::sim {
 
 using platform::EventType;
 using platform::MonitorToken;
 
-SimInput::SimInput(platform::MainQueue& queue)
-    : m_queue(queue), m_hover(queue, {nullptr,
-                                      [this]() -> std::optional<Point> {
-                                          if (m_buttons) return std::nullopt;
-                                          return m_mouse;
-                                      },
-                                      [this](Point location) { reportHover(location); }}) {}
+SimInput::SimInput(platform::MainQueue& queue, SimPointerTap* pointerTap)
+    : m_queue(queue), m_pointerTap(pointerTap), m_hover(queue, {nullptr,
+                                                                [this]() -> std::optional<Point> {
+                                                                    if (m_buttons) return std::nullopt;
+                                                                    return m_mouse;
+                                                                },
+                                                                [this](Point location) { reportHover(location); }}) {}
 
 MonitorToken SimInput::addHoverMonitor(double interval, Handler handler) {
     MonitorToken token = m_next++;
@@ -113,6 +115,8 @@ bool SimInput::post(const platform::InputEvent& event) {
             TapHandler handler = tap->handler;
             if (handler && handler(event)) return true;
         }
+    } else if (m_pointerTap && m_pointerTap->offer(event)) {
+        return true;
     }
     const bool local = isLocal(event.type);
     std::vector<std::shared_ptr<Monitor>> monitors;

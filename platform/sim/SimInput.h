@@ -14,9 +14,12 @@
 
 namespace halvorin::sim {
 
+class SimPointerTap;
+
 class SimInput final : public platform::Input {
 public:
-    explicit SimInput(platform::MainQueue& queue);
+    // Mouse events pass `pointerTap` (not owned), when given, before the monitors.
+    explicit SimInput(platform::MainQueue& queue, SimPointerTap* pointerTap = nullptr);
 
     platform::MonitorToken addGlobalMonitor(platform::EventMask mask, Handler handler) override;
     platform::MonitorToken addLocalMonitor(platform::EventMask mask, Handler handler) override;
@@ -50,7 +53,8 @@ public:
     // then reaches every monitor whose mask has its type, oldest first:
     // the local ones when it went to one of our windows (keyboard events
     // while our window is active or a key tap holds the keyboard, pointer
-    // events over our windows), the global ones otherwise. Monitors and
+    // events over our windows), the global ones otherwise. Mouse events
+    // pass the pointer tap first, which may swallow them. Monitors and
     // taps added or removed by a handler take effect from the next event (a
     // removed one is not called again). Returns whether a tap swallowed the
     // event.
@@ -103,6 +107,7 @@ private:
     bool m_refuseTaps = false;
     bool m_ownWindowActive = false;
     bool m_pointerOverOwn = false;
+    SimPointerTap* m_pointerTap = nullptr;
     std::uint32_t m_buttons = 0; // bit n: mouse event type n's button is down
     platform::HoverThrottle m_hover;
 };

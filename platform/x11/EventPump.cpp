@@ -44,6 +44,17 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         const auto& e = reinterpret_cast<const xcb_key_press_event_t&>(raw);
         return KeyEvent{type == XCB_KEY_PRESS, e.detail, e.state, e.time};
     }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        const auto& e = reinterpret_cast<const xcb_button_press_event_t&>(raw);
+        const auto kind = type == XCB_BUTTON_PRESS ? GrabbedPointerEvent::Kind::press
+                                                   : GrabbedPointerEvent::Kind::release;
+        return GrabbedPointerEvent{kind, e.detail, e.root_x, e.root_y, e.state, e.time};
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(raw);
+        return GrabbedPointerEvent{GrabbedPointerEvent::Kind::motion, 0, e.root_x, e.root_y, e.state, e.time};
+    }
     case XCB_MAPPING_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_mapping_notify_event_t&>(raw);
         if (e.request == XCB_MAPPING_POINTER) return std::nullopt;

@@ -33,6 +33,16 @@ struct KeyEvent {
     std::uint16_t state = 0; // core modifier and button masks
     std::uint32_t time = 0;
 };
+// A pointer event that reached us through a button grab of ours on the
+// root: a press, a release or a motion while a button is held.
+struct GrabbedPointerEvent {
+    enum class Kind : std::uint8_t { press, release, motion };
+    Kind kind = Kind::motion;
+    std::uint8_t button = 0; // presses and releases
+    std::int16_t rootX = 0, rootY = 0;
+    std::uint16_t state = 0; // core modifier and button masks before the event
+    std::uint32_t time = 0;
+};
 // The keyboard mapping or the modifier mapping changed (core MappingNotify,
 // XKB new keyboard or map notify): key codes must be looked up again.
 struct KeyboardMappingEvent {};
@@ -60,7 +70,8 @@ struct SelectionOwnerEvent {
     std::uint32_t owner = 0;
 };
 
-using Event = std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent,
-                           KeyboardMappingEvent, RawPointerEvent, RawKeyEvent, ModifierStateEvent, SelectionOwnerEvent>;
+using Event =
+    std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent, KeyboardMappingEvent,
+                 RawPointerEvent, RawKeyEvent, ModifierStateEvent, SelectionOwnerEvent, GrabbedPointerEvent>;
 
 } // namespace halvorin::x11

@@ -242,7 +242,7 @@ void X11Input::hearHover() {
 }
 
 void X11Input::deliverPointerEvent(EventType type, double timestamp) {
-    if (!(wanted() & maskOf(type))) return;
+    if (!(wanted() & maskOf(type)) || tapHoldsGesture()) return;
     const bool motion = type == EventType::mouseMoved || type == EventType::leftMouseDragged ||
                         type == EventType::rightMouseDragged;
     // Motion comes faster than it is worth reading the pointer for: while
@@ -257,6 +257,7 @@ void X11Input::deliverPointerEvent(EventType type, double timestamp) {
         if (!self) return;
         X11Input& in = **self;
         if (motion) in.m_motionQueued = false;
+        if (in.tapHoldsGesture()) return;
         auto pointer = in.queryPointer();
         if (!pointer) return;
         platform::InputEvent event;

@@ -5,6 +5,7 @@
 #include "platform/HoverThrottle.h"
 #include "platform/Input.h"
 #include "platform/MainQueue.h"
+#include "platform/PointerTap.h"
 #include "platform/x11/Atoms.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Events.h"
@@ -76,6 +77,9 @@ public:
     // The server's time now (ms), read just before: event times map onto
     // the main queue's clock from it.
     void anchorClock(std::uint32_t serverMs) { m_clock.anchor(serverMs, m_queue.now()); }
+    // While `tap` holds a gesture, the raw pointer events (which ignore
+    // grabs) are not global: the gesture belongs to the tap alone.
+    void setPointerTap(const platform::PointerTap* tap) { m_pointerTap = tap; }
 
     // Program flags for a core modifier mask.
     std::uint64_t flagsFor(std::uint16_t state);
@@ -109,6 +113,7 @@ private:
     void deliverKeyboardEvent(platform::EventType type, std::uint16_t mods, double timestamp);
     // To the local or the global monitors whose mask has the event's type.
     void deliver(const platform::InputEvent& event, bool local);
+    bool tapHoldsGesture() const { return m_pointerTap && m_pointerTap->holdsGesture(); }
     void runTaps(const platform::InputEvent& event, const std::function<void()>& unswallowed);
     platform::InputEvent keyInputEvent(const KeyEvent& event);
 
@@ -140,6 +145,7 @@ private:
     std::uint8_t m_mods = 0;
     std::set<xcb_keycode_t> m_keysDown;
     std::unordered_map<xcb_window_t, bool> m_ownWindows;
+    const platform::PointerTap* m_pointerTap = nullptr;
     std::shared_ptr<X11Input*> m_self;
 };
 

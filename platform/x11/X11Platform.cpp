@@ -25,6 +25,7 @@
 #include "platform/x11/X11Input.h"
 #include "platform/x11/X11InstalledApplications.h"
 #include "platform/x11/X11MainQueue.h"
+#include "platform/x11/X11PointerTap.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11SystemTiling.h"
 #include "platform/x11/X11WindowServer.h"
@@ -106,9 +107,9 @@ struct X11Platform::Parts {
           accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
-          input(*conn, atoms, monitors, keyboard, queue, inputExtensions), compositing(*conn, inputExtensions),
-          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm),
-          settingsWatch(defaults, queue) {
+          input(*conn, atoms, monitors, keyboard, queue, inputExtensions), pointerTap(*conn, monitors, keyboard, queue),
+          compositing(*conn, inputExtensions), pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()),
+          systemTiling(wm), settingsWatch(defaults, queue) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 
@@ -134,6 +135,7 @@ struct X11Platform::Parts {
     KeyboardMap keyboard;
     X11HotKeys hotKeys;
     X11Input input;
+    X11PointerTap pointerTap;
     Compositing compositing;
     std::unique_ptr<platform::Pasteboard> pasteboard;
     std::unique_ptr<platform::Sharing> sharing;
@@ -191,6 +193,8 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     // Event times are the server's; one reading of its clock now tells how
     // they map onto ours, before any event may have waited to be read.
     if (const xcb_timestamp_t now = p.helper.serverTime(); now != XCB_CURRENT_TIME) p.input.anchorClock(now);
+    p.pump.addListener([&p](const Event& e) { p.pointerTap.onEvent(e); });
+    p.input.setPointerTap(&p.pointerTap);
     p.pump.addListener([&p](const Event& e) {
         const auto* key = std::get_if<KeyEvent>(&e);
         if (!key) return;
@@ -253,6 +257,7 @@ std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() { return qt:
 
 platform::HotKeys& X11Platform::hotKeys() { return m_parts->hotKeys; }
 platform::Input& X11Platform::input() { return m_parts->input; }
+platform::PointerTap& X11Platform::pointerTap() { return m_parts->pointerTap; }
 platform::Sharing& X11Platform::sharing() { return *m_parts->sharing; }
 
 platform::Pasteboard& X11Platform::pasteboard() {

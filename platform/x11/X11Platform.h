@@ -29,6 +29,7 @@ public:
     std::unique_ptr<platform::StatusItem> makeStatusItem() override;
     platform::HotKeys& hotKeys() override;
     platform::Input& input() override;
+    platform::PointerTap& pointerTap() override;
     // The desktop's clipboard when a QGuiApplication runs, else one in memory.
     platform::Pasteboard& pasteboard() override;
     // Qt dialogs when a QApplication runs, else each answered with its

@@ -22,11 +22,13 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         addStandardScreen();
-        // The drag snapper and the side switchers are real: the trace shows
-        // when they take and give back their monitors (each known by its
-        // mask), in order with the stand-ins' starts and stops.
+        // The drag snapper, linked resize and the side switchers are real:
+        // the trace shows when they take and give back their monitors (each
+        // known by its mask; the drag snapper and linked resize both watch
+        // left-button drags), in order with the stand-ins' starts and stops.
+        // Control+Command drag holds a pointer tap instead, checked on itself.
         desktop.input().onMonitorChange = [](platform::EventMask mask, bool added) {
-            const char* name = mask == DragSnapper::kEventMask        ? "DragSnapper"
+            const char* name = mask == DragSnapper::kEventMask        ? "LeftDrag"
                                : mask == DoubleTapControl::kResetMask ? "DoubleTapControl"
                                : mask == SwitchButton::kEventMask     ? "SwitchButton"
                                                                       : nullptr;
@@ -53,23 +55,20 @@ protected:
     static const Trace& monitoringPass() {
         // The usage tracker, the launch rules and the application index are
         // real: their starts are checked on themselves.
-        static const Trace pass = {"DragSnapper.monitorTaken",      "ModifierDrag.start",        "LinkedResize.start",
-                                   "DoubleTapControl.monitorTaken", "SwitchButton.monitorTaken", "DividerHandle.start"};
+        static const Trace pass = {"LeftDrag.monitorTaken", "LeftDrag.monitorTaken", "DoubleTapControl.monitorTaken",
+                                   "SwitchButton.monitorTaken", "DividerHandle.start"};
         return pass;
     }
     // A pass while the real components run: they keep the monitors they hold.
-    static Trace passWhileRunning() { return {"ModifierDrag.start", "LinkedResize.start", "DividerHandle.start"}; }
+    static Trace passWhileRunning() { return {"DividerHandle.start"}; }
     static const Trace& stopAll() {
-        static const Trace stops = {"DragSnapper.monitorReleased",
-                                    "ModifierDrag.stop",
-                                    "LinkedResize.stop",
-                                    "DoubleTapControl.monitorReleased",
-                                    "SwitchButton.monitorReleased",
+        static const Trace stops = {"LeftDrag.monitorReleased", "LeftDrag.monitorReleased",
+                                    "DoubleTapControl.monitorReleased", "SwitchButton.monitorReleased",
                                     "DividerHandle.stop"};
         return stops;
     }
     // A stop while nothing runs: only the stand-ins say so.
-    static Trace stopNotRunning() { return {"ModifierDrag.stop", "LinkedResize.stop", "DividerHandle.stop"}; }
+    static Trace stopNotRunning() { return {"DividerHandle.stop"}; }
     // Every registration attempt the desktop has seen; a pass makes 29.
     int hotKeyAttempts() { return desktop.hotKeys().attemptCount(); }
     std::size_t liveHotKeys() { return desktop.hotKeys().registrations().size(); }
@@ -208,14 +207,17 @@ TEST_F(AppDelegateTest, TrustPollStartsMonitoringOnTheFirstTickThatFindsTrust) {
 TEST_F(AppDelegateTest, MonitoringFollowsTheSwitches) {
     auto delegate = launchAndSettle();
     take();
+    EXPECT_TRUE(delegate->modifierDrag.isRunning());
+    EXPECT_TRUE(desktop.pointerTap().hasTap());
     set("linkedResize", false);
+    set("modifierDrag", false);
     set("snapGroups", false);
     delegate->startInputMonitoring();
-    Trace expected = passWhileRunning();
-    expected[1] = "LinkedResize.stop";
-    EXPECT_EQ(take(), expected);
+    EXPECT_EQ(take(), concat({{"LeftDrag.monitorReleased"}, passWhileRunning()}));
     EXPECT_FALSE(SnapGroups::shared().isRunning());
     EXPECT_FALSE(delegate->linkedResize.isRunning());
+    EXPECT_FALSE(delegate->modifierDrag.isRunning());
+    EXPECT_FALSE(desktop.pointerTap().hasTap()) << "the pointer tap is given back";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
     EXPECT_TRUE(UsageTracker::shared().isStarted());
 }
@@ -229,16 +231,16 @@ TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
     desktop.accessibility().setTrusted(true);
     PanelWindows::shared().onPrefsChanged();
     EXPECT_EQ(take(), passWhileRunning());
-    // The drag snapper's monitor, the snap groups' click monitor, the
-    // double tap's three and the switch pill's two.
-    EXPECT_EQ(desktop.input().monitorCount(), 7u);
+    // The drag snapper's and linked resize's monitors, the snap groups'
+    // click monitor, the double tap's three and the switch pill's two.
+    EXPECT_EQ(desktop.input().monitorCount(), 8u);
     set("dragSnap", false);
     PanelWindows::shared().onPrefsChanged();
     Trace off = take();
     ASSERT_FALSE(off.empty());
-    EXPECT_EQ(off.front(), "DragSnapper.monitorReleased") << "switched off: the monitor is given back";
+    EXPECT_EQ(off.front(), "LeftDrag.monitorReleased") << "switched off: the monitor is given back";
     EXPECT_FALSE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 6u);
+    EXPECT_EQ(desktop.input().monitorCount(), 7u);
 }
 
 TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
@@ -259,7 +261,7 @@ TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_TRUE(HotKeyCenter::shared().failures().empty()) << "a pass gives back what the last one held";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 7u) << "the snap groups keep running and keep theirs";
+    EXPECT_EQ(desktop.input().monitorCount(), 8u) << "the snap groups keep running and keep theirs";
 
     desktop.workspaceCenter().post(n::kSessionDidBecomeActive);
     desktop.accessibility().setTrusted(false);
@@ -345,7 +347,7 @@ TEST_F(AppDelegateTest, SettingsEditedByHandReachTheRunningProgram) {
     advance(0.2);
     Trace off = take();
     ASSERT_FALSE(off.empty());
-    EXPECT_EQ(off.front(), "DragSnapper.monitorReleased");
+    EXPECT_EQ(off.front(), "LeftDrag.monitorReleased");
     EXPECT_FALSE(delegate->dragSnapper.isRunning());
     EXPECT_EQ(hotKeyAttempts(), attempts) << "no shortcut changed";
 

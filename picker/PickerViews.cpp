@@ -17,6 +17,11 @@ std::shared_ptr<platform::View> PickerViews::makePickerView(std::shared_ptr<Pick
 PickerImageRef PickerViews::appIcon(const platform::RunningApplication&) { return nullptr; }
 PickerImageRef PickerViews::installedAppIcon(const std::string&) { return nullptr; }
 
+PickerImageRef PickerViews::windowPreview(const platform::CapturedImageRef& picture, double pixelsPerPoint) {
+    if (!picture) return nullptr;
+    return std::make_shared<CapturedPickerImage>(picture, pixelsPerPoint);
+}
+
 std::shared_ptr<platform::View> PickerViews::makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook>) {
     return std::make_shared<platform::View>();
 }

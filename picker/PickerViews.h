@@ -6,6 +6,7 @@
 #include "picker/PickerImage.h"
 #include "picker/PickerModel.h"
 #include "platform/Panel.h"
+#include "platform/WindowCapture.h"
 #include "platform/Workspace.h"
 
 #include <memory>
@@ -29,6 +30,9 @@ public:
     // The icon of an installed application from its entry's icon (a theme
     // name or a file); null when there is none to show.
     virtual PickerImageRef installedAppIcon(const std::string& icon);
+    // A window's live preview from its captured picture, `pixelsPerPoint`
+    // of its pixels making one point.
+    virtual PickerImageRef windowPreview(const platform::CapturedImageRef& picture, double pixelsPerPoint);
     // The content of a launch placeholder's panel, drawn from `look`.
     virtual std::shared_ptr<platform::View> makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook> look);
 
@@ -36,6 +40,18 @@ public:
     static PickerViews& current();
     // Pickers opened from now on use `views`; null goes back to the plain one.
     static void install(std::shared_ptr<PickerViews> views);
+};
+
+// A captured picture as the plain views keep it.
+class CapturedPickerImage final : public PickerImage {
+public:
+    CapturedPickerImage(platform::CapturedImageRef picture, double pixelsPerPoint)
+        : picture(std::move(picture)), pixelsPerPoint(pixelsPerPoint > 0 ? pixelsPerPoint : 1) {}
+    Size size() const override {
+        return picture ? Size{picture->width / pixelsPerPoint, picture->height / pixelsPerPoint} : Size{};
+    }
+    platform::CapturedImageRef picture;
+    double pixelsPerPoint;
 };
 
 // A plain view: the model it shows, and how often that model asked it to draw again.

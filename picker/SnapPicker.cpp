@@ -272,7 +272,42 @@ void SnapPicker::present(const std::shared_ptr<PickerModel>& model, const Rect& 
     loadThumbnails(model);
 }
 
-void SnapPicker::loadThumbnails(const std::shared_ptr<PickerModel>&) {}
+void SnapPicker::loadThumbnails(const std::shared_ptr<PickerModel>& model) {
+    if (!model || !model->previewsEnabled) return;
+    std::map<std::uint32_t, int> ids;
+    for (const PickerItem& item : model->items())
+        if (item.window)
+            if (auto number = item.window->windowNumber(); number && *number != 0) ids[*number] = item.id;
+    if (ids.empty()) return;
+
+    // This showing's captures; a later showing or the close gives them up.
+    auto cancel = std::make_shared<platform::CaptureCancel>();
+    m_previewCaptures = cancel;
+    std::weak_ptr<PickerModel> weakModel = model;
+    platform::windowCapture().shareableWindows(
+        [ids = std::move(ids), weakModel, cancel](std::optional<std::vector<platform::ShareableWindow>> windows) {
+            if (!windows || cancel->cancelled() || weakModel.expired()) return;
+            for (const platform::ShareableWindow& window : *windows) {
+                auto it = ids.find(window.number);
+                if (it == ids.end()) continue;
+                const auto display = Display::bestForAX(window.frame);
+                const double scale = display && display->scale > 0 ? display->scale : 1;
+                // The window's own pixels, at most kPreviewWidth points wide;
+                // never more pixels than the window has.
+                const int maxPixels = static_cast<int>(kPreviewWidth * scale);
+                platform::windowCapture().captureWindow(
+                    window.number, maxPixels,
+                    [id = it->second, weakModel, scale](platform::CapturedImageRef picture) {
+                        // A model released since (the picker closed) shows nothing.
+                        auto model = weakModel.lock();
+                        if (!model || !picture) return;
+                        model->setThumbnail(id, PickerViews::current().windowPreview(picture, scale));
+                    },
+                    cancel);
+            }
+        },
+        cancel);
+}
 
 void SnapPicker::pick(const PickerItem& item, const Rect& area, const Place& place) {
     std::shared_ptr<PickerModel> picked = m_model;
@@ -328,6 +363,11 @@ bool SnapPicker::tapKey(const platform::InputEvent& event) {
 
 void SnapPicker::dismiss(bool animated) {
     stopKeyCapture();
+    if (m_previewCaptures) {
+        // Captures of a picker that closed would only cost time.
+        m_previewCaptures->cancel();
+        m_previewCaptures.reset();
+    }
     if (m_clickMonitor) {
         platform::current().input().removeMonitor(*m_clickMonitor);
         m_clickMonitor.reset();

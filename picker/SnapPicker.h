@@ -14,6 +14,7 @@
 #include "platform/Panel.h"
 #include "platform/PanelAnimator.h"
 #include "platform/Screens.h"
+#include "platform/WindowCapture.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     static constexpr double kFadeDuration = 0.18;
     // A pick leaves the view this long to start its fade before the panel closes.
     static constexpr double kPickCloseDelay = 0.06;
+    // Live previews are at most this many points wide.
+    static constexpr double kPreviewWidth = 640;
     // A window covering more than this share of the smaller of it and the
     // area decides whether the area is filled ...
     static constexpr double kDecidingOverlap = 0.3;
@@ -90,7 +93,8 @@ private:
     void startKeyCapture();
     void stopKeyCapture();
     bool tapKey(const platform::InputEvent& event);
-    // Where the live previews start; they come with the capture code.
+    // Starts the live previews of a showing: every window card's picture,
+    // captured concurrently, each applied to the model as it arrives.
     void loadThumbnails(const std::shared_ptr<PickerModel>& model);
     // The divider ratio remembered for the staying and the picked window's
     // applications, for the halves only.
@@ -104,6 +108,8 @@ private:
     std::shared_ptr<PickerModel> m_model;
     std::optional<platform::MonitorToken> m_clickMonitor;
     std::optional<platform::MonitorToken> m_keyTap;
+    // The open showing's preview captures.
+    platform::CaptureCancelRef m_previewCaptures;
 
     platform::MainQueue& m_queue;
     platform::PanelAnimator m_animator;

@@ -1,22 +1,23 @@
-// STAND-IN for the capture of window previews: the permission and the
-// warm-up. Previews are allowed until the capture code says otherwise
-// (nothing asks for a permission yet, and cards without a preview show their
-// application's icon); the requests are recorded.
+// Whether the picker may show live previews, and the capture warm-up that
+// readies the desktop's capture before the first previews or move snapshots.
 #pragma once
 
 namespace halvorin {
 
 namespace CapturePermission {
-// Whether window previews may be captured.
+// Whether windows can be captured on this desktop.
 bool preflight();
-// Asks the desktop for the permission.
+// The "Show live previews" answer: there is no permission to grant on this
+// desktop, so it readies the capture (the warm-up) for the next showing.
 void request();
-// Tests stage the answer of preflight().
-void setAllowed(bool allowed);
 } // namespace CapturePermission
 
 namespace CaptureWarmUp {
+// Starts one warm-up unless one is running or capture is not available;
+// returns at once.
 void run();
-}
+// Whether a warm-up is under way.
+bool running();
+} // namespace CaptureWarmUp
 
 } // namespace halvorin

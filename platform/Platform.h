@@ -20,6 +20,7 @@
 #include "platform/Sharing.h"
 #include "platform/StatusItem.h"
 #include "platform/SystemTiling.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
@@ -74,6 +75,9 @@ public:
     void promptForTrust(const DesktopNotification& notification);
     // Starting the program at login; a desktop without it keeps a switch in memory.
     virtual LoginItem& loginItem() { return m_memoryLoginItem; }
+    // Pictures of windows and of the desktop behind them; a desktop without
+    // them has none available.
+    virtual WindowCapture& windowCapture() { return m_noWindowCapture; }
 
     // The program's own notifications ("HalvorinShortcutsChanged", …).
     NotificationCenter& defaultCenter() { return m_default; }
@@ -94,6 +98,7 @@ private:
     StandardErrorNotifications m_standardErrorNotifications;
     TrustPrompt m_trustPrompt;
     MemoryLoginItem m_memoryLoginItem;
+    NoWindowCapture m_noWindowCapture;
     NotificationCenter m_default;
     NotificationCenter m_workspace;
     NotificationCenter m_distributed;
@@ -122,5 +127,6 @@ inline Pasteboard& pasteboard() { return current().pasteboard(); }
 inline Sharing& sharing() { return current().sharing(); }
 inline InstalledApplications& installedApplications() { return current().installedApplications(); }
 inline DesktopNotifications& desktopNotifications() { return current().desktopNotifications(); }
+inline WindowCapture& windowCapture() { return current().windowCapture(); }
 
 } // namespace halvorin::platform

@@ -11,7 +11,7 @@
 #          there is no display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
-#          awesome), a nested server, tools that drive X clients and read
+#          awesome), a compositing manager, a nested server, tools that drive X clients and read
 #          the clipboard, a GTK 3 header-bar window, the accessibility bus
 #          a screen reader reads the settings window through, clang's
 #          sanitizer runtime, valgrind for instruction counts, ccache for
@@ -36,7 +36,7 @@ HALVORIN_PKGS_BUILD=(
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xfconf fluxbox awesome xserver-xephyr xdotool wmctrl xclip gtk-3-examples at-spi2-core
+  xfwm4 xfconf fluxbox awesome xcompmgr xserver-xephyr xdotool wmctrl xclip gtk-3-examples at-spi2-core
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
 )

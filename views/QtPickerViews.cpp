@@ -51,6 +51,17 @@ PickerImageRef QtPickerViews::appIcon(const platform::RunningApplication& app) {
     return icon;
 }
 
+PickerImageRef QtPickerViews::windowPreview(const platform::CapturedImageRef& picture, double pixelsPerPoint) {
+    if (!picture || picture->width <= 0 || picture->height <= 0) return nullptr;
+    // The image keeps the picture alive for as long as it shares its pixels.
+    auto* keep = new platform::CapturedImageRef(picture);
+    QImage image(
+        reinterpret_cast<const uchar*>(picture->pixels.data()), picture->width, picture->height,
+        static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* held) { delete static_cast<platform::CapturedImageRef*>(held); }, keep);
+    return std::make_shared<QtPickerImage>(std::move(image), pixelsPerPoint);
+}
+
 PickerImageRef QtPickerViews::installedAppIcon(const std::string& icon) {
     const QString name = QString::fromStdString(icon);
     const QString key = QStringLiteral("entry\n") + name;

@@ -32,6 +32,8 @@ public:
     // name; the placeholder icon when neither gives a picture.
     PickerImageRef installedAppIcon(const std::string& icon) override;
     std::shared_ptr<platform::View> makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook> look) override;
+    // The picture's pixels as a Qt image.
+    PickerImageRef windowPreview(const platform::CapturedImageRef& picture, double pixelsPerPoint) override;
 
     // The placeholder: a soft grey tile with a window on it.
     static PickerImageRef placeholderIcon();

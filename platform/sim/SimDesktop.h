@@ -15,6 +15,7 @@
 #include "platform/sim/SimSettingsFile.h"
 #include "platform/sim/SimStatusItem.h"
 #include "platform/sim/SimSystemTiling.h"
+#include "platform/sim/SimWindowCapture.h"
 #include "platform/sim/SimWindowServer.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/VirtualMainQueue.h"
@@ -81,6 +82,8 @@ public:
     SimSystemTiling& systemTiling() override { return m_systemTiling; }
     // The installed applications, staged by tests, with scripted launches.
     SimInstalledApplications& installedApplications() override { return m_installedApplications; }
+    // Window pictures, unavailable until a test stages them.
+    SimWindowCapture& windowCapture() override { return m_windowCapture; }
 
     // --- Applications, in the order the workspace lists them.
     Application& addApplication(std::int32_t pid, std::string bundleIdentifier, std::string name,
@@ -152,6 +155,7 @@ private:
     SimDesktopNotifications m_desktopNotifications;
     SimSystemTiling m_systemTiling;
     SimInstalledApplications m_installedApplications{*m_queue};
+    SimWindowCapture m_windowCapture{*this, m_queue};
 
     std::vector<std::unique_ptr<Application>> m_applications;
     std::map<std::uint64_t, std::unique_ptr<Window>> m_windows;

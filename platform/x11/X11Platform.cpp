@@ -28,6 +28,7 @@
 #include "platform/x11/X11PointerTap.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11SystemTiling.h"
+#include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -109,7 +110,7 @@ struct X11Platform::Parts {
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
           input(*conn, atoms, monitors, keyboard, queue, inputExtensions), pointerTap(*conn, monitors, keyboard, queue),
           compositing(*conn, inputExtensions), pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()),
-          systemTiling(wm), settingsWatch(defaults, queue) {
+          systemTiling(wm), settingsWatch(defaults, queue), capture(queue, monitors) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 
@@ -148,6 +149,8 @@ struct X11Platform::Parts {
     X11DesktopNotifications desktopNotifications{bus};
     std::unique_ptr<LoginWatch> login;
     platform::XdgAutostart loginItem{platform::XdgAutostart::standardPlaces()};
+    // Its worker posts to the queue: it stops before the queue goes.
+    X11WindowCapture capture;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
@@ -269,6 +272,7 @@ platform::SystemTiling& X11Platform::systemTiling() { return m_parts->systemTili
 platform::InstalledApplications& X11Platform::installedApplications() { return m_parts->installedApplications; }
 platform::DesktopNotifications& X11Platform::desktopNotifications() { return m_parts->desktopNotifications; }
 platform::LoginItem& X11Platform::loginItem() { return m_parts->loginItem; }
+platform::WindowCapture& X11Platform::windowCapture() { return m_parts->capture; }
 
 void X11Platform::terminate() { QCoreApplication::quit(); }
 

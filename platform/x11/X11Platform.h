@@ -43,6 +43,8 @@ public:
     // org.freedesktop.Notifications on the session bus, else standard error.
     platform::DesktopNotifications& desktopNotifications() override;
     platform::LoginItem& loginItem() override;
+    // On a worker thread with its own connection (Composite, MIT-SHM).
+    platform::WindowCapture& windowCapture() override;
     // Quits the Qt event loop.
     void terminate() override;
 

@@ -103,6 +103,7 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
 
 TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     set("welcomed", true);
+    desktop.windowCapture().setAvailable(true);
     auto delegate = launch();
     desktop.systemTiling().stage(true, std::nullopt);
     EXPECT_EQ(take(), monitoringPass()) << "monitoring starts during launch, before the offer";
@@ -112,8 +113,10 @@ TEST_F(AppDelegateTest, WelcomedAndTrustedMakesTheOfferAfterOneSecond) {
     advance(0.99);
     EXPECT_TRUE(take().empty());
     EXPECT_TRUE(desktop.alerts().shown().empty());
+    EXPECT_EQ(desktop.windowCapture().prepareCount(), 0);
     advance(0.01);
-    EXPECT_EQ(take(), (Trace{"CaptureWarmUp.run"}));
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(desktop.windowCapture().prepareCount(), 1) << "the capture warm-up";
     ASSERT_EQ(desktop.alerts().shown().size(), 1u) << "the tiling offer";
     EXPECT_EQ(desktop.alerts().shown().front().message, "Turn off Simulated window tiling?");
     EXPECT_EQ(desktop.accessibility().promptCount(), 0);

@@ -60,6 +60,7 @@ class SnapPickerTest : public test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        desktop.windowCapture().setAvailable(true);
         screen = addStandardScreen();
         addApp(10, "Editor");
         addApp(20, "Mail");
@@ -76,7 +77,6 @@ protected:
     }
     void TearDown() override {
         PickerViews::install(nullptr);
-        CapturePermission::setAllowed(true);
         EngineFixture::TearDown();
     }
 
@@ -219,7 +219,7 @@ TEST_F(SnapPickerTest, CardsAreTheOtherWindowsRankedByPairingAndUsage) {
     // A "pairCounts" that is not all integers counts nothing.
     set("pairCounts", {{"org.example.editor|org.example.notes", 2}, {"x|y", "three"}});
     UsageTracker::shared().record("org.example.terminal", -25.0);
-    CapturePermission::setAllowed(false);
+    desktop.windowCapture().setAvailable(false);
     showRecording();
     EXPECT_THAT(cardTitles(), ElementsAre("Mail:Inbox", "Notes:Todo", "Terminal")) << "front to back";
     EXPECT_EQ(model().suggestedCount(), 0);
@@ -384,8 +384,7 @@ TEST_F(SnapPickerTest, CancellingNeverPlacesAndAlwaysReleasesTheKeyboard) {
         EXPECT_TRUE(placed.empty());
         editor->frame = kLeftHalf;
     }
-    EXPECT_EQ(std::count(standInTrace().begin(), standInTrace().end(), "CapturePermission.request"), 1)
-        << "asked for once, by the button";
+    EXPECT_EQ(desktop.windowCapture().prepareCount(), 1) << "readied once, by the button";
 }
 
 TEST_F(SnapPickerTest, ASecondShowingReplacesTheFirstAtOnce) {
@@ -610,6 +609,98 @@ TEST_F(SnapPickerTest, AGoneControllerLeavesNothingBehind) {
     EXPECT_FALSE(key(kReturn));
     advance(1);
     EXPECT_TRUE(placed.empty());
+}
+
+} // namespace
+} // namespace halvorin
+
+namespace halvorin {
+namespace {
+
+class LivePreviewsTest : public SnapPickerTest {
+protected:
+    sim::SimWindowCapture& capture() { return desktop.windowCapture(); }
+    const platform::CapturedImage* preview(const sim::Window& w) {
+        auto it = model().thumbnails().find(cardFor(w).id);
+        if (it == model().thumbnails().end()) return nullptr;
+        auto* image = dynamic_cast<const CapturedPickerImage*>(it->second.get());
+        return image ? image->picture.get() : nullptr;
+    }
+};
+
+TEST_F(LivePreviewsTest, EachCardGetsItsPictureAsItsCaptureFinishes) {
+    mail->frame = Rect(0, 25, 1600, 1000);
+    capture().setWindowDelay(mail->number, 0.1);
+    capture().setWindowDelay(notes->number, 0.03);
+    capture().failWindow(terminal->number);
+    showRecording();
+    EXPECT_TRUE(model().thumbnails().empty());
+    desktop.mainQueue().runPending();
+    // Every window card's window, concurrently, at most 640 points wide at
+    // the display's scale; the editor has no card.
+    ASSERT_EQ(capture().windowRequests().size(), 3u);
+    for (const auto& request : capture().windowRequests()) {
+        EXPECT_NE(request.number, editor->number);
+        EXPECT_EQ(request.maxPixelWidth, static_cast<int>(640 * screen.scale));
+    }
+
+    advance(0.03);
+    EXPECT_EQ(model().thumbnails().size(), 1u);
+    ASSERT_TRUE(preview(*notes));
+    EXPECT_EQ(preview(*notes)->pixel(0, 0), sim::SimWindowCapture::colourOf(notes->number));
+    advance(0.07);
+    ASSERT_TRUE(preview(*mail));
+    EXPECT_EQ(preview(*mail)->width, static_cast<int>(640 * screen.scale)) << "capped, its shape kept";
+    EXPECT_EQ(preview(*mail)->height, static_cast<int>(400 * screen.scale));
+    EXPECT_FALSE(preview(*terminal)) << "a failed capture keeps the icon";
+    EXPECT_EQ(model().thumbnails().size(), 2u);
+}
+
+TEST_F(LivePreviewsTest, WithoutCaptureNothingIsAsked) {
+    capture().setAvailable(false);
+    showRecording();
+    advance(0.5);
+    EXPECT_FALSE(model().previewsEnabled);
+    EXPECT_TRUE(model().thumbnails().empty());
+    EXPECT_EQ(capture().listRequests(), 0);
+    EXPECT_TRUE(capture().windowRequests().empty());
+}
+
+TEST_F(LivePreviewsTest, AClosedOrReplacedShowingGivesUpItsCaptures) {
+    capture().setDelay(0.1);
+    showRecording();
+    std::weak_ptr<PickerModel> first = picker().model();
+    advance(0.1); // the list arrives and the captures start
+    ASSERT_EQ(capture().windowRequests().size(), 3u);
+    // A new showing replaces the first before any picture arrived.
+    showRecording();
+    advance(0.2);
+    EXPECT_TRUE(first.expired()) << "the first model is released";
+    EXPECT_EQ(capture().cancelledAnswers(), 3) << "the first showing's pictures are never delivered";
+    EXPECT_EQ(model().thumbnails().size(), 3u) << "the second showing's are";
+
+    // Closing gives up the captures still running.
+    showRecording();
+    advance(0.15);
+    picker().dismiss(false);
+    advance(0.2);
+    EXPECT_EQ(capture().cancelledAnswers(), 6);
+}
+
+TEST_F(LivePreviewsTest, WarmUpRunsOneAtATime) {
+    capture().setPrepareDelay(0.5);
+    CaptureWarmUp::run();
+    CaptureWarmUp::run();
+    EXPECT_EQ(capture().prepareCount(), 1);
+    EXPECT_TRUE(CaptureWarmUp::running());
+    advance(0.5);
+    EXPECT_FALSE(CaptureWarmUp::running());
+    CaptureWarmUp::run();
+    EXPECT_EQ(capture().prepareCount(), 2) << "after it ended, a new one starts";
+    advance(0.5);
+    capture().setAvailable(false);
+    CaptureWarmUp::run();
+    EXPECT_EQ(capture().prepareCount(), 2) << "nothing without capture";
 }
 
 } // namespace

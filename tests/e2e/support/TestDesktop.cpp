@@ -1,6 +1,8 @@
 // A private X desktop for one end-to-end test.
 #include "e2e/support/TestDesktop.h"
 
+#include "support/QtTestApp.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -179,6 +181,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     m_probe = std::make_unique<XProbe>(m_display);
     launchWindowManager();
     waitForWindowManager();
+    if (m_setup.compositing && m_setup.wm != WindowManagerKind::xfwm4) startCompositingManager();
 
     // The program under test talks to the display this fixture made, and
     // fails hard on any X error that is not an ordinary vanished window.
@@ -278,6 +281,26 @@ void TestDesktop::launchWindowManager() {
     options.env["HOME"] = m_dir + "/home";
     options.logPath = m_dir + "/" + nameOf(m_setup.wm) + ".log";
     m_wm = std::make_unique<ChildProcess>(options);
+}
+
+void TestDesktop::startCompositingManager() {
+    ChildProcess::Options options;
+    options.argv = {"xcompmgr"};
+    options.env = clientEnvironment();
+    options.logPath = m_dir + "/xcompmgr.log";
+    m_services.push_back(std::make_unique<ChildProcess>(options));
+    // It runs once it owns the screen's compositing selection (EWMH).
+    const xcb_atom_t selection = m_probe->atom("_NET_WM_CM_S0");
+    xcb_connection_t* c = m_probe->connection();
+    const bool up = test::waitUntil(
+        [&] {
+            auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+            const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+            std::free(reply);
+            return owned;
+        },
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kWindowManagerTimeout).count()));
+    if (!up) throw std::runtime_error("xcompmgr did not start on " + m_display + ":\n" + diagnostics());
 }
 
 void TestDesktop::waitForWindowManager() {

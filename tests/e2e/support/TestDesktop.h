@@ -38,8 +38,9 @@ struct DesktopSetup {
     // The monitors' sizes ("1920x1200"): the one screen, or with
     // twoMonitors the two heads side by side; empty for the defaults.
     std::vector<std::string> monitorSizes = {};
-    // xfwm4 only: with its compositor on, as client-side-decorated GTK
-    // windows draw invisible shadow margins only on a composited screen.
+    // With a compositing manager: xfwm4's own compositor (client-side-
+    // decorated GTK windows draw invisible shadow margins only on a
+    // composited screen), or xcompmgr beside the other window managers.
     bool compositing = false;
     // openbox only: a configuration without key bindings, as its defaults
     // take Control+Alt+arrows (ignored with windowManagerConfig).
@@ -92,6 +93,7 @@ private:
     std::string startServer(std::vector<std::string> argv, const std::string& parentDisplay, const std::string& log);
     void launchWindowManager();
     void waitForWindowManager();
+    void startCompositingManager();
     std::map<std::string, std::optional<std::string>> clientEnvironment() const;
     // The display and the bus, without the developer's session.
     std::map<std::string, std::optional<std::string>> sessionEnvironment() const;

@@ -13,10 +13,10 @@ protected:
     void SetUp() override {
         SimDesktopFixture::SetUp();
         Prefs::registerDefaults();
-        CapturePermission::setAllowed(true);
+        desktop.windowCapture().setAvailable(true);
     }
     void TearDown() override {
-        CapturePermission::setAllowed(true);
+        desktop.windowCapture().setAvailable(true);
         SimDesktopFixture::TearDown();
     }
     static std::vector<std::string> shown(const GeneralTab& tab) {
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(GeneralTabTest, StatusRowsShowWhatIsMissingAndTheTilingRowOnlyWhereTheDesktopTiles) {
     desktop.accessibility().setTrusted(false);
-    CapturePermission::setAllowed(false);
+    desktop.windowCapture().setAvailable(false);
     {
         GeneralTab tab(nullptr);
         EXPECT_EQ(shown(tab), (std::vector<std::string>{
@@ -38,7 +38,7 @@ TEST_F(GeneralTabTest, StatusRowsShowWhatIsMissingAndTheTilingRowOnlyWhereTheDes
                                   "Screen Recording missing: Optional: live previews in the window picker. [Grant…]"}));
     }
     desktop.accessibility().setTrusted(true);
-    CapturePermission::setAllowed(true);
+    desktop.windowCapture().setAvailable(true);
     desktop.systemTiling().stage(true, true, "Xfwm4");
     desktop.workspace().setDesktopName("XFCE");
     GeneralTab tab(nullptr);
@@ -55,7 +55,7 @@ TEST_F(GeneralTabTest, StatusRowsShowWhatIsMissingAndTheTilingRowOnlyWhereTheDes
 
 TEST_F(GeneralTabTest, GrantSaysInTheWindowWhatIsMissing) {
     desktop.accessibility().setTrusted(false);
-    CapturePermission::setAllowed(false);
+    desktop.windowCapture().setAvailable(false);
     desktop.workspace().setWindowManagerName("Tinywm");
     GeneralTab tab(nullptr);
     EXPECT_EQ(tab.explanation(StatusRow::Kind::accessibility), "") << "nothing before the button";

@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         resetSharedInstances();
         SettingsWindows::install(nullptr);
-        CapturePermission::setAllowed(true);
+        desktop.windowCapture().setAvailable(true);
         SimDesktopFixture::TearDown();
     }
     views::SettingsWindowWidget& window() {
@@ -123,7 +123,7 @@ TEST_F(SettingsViewTest, SwitchesWriteTheirKeyAndCallOnceTheGapWritesWithoutACal
 
 TEST_F(SettingsViewTest, GrantShowsWhatIsMissingInTheWindow) {
     desktop.accessibility().setTrusted(false);
-    CapturePermission::setAllowed(false);
+    desktop.windowCapture().setAvailable(false);
     auto& w = window();
     std::vector<QPushButton*> grants;
     for (auto* b : w.findChildren<QPushButton*>())

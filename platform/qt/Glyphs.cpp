@@ -2,6 +2,7 @@
 // the tray's split rectangle and the symbols of the window picker.
 #include "platform/qt/Glyphs.h"
 
+#include "platform/qt/GlyphUnit.h"
 #include "platform/qt/SettingsGlyphs.h"
 
 #include <QIconEngine>
@@ -94,22 +95,8 @@ private:
 
 // --- The picker's symbols, drawn in a unit square scaled to the box.
 
-// Maps unit coordinates (0..1, y down) into a square.
-struct Unit {
-    QRectF square;
-    QPointF at(qreal x, qreal y) const {
-        return {square.left() + x * square.width(), square.top() + y * square.height()};
-    }
-    QRectF rect(qreal x0, qreal y0, qreal x1, qreal y1) const { return QRectF(at(x0, y0), at(x1, y1)); }
-    qreal len(qreal u) const { return u * square.width(); }
-};
-
-QPen linePen(const QColor& color, qreal width) {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
+using glyph::linePen;
+using glyph::Unit;
 
 // A star with `points` tips around `centre`, tips at `outer`, notches at `inner`.
 QPainterPath starPath(QPointF centre, qreal outer, qreal inner, int points, qreal rotation) {

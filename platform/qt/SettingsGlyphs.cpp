@@ -1,6 +1,8 @@
 // The settings window's glyphs, drawn in a unit square scaled to the box.
 #include "platform/qt/SettingsGlyphs.h"
 
+#include "platform/qt/GlyphUnit.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,21 +14,8 @@ namespace halvorin::qt {
 
 namespace {
 
-struct Unit {
-    QRectF square;
-    QPointF at(qreal x, qreal y) const {
-        return {square.left() + x * square.width(), square.top() + y * square.height()};
-    }
-    QRectF rect(qreal x0, qreal y0, qreal x1, qreal y1) const { return QRectF(at(x0, y0), at(x1, y1)); }
-    qreal len(qreal u) const { return u * square.width(); }
-};
-
-QPen linePen(const QColor& color, qreal width) {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
+using glyph::linePen;
+using glyph::Unit;
 
 qreal strokeOf(const Unit& u) { return std::max<qreal>(1, u.len(1.0 / 12)); }
 

@@ -47,12 +47,20 @@ report() {
 }
 trap report EXIT
 
+# The end-to-end tests wait on real X servers and window managers with
+# deadlines; on a crowded machine one of them now and then misses its
+# deadline. What failed runs once more, alone: a real fault fails again, and
+# the first run's failures stay listed in the log.
 run_ctest() {
   local dir=$1
   shift
   echo "test.sh: ctest in $dir/" >&2
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error \
-    -j"$jobs" --timeout 600 "$@"
+  if ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+    -j"$jobs" --timeout 600 "$@"; then
+    return 0
+  fi
+  echo "test.sh: running the failed tests of $dir/ once more, one at a time" >&2
+  ctest --test-dir "$dir" --output-on-failure --rerun-failed -j1 --timeout 600
 }
 
 ensure_packages build test

@@ -36,6 +36,17 @@ std::uint32_t KeyboardMap::keysymAt(xcb_keycode_t keycode, int column) {
     return sym;
 }
 
+std::vector<std::uint16_t> KeyboardMap::lockVariants(std::uint16_t mods) {
+    const std::uint16_t numLock = numLockMask();
+    std::vector<std::uint16_t> out{mods, static_cast<std::uint16_t>(mods | XCB_MOD_MASK_LOCK)};
+    // NumLock may share a bit with a modifier of the combination itself.
+    if (numLock && !(mods & numLock)) {
+        out.push_back(static_cast<std::uint16_t>(mods | numLock));
+        out.push_back(static_cast<std::uint16_t>(mods | numLock | XCB_MOD_MASK_LOCK));
+    }
+    return out;
+}
+
 std::uint16_t KeyboardMap::numLockMask() {
     if (m_numLock) return *m_numLock;
     std::vector<xcb_keycode_t> numLockKeys = keycodesFor(kNumLock);

@@ -27,6 +27,9 @@ public:
     std::uint32_t keysymAt(xcb_keycode_t keycode, int column);
     // The modifier bit that NumLock sets (0 when no modifier holds it).
     std::uint16_t numLockMask();
+    // `mods` with and without Caps Lock and NumLock: a passive grab of each
+    // keeps a combination working whatever the lock keys' state.
+    std::vector<std::uint16_t> lockVariants(std::uint16_t mods);
 
     // Forgets what it read after a mapping change; the next question reads again.
     void onEvent(const Event& event);

@@ -40,24 +40,13 @@ void X11HotKeys::setPressHandler(PressHandler handler) {
     *m_handler = std::move(handler);
 }
 
-std::vector<std::uint16_t> X11HotKeys::variants(std::uint16_t mods) {
-    const std::uint16_t numLock = m_keyboard.numLockMask();
-    std::vector<std::uint16_t> out{mods, static_cast<std::uint16_t>(mods | XCB_MOD_MASK_LOCK)};
-    // NumLock may share a bit with a modifier of the combination itself.
-    if (numLock && !(mods & numLock)) {
-        out.push_back(static_cast<std::uint16_t>(mods | numLock));
-        out.push_back(static_cast<std::uint16_t>(mods | numLock | XCB_MOD_MASK_LOCK));
-    }
-    return out;
-}
-
 bool X11HotKeys::grab(Grab& g) {
     g.keycodes.clear();
     auto keysym = keysymForKeyCode(static_cast<int>(g.keyCode));
     if (!keysym) return false;
     std::vector<xcb_keycode_t> keycodes = m_keyboard.keycodesFor(*keysym);
     if (keycodes.empty()) return false;
-    const std::vector<std::uint16_t> masks = variants(coreModifiers(g.modifiers));
+    const std::vector<std::uint16_t> masks = m_keyboard.lockVariants(coreModifiers(g.modifiers));
     // Every request first, then every answer: one round trip.
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t keycode : keycodes)

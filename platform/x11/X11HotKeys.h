@@ -54,8 +54,6 @@ private:
         std::vector<xcb_keycode_t> keycodes;
         std::vector<std::uint16_t> masks;
     };
-    // The NumLock and CapsLock variants of `mods`.
-    std::vector<std::uint16_t> variants(std::uint16_t mods);
     // Grabs every variant on every key code; on any refusal gives back what
     // it took and returns false.
     bool grab(Grab& grab);

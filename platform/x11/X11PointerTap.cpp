@@ -54,18 +54,8 @@ X11PointerTap::~X11PointerTap() {
     m_conn.flush();
 }
 
-std::vector<std::uint16_t> X11PointerTap::variants(std::uint16_t mods) {
-    const std::uint16_t numLock = m_keyboard.numLockMask();
-    std::vector<std::uint16_t> out{mods, static_cast<std::uint16_t>(mods | XCB_MOD_MASK_LOCK)};
-    if (numLock && !(mods & numLock)) {
-        out.push_back(static_cast<std::uint16_t>(mods | numLock));
-        out.push_back(static_cast<std::uint16_t>(mods | numLock | XCB_MOD_MASK_LOCK));
-    }
-    return out;
-}
-
 bool X11PointerTap::grab(Tap& tap) {
-    const std::vector<std::uint16_t> masks = variants(tap.mods);
+    const std::vector<std::uint16_t> masks = m_keyboard.lockVariants(tap.mods);
     // Motion only while a button is held: the grab lasts no longer.
     const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                  XCB_EVENT_MASK_BUTTON_MOTION;

@@ -44,7 +44,6 @@ private:
         std::uint16_t mods = 0;
         Handler handler;
     };
-    std::vector<std::uint16_t> variants(std::uint16_t mods);
     bool grab(Tap& tap);
     void ungrab();
     void press(const GrabbedPointerEvent& event);

@@ -2,17 +2,14 @@
 // folder) the way the picker's index does, off the main thread and handed
 // back, against GIO's own g_app_info_get_all on the same folder.
 #include "platform/x11/X11InstalledApplications.h"
+#include "tests/support/DesktopEntries.h"
 
 #include <gio/gio.h>
 
 #include <benchmark/benchmark.h>
 
-#include <condition_variable>
-#include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
+#include <string>
 
 namespace {
 
@@ -24,24 +21,18 @@ constexpr int kEntries = 2000;
 // 2,000 entries, one in ten hidden from launchers, made before GIO first
 // reads the environment; removed at exit.
 struct Folder {
-    fs::path root;
+    test::ApplicationFolders folders = test::ApplicationFolders::make("halvorin-bench-apps");
     Folder() {
-        char pattern[] = "/tmp/halvorin-bench-apps-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        root = pattern;
-        const fs::path apps = root / "system" / "applications";
-        fs::create_directories(apps);
-        fs::create_directories(root / "user");
         for (int i = 0; i < kEntries; ++i) {
-            std::ofstream(apps / ("org.example.App" + std::to_string(i) + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=Application " << i << "\nName[de]=Anwendung " << i
-                << "\nComment=A test application\nExec=true %U\nIcon=app-" << i
-                << "\nCategories=Utility;\nStartupWMClass=App" << i << (i % 10 == 0 ? "\nNoDisplay=true\n" : "\n");
+            const std::string n = std::to_string(i);
+            test::writeDesktopEntry(folders.system, "org.example.App" + n,
+                                    "Name=Application " + n + "\nName[de]=Anwendung " + n +
+                                        "\nComment=A test application\nExec=true %U\nIcon=app-" + n +
+                                        "\nCategories=Utility;\nStartupWMClass=App" + n +
+                                        (i % 10 == 0 ? "\nNoDisplay=true\n" : "\n"));
         }
-        ::setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (root / "system").c_str(), 1);
     }
-    ~Folder() { fs::remove_all(root); }
+    ~Folder() { fs::remove_all(folders.root); }
 };
 const Folder& folder() {
     static Folder f;
@@ -49,37 +40,9 @@ const Folder& folder() {
 }
 const bool kMade = (folder(), true);
 
-// A main queue that the benchmark drains itself.
-class Queue final : public platform::MainQueue {
-public:
-    double now() override { return 0; }
-    double wallClock() override { return 0; }
-    platform::TimerId after(double, std::function<void()>) override { return 0; }
-    platform::TimerId every(double, std::function<void()>) override { return 0; }
-    void cancel(platform::TimerId) override {}
-    void post(std::function<void()> block) override {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(block));
-        m_changed.notify_all();
-    }
-    void runOne() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_posted.empty(); });
-        auto block = std::move(m_posted.front());
-        m_posted.pop_front();
-        lock.unlock();
-        block();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::function<void()>> m_posted;
-};
-
 // The index's path: a listing thread, the list handed back to the main queue.
 void BM_ListOffTheMainThread(benchmark::State& state) {
-    Queue queue;
+    test::PostedQueue queue;
     x11::X11InstalledApplications apps(queue);
     std::size_t listed = 0;
     for (auto _ : state) {

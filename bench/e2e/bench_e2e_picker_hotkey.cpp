@@ -14,6 +14,7 @@
 //
 //   bench_e2e_picker_hotkey [rounds]    (default 20 per side)
 #include "bench/e2e/BenchTiming.h"
+#include "bench/e2e/ProcessUsage.h"
 #include "e2e/support/RealProgram.h"
 #include "e2e/support/TestDesktop.h"
 #include "support/QtTestApp.h"
@@ -22,7 +23,6 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,9 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -44,6 +42,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using bench::childNamed;
 using bench::Clock;
 using bench::median;
 using bench::milliseconds;
@@ -54,43 +53,9 @@ constexpr int kWindows = 30;
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
 double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    if (text.empty()) fail("no /proc entry for pid " + std::to_string(pid));
-    // utime and stime are the 12th and 13th fields after the command's closing parenthesis.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 1; fields >> field; ++i) {
-        if (i == 12) utime = std::atoll(field.c_str());
-        if (i == 13) {
-            stime = std::atoll(field.c_str());
-            break;
-        }
-    }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-}
-
-// Our child process named `name`.
-pid_t childNamed(const std::string& name) {
-    pid_t found = -1;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return found;
-    while (dirent* entry = ::readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && text.substr(open + 1, close - open - 1) == name) found = pid;
-    }
-    ::closedir(proc);
-    return found;
+    const auto seconds = bench::cpuSeconds(pid);
+    if (!seconds) fail("no /proc entry for pid " + std::to_string(pid));
+    return *seconds;
 }
 
 // A connection of the benchmark's own: XTest keys, map and unmap events of

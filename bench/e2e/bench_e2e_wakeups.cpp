@@ -7,13 +7,13 @@
 // phase of the same length shows what both do with no motion at all.
 //
 //   bench_e2e_wakeups [seconds per phase] [openbox|xfwm4]    (default 4, openbox)
+#include "bench/e2e/ProcessUsage.h"
 #include "e2e/support/RealProgram.h"
 #include "e2e/support/TestDesktop.h"
 #include "support/QtTestApp.h"
 
 #include <xcb/xtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,8 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -36,59 +34,7 @@ struct Usage {
     double cpuSeconds = 0;  // user and system time
 };
 
-Usage usageOf(pid_t pid) {
-    Usage out;
-    const std::string base = "/proc/" + std::to_string(pid);
-    if (DIR* tasks = ::opendir((base + "/task").c_str())) {
-        while (dirent* entry = ::readdir(tasks)) {
-            if (entry->d_name[0] == '.') continue;
-            std::ifstream status(base + "/task/" + entry->d_name + "/status");
-            std::string line;
-            while (std::getline(status, line)) {
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                    out.switches += std::atoll(line.substr(line.find(':') + 1).c_str());
-            }
-        }
-        ::closedir(tasks);
-    }
-    std::ifstream stat(base + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th of them.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 1; fields >> field; ++i) {
-        if (i == 12) utime = std::atoll(field.c_str());
-        if (i == 13) {
-            stime = std::atoll(field.c_str());
-            break;
-        }
-    }
-    out.cpuSeconds = double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
-    return out;
-}
-
-// The window manager the desktop started: our child named `name`.
-pid_t childNamed(const std::string& name) {
-    pid_t found = -1;
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return found;
-    while (dirent* entry = ::readdir(proc)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto open = text.find('('), close = text.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && text.substr(open + 1, close - open - 1) == name) found = pid;
-    }
-    ::closedir(proc);
-    return found;
-}
+Usage usageOf(pid_t pid) { return {bench::contextSwitches(pid), bench::cpuSeconds(pid).value_or(0)}; }
 
 struct Phase {
     Usage program, wm;
@@ -133,7 +79,7 @@ int main(int argc, char** argv) {
     test::qtApp();
     e2e::TestDesktop desktop({xfwm4 ? e2e::WindowManagerKind::xfwm4 : e2e::WindowManagerKind::openbox, false});
     desktop.launch({"xterm", "-geometry", "100x40+300+200"});
-    const pid_t wm = childNamed(xfwm4 ? "xfwm4" : "openbox");
+    const pid_t wm = bench::childNamed(xfwm4 ? "xfwm4" : "openbox");
     e2e::RealProgram halvorin(desktop);
     if (wm <= 0 || !halvorin.start()) {
         std::fprintf(stderr, "bench_e2e_wakeups: no window manager process or halvorin did not start\n%s",

@@ -18,11 +18,6 @@
 namespace halvorin::e2e {
 namespace {
 
-// The Xvfb screen; neither window manager shows a panel here, so all of it
-// is visible.
-const Rect kScreen(0, 0, 1600, 1000);
-const Rect kLeftHalf(0, 0, 800, 1000);
-const Rect kRightHalf(800, 0, 800, 1000);
 const Rect kTopRightQuarter(800, 0, 800, 500);
 // A pixel on the zone preview's outline over the left half: 6 points in,
 // then half of the 4-point ring.

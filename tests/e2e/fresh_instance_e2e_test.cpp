@@ -4,34 +4,15 @@
 #include "e2e/support/DesktopFixture.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-const Rect kScreen(0, 0, 1600, 1000);
 
-class FreshInstance : public DesktopFixture, public ::testing::Test {
+class FreshInstance : public WithoutWindowManagerKeys {
 protected:
-    void SetUp() override {
-        DesktopSetup setup;
-        setup.withoutWindowManagerKeys = true;
-        start(setup);
-    }
-    void TearDown() override { stop(HasFailure()); }
-
-    // A plain window of the test's own: any size, and it takes the focus.
-    xcb_window_t focusedPlainWindow() {
-        xcb_window_t plain = probe().createWindow(Rect(300, 200, 400, 300), static_cast<std::uint32_t>(::getpid()),
-                                                  Size{50, 50});
-        EXPECT_TRUE(
-            probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
-        probe().watch(plain);
-        probe().activate(plain);
-        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == plain; }, kXTimeout));
-        return plain;
-    }
+    xcb_window_t focusedPlainWindow() { return DesktopFixture::focusedPlainWindow(Rect(300, 200, 400, 300)); }
 };
 
 TEST_F(FreshInstance, AHotKeyStormRightAfterReadyEndsOnTheLastTile) {

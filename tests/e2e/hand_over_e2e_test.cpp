@@ -13,8 +13,6 @@
 namespace halvorin::e2e {
 namespace {
 
-const Rect kScreen(0, 0, 1600, 1000);
-
 // A connection to the program's socket that never sends anything.
 int idleConnection(const std::filesystem::path& socket) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -39,11 +37,7 @@ protected:
     // A focused window of the test's own that takes any size; `outer` is
     // where the window manager put its frame.
     xcb_window_t focusedWindow(const Rect& frame, Rect& outer) {
-        xcb_window_t window = probe().createWindow(frame, static_cast<std::uint32_t>(::getpid()), Size{50, 50});
-        EXPECT_TRUE(
-            probe().waitFor([&] { return probe().wmState(window) == 1u && probe().viewable(window); }, kXTimeout));
-        probe().activate(window);
-        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+        xcb_window_t window = focusedPlainWindow(frame);
         outer = probe().outerFrame(window).value_or(Rect());
         return window;
     }

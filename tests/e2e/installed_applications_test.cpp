@@ -2,6 +2,7 @@
 // files: what a launcher shows (hidden entries, a user's entry over the
 // system's), lookups, and launching (field codes, no shell, the pid).
 #include "platform/x11/X11InstalledApplications.h"
+#include "support/DesktopEntries.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,12 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 namespace halvorin::x11 {
@@ -27,57 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-// A main queue that runs what is posted when the test asks.
-class PostedQueue final : public platform::MainQueue {
-public:
-    double now() override { return 0; }
-    double wallClock() override { return 0; }
-    platform::TimerId after(double, std::function<void()>) override { return 0; }
-    platform::TimerId every(double, std::function<void()>) override { return 0; }
-    void cancel(platform::TimerId) override {}
-    void post(std::function<void()> block) override {
-        std::lock_guard lock(m_mutex);
-        m_posted.push_back(std::move(block));
-        m_changed.notify_all();
-    }
-    // Runs the first posted block once there is one; false after 10 s of none.
-    bool runOne() {
-        std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return !m_posted.empty(); })) return false;
-        auto block = std::move(m_posted.front());
-        m_posted.pop_front();
-        lock.unlock();
-        block();
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::function<void()>> m_posted;
-};
+using test::PostedQueue;
 
 // The private folders, made before GIO first reads the environment.
-struct Folders {
-    fs::path root, user, system;
-};
-
-Folders& folders() {
-    static Folders f = [] {
-        char pattern[] = "/tmp/halvorin-apps-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        Folders made{pattern, fs::path(pattern) / "data", fs::path(pattern) / "system"};
-        fs::create_directories(made.user / "applications");
-        fs::create_directories(made.system / "applications");
-        ::setenv("XDG_DATA_HOME", made.user.c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", made.system.c_str(), 1);
-        return made;
-    }();
+test::ApplicationFolders& folders() {
+    static test::ApplicationFolders f = test::ApplicationFolders::make("halvorin-apps");
     return f;
 }
 
 void entry(const fs::path& dir, const std::string& id, const std::string& body) {
-    std::ofstream(dir / "applications" / (id + ".desktop")) << "[Desktop Entry]\nType=Application\n" << body;
+    test::writeDesktopEntry(dir, id, body);
 }
 
 std::string readAll(const fs::path& file) {

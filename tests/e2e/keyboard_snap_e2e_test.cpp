@@ -11,14 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
-#include <unistd.h>
 
 namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-// The Xvfb screen; openbox here has no panel, so all of it is visible.
-const Rect kScreen(0, 0, 1600, 1000);
 
 // Another client on its own connection: holds key grabs and is told of the
 // keys they catch.
@@ -66,15 +63,8 @@ private:
     xcb_key_symbols_t* m_symbols = nullptr;
 };
 
-class KeyboardSnap : public DesktopFixture, public ::testing::Test {
+class KeyboardSnap : public WithoutWindowManagerKeys {
 protected:
-    void SetUp() override {
-        DesktopSetup setup;
-        setup.withoutWindowManagerKeys = true;
-        start(setup);
-    }
-    void TearDown() override { stop(HasFailure()); }
-
     ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& tile) {
         return e2e::landsOn(probe(), window, tile, kXTimeout);
     }
@@ -86,9 +76,7 @@ TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
     ASSERT_TRUE(other.grabKey('u', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
 
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
-    probe().activate(term);
-    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
+    xcb_window_t term = focusedXterm("xterm", "80x24+300+200");
 
     // (1) Control+Alt+Left: the left half; again at once: the left two thirds.
     const Rect half(0, 0, kScreen.width() / 2, kScreen.height());
@@ -133,12 +121,8 @@ TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
     ASSERT_NO_FATAL_FAILURE(startProgram());
     // A plain window of the test's own takes any size (and, unlike xclock,
     // the focus).
-    xcb_window_t plain = probe().createWindow(Rect(300, 200, 200, 200), static_cast<std::uint32_t>(::getpid()),
-                                              Size{50, 50});
-    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
-    probe().watch(plain);
-    probe().activate(plain);
-    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == plain; }, kXTimeout));
+    xcb_window_t plain = focusedPlainWindow(Rect(300, 200, 200, 200));
+    ASSERT_FALSE(HasFailure());
 
     const auto firstPress = std::chrono::steady_clock::now();
     chord(probe().connection(), {kControlL, kAltL, kLeft});

@@ -16,9 +16,6 @@ namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-const Rect kScreen(0, 0, 1600, 1000);
-const Rect kLeftHalf(0, 0, 800, 1000);
-const Rect kRightHalf(800, 0, 800, 1000);
 constexpr const char* kTestId = "org.example.TestTerm";
 
 class LaunchOnX : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
@@ -102,10 +99,8 @@ protected:
 };
 
 TEST_P(LaunchOnX, ThePickerLaunchesTheApplicationIntoPlaceAndLayoutsPutWindowsBack) {
-    xcb_window_t stay = desktop->launch({"xterm", "-T", "stay", "-geometry", "60x20+400+200"});
-    probe().watch(stay);
-    probe().activate(stay);
-    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == stay; }, kXTimeout));
+    xcb_window_t stay = focusedXterm("stay", "60x20+400+200");
+    ASSERT_FALSE(HasFailure());
 
     // The one window dropped on the left half: with no other window to
     // offer, the picker over the right half offers the installed application.

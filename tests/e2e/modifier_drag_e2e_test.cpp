@@ -21,7 +21,6 @@
 namespace halvorin::e2e {
 namespace {
 
-const Rect kScreen(0, 0, 1600, 1000);
 constexpr std::uint32_t kControlL = 0xffe3, kSuperL = 0xffeb;
 // Pointer steps small enough for a window manager to keep up with.
 constexpr int kStep = 6;

@@ -11,10 +11,6 @@ namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-// The Xvfb screen; openbox here has no panel, so all of it is visible.
-const Rect kScreen(0, 0, 1600, 1000);
-const Rect kLeftHalf(0, 0, 800, 1000);
-const Rect kRightHalf(800, 0, 800, 1000);
 
 // Tells, without taking part, whether a client holds the keyboard: a grab
 // moves the focus away from the focused window with a FocusOut in Grab mode,
@@ -54,15 +50,8 @@ private:
     bool m_grabbed = false;
 };
 
-class PickerOnX : public DesktopFixture, public ::testing::Test {
+class PickerOnX : public WithoutWindowManagerKeys {
 protected:
-    void SetUp() override {
-        DesktopSetup setup;
-        setup.withoutWindowManagerKeys = true;
-        start(setup);
-    }
-    void TearDown() override { stop(HasFailure()); }
-
     // The picker's panel: a shown override-redirect window over `area`.
     std::optional<xcb_window_t> panelOver(const Rect& area) {
         for (const auto& overlay : probe().overlays())
@@ -104,9 +93,8 @@ TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {
     xcb_window_t charlie = desktop->launch({"xterm", "-T", "charlie", "-geometry", "60x20+900+500"});
     xcb_window_t bravo = desktop->launch({"xterm", "-T", "bravo", "-geometry", "60x20+700+300"});
     xcb_window_t alpha = desktop->launch({"xterm", "-T", "alpha", "-geometry", "60x20+100+100"});
-    for (xcb_window_t w : {alpha, bravo, charlie}) probe().watch(w);
-    probe().activate(alpha);
-    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == alpha; }, kXTimeout));
+    for (xcb_window_t w : {bravo, charlie}) probe().watch(w);
+    ASSERT_TRUE(focus(alpha));
     const auto bravoBefore = frameOf(bravo);
 
     chord(probe().connection(), {kControlL, kAltL, kLeft});

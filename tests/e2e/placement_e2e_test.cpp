@@ -14,9 +14,6 @@
 namespace halvorin::e2e {
 namespace {
 
-// The Xvfb screen, all of it visible: no dock reserves space.
-const Rect kScreen(0, 0, 1600, 1000);
-
 Rect tile(WindowAction action) { return *Geometry::rect(action, kScreen, Rect::zero(), 0); }
 
 class PlacementOnX : public WithEachWindowManager {

@@ -48,12 +48,6 @@ protected:
         ::close(fd);
         return found;
     }
-    xcb_window_t focusedXterm() {
-        xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
-        probe().activate(term);
-        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
-        return term;
-    }
 };
 
 TEST_P(SettingsFileOnX, AHandEditWhileRunningIsTakenInAndSurvivesTheNextSave) {
@@ -66,7 +60,7 @@ TEST_P(SettingsFileOnX, AHandEditWhileRunningIsTakenInAndSurvivesTheNextSave) {
     fs::rename(draft, settings());
 
     // An application switch makes the program save its usage scores 5 s later.
-    xcb_window_t term = focusedXterm();
+    xcb_window_t term = focusedXterm("xterm", "80x24+300+200");
     ASSERT_TRUE(waitForSettings([](const Json& file) { return file.contains("appUsage"); }, kXTimeout))
         << "the program never saved: " << readFile(settings());
     const Json saved = settingsNow();
@@ -97,7 +91,7 @@ TEST_P(SettingsFileOnX, ANamedPipeAtTheSettingsPathNeverHoldsUpTheStart) {
         ASSERT_TRUE(program->start());
         EXPECT_NE(program->log().find("a named pipe, not a regular file"), std::string::npos) << program->log();
         // It works, with the registered settings.
-        xcb_window_t term = focusedXterm();
+        xcb_window_t term = focusedXterm("xterm", "80x24+300+200");
         ASSERT_TRUE(program->command({"halvorin://rightHalf"}));
         EXPECT_TRUE(landsOn(probe(), term, Rect(800, 0, 800, 1000), kXTimeout));
         EXPECT_TRUE(program->stop());

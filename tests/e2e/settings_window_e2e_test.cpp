@@ -18,7 +18,6 @@ namespace {
 
 using namespace keysym;
 using Json = nlohmann::json;
-const Rect kScreen(0, 0, 1600, 1000);
 
 // A click of the first button at a root point, through XTest.
 void click(xcb_connection_t* conn, xcb_window_t root, double x, double y) {

@@ -18,9 +18,6 @@ namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-const Rect kScreen(0, 0, 1600, 1000);
-const Rect kLeftHalf(0, 0, 800, 1000);
-const Rect kRightHalf(800, 0, 800, 1000);
 
 // Another client on its own connection that takes the whole keyboard, as a
 // screen locker or a game would.
@@ -66,10 +63,7 @@ protected:
 
     // An xterm, focused and snapped to `action` by a URL command.
     xcb_window_t snappedXterm(const std::string& title, const std::string& action, const Rect& tile) {
-        xcb_window_t w = desktop->launch({"xterm", "-T", title, "-geometry", "60x20+300+300"});
-        probe().watch(w);
-        probe().activate(w);
-        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == w; }, kXTimeout));
+        xcb_window_t w = focusedXterm(title);
         EXPECT_TRUE(program->command({"halvorin://" + action}));
         // A window manager may still be placing a window it has just mapped
         // and put it back where it meant it to go: then once more.

@@ -12,9 +12,6 @@
 namespace halvorin::e2e {
 namespace {
 
-// The Xvfb screen, all of it visible: no dock reserves space.
-const Rect kScreen(0, 0, 1600, 1000);
-
 // xclock takes any size, so it lands exactly where it is asked.
 const std::vector<std::string> kClock = {"xclock", "-geometry", "200x200+300+200"};
 

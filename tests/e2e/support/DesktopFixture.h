@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace halvorin::e2e {
 
@@ -27,6 +30,12 @@ using namespace std::chrono_literals;
 // as soon as it shows; the bound is generous because the programs run with
 // sanitizers, beside other tests, on machines that may be busy.
 inline constexpr auto kXTimeout = 15s;
+
+// The default desktop's one screen (a 1600x1000 Xvfb with no panel, all of
+// it usable) and its halves.
+inline const Rect kScreen(0, 0, 1600, 1000);
+inline const Rect kLeftHalf(0, 0, 800, 1000);
+inline const Rect kRightHalf(800, 0, 800, 1000);
 
 class DesktopFixture {
 protected:
@@ -81,6 +90,35 @@ protected:
         return AXWindow::make(element, desktop->pidOf(window));
     }
 
+    // Asks the window manager to focus `window` and waits until it is the
+    // active window. Watches it too, so that later waits wake for its changes.
+    ::testing::AssertionResult focus(xcb_window_t window) {
+        probe().watch(window);
+        probe().activate(window);
+        if (probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "window " << window << " never became the active window\n"
+                                             << probe().describe();
+    }
+
+    // An xterm titled `title` at `geometry` (character cells and root
+    // pixels, as xterm takes it), managed by the window manager and focused.
+    xcb_window_t focusedXterm(const std::string& title, const std::string& geometry = "60x20+300+300") {
+        xcb_window_t term = desktop->launch({"xterm", "-T", title, "-geometry", geometry});
+        EXPECT_TRUE(focus(term));
+        return term;
+    }
+
+    // A window of the test's own at `frame`, managed, shown and focused: it
+    // takes any size (no resize increments) and, unlike xclock, the focus.
+    xcb_window_t focusedPlainWindow(const Rect& frame) {
+        xcb_window_t plain = probe().createWindow(frame, static_cast<std::uint32_t>(::getpid()), Size{50, 50});
+        EXPECT_TRUE(
+            probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
+        EXPECT_TRUE(focus(plain));
+        return plain;
+    }
+
     // Waits until the X server shows `window`'s outer frame at `expected`
     // (root pixels); the failure says where it is instead.
     ::testing::AssertionResult frameBecomes(xcb_window_t window, const Rect& expected) {
@@ -100,6 +138,18 @@ protected:
 class WithEachWindowManager : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
 protected:
     void SetUp() override { start({GetParam(), false}); }
+    void TearDown() override { stop(HasFailure()); }
+};
+
+// One desktop on openbox without its key bindings (its defaults take
+// Control+Alt+arrows), for the program's own hot keys.
+class WithoutWindowManagerKeys : public DesktopFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        DesktopSetup setup;
+        setup.withoutWindowManagerKeys = true;
+        start(setup);
+    }
     void TearDown() override { stop(HasFailure()); }
 };
 

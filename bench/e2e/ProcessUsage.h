@@ -1,0 +1,80 @@
+// What a process on the benchmark's desktop costs, read from /proc: its CPU
+// time and its threads' context switches; and the window manager found
+// among the benchmark's own children.
+#pragma once
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace halvorin::bench {
+
+// User and system CPU time of `pid` in seconds; nullopt when it is gone.
+inline std::optional<double> cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.empty()) return std::nullopt;
+    // utime and stime are the 12th and 13th fields after the command's
+    // closing parenthesis (the command may hold spaces itself).
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 1; fields >> field; ++i) {
+        if (i == 12) utime = std::atoll(field.c_str());
+        if (i == 13) {
+            stime = std::atoll(field.c_str());
+            break;
+        }
+    }
+    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The voluntary and involuntary context switches of every thread of `pid`.
+inline long long contextSwitches(pid_t pid) {
+    long long switches = 0;
+    const std::string base = "/proc/" + std::to_string(pid);
+    DIR* tasks = ::opendir((base + "/task").c_str());
+    if (!tasks) return switches;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream status(base + "/task/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                switches += std::atoll(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    ::closedir(tasks);
+    return switches;
+}
+
+// A child process of this one named `name` (the command as /proc shows
+// it, as the desktop started the window manager); -1 when there is none.
+inline pid_t childNamed(const std::string& name) {
+    pid_t found = -1;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return found;
+    while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto open = text.find('('), close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && text.substr(open + 1, close - open - 1) == name) found = pid;
+    }
+    ::closedir(proc);
+    return found;
+}
+
+} // namespace halvorin::bench

@@ -7,11 +7,9 @@
 //
 //   bench_drag_instructions drag|zones same|changes|none
 #include "bench/DragPaths.h"
+#include "bench/SimBenchDesktop.h"
 #include "core/Geometry.h"
-#include "engine/Prefs.h"
-#include "engine/SharedInstance.h"
 #include "manipulation/DragSnapper.h"
-#include "platform/sim/SimDesktop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,12 +68,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    sim::Desktop desktop;
-    platform::install(&desktop);
-    resetSharedInstances();
-    Prefs::registerDefaults();
-    desktop.screens().addWithMenuBar(bench::kDragScreen, 25);
-    desktop.addApplication(100, "org.example.editor", "Editor");
+    bench::SimBenchDesktop stage;
+    sim::Desktop& desktop = stage.desktop;
     auto& window = desktop.addWindow(100, Rect(200, 200, 600, 400));
     int status = 0;
     {
@@ -95,7 +89,5 @@ int main(int argc, char** argv) {
         }
         desktop.input().postMouse(platform::EventType::leftMouseUp, points.front());
     }
-    resetSharedInstances();
-    platform::install(nullptr);
     return status;
 }

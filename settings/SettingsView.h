@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/GeneralTab.h"
+#include "settings/RulesTab.h"
 #include "settings/ShortcutsTab.h"
 
 #include <array>
@@ -33,6 +34,7 @@ public:
     const std::function<void()> onChange;
     GeneralTab general;
     ShortcutsTab shortcuts;
+    RulesTab rules;
 };
 
 } // namespace halvorin

@@ -23,5 +23,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 // The status marks' colours.
 inline QColor green() { return QColor(0x34, 0xc7, 0x59); }
 inline QColor orange() { return QColor(0xff, 0x95, 0x00); }
+// What deletes something.
+inline QColor red() { return QColor(0xff, 0x3b, 0x30); }
 
 } // namespace halvorin::views::settings

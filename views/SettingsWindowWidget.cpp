@@ -5,6 +5,7 @@
 #include "platform/qt/Glyphs.h"
 #include "settings/SettingsView.h"
 #include "views/GeneralTabWidget.h"
+#include "views/RulesTabWidget.h"
 #include "views/ShortcutsTabWidget.h"
 
 #include <QEvent>
@@ -45,6 +46,7 @@ SettingsWindowWidget::SettingsWindowWidget(SettingsView& view)
         QWidget* page = nullptr;
         if (tab.label == "General") page = new GeneralTabWidget(view.general);
         else if (tab.label == "Shortcuts") page = new ShortcutsTabWidget(view.shortcuts);
+        else if (tab.label == "App Rules") page = new RulesTabWidget(view.rules);
         else page = new QWidget;
         const QString label = QString::fromUtf8(tab.label.data(), static_cast<int>(tab.label.size()));
         page->setAccessibleName(label);

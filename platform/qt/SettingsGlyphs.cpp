@@ -118,6 +118,37 @@ void arrowCounterclockwise(QPainter& p, const Unit& u, const QColor& c) {
     p.drawPath(head);
 }
 
+void arrowRight(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(u.at(0.12, 0.5), u.at(0.86, 0.5));
+    QPainterPath head;
+    head.moveTo(u.at(0.58, 0.24));
+    head.lineTo(u.at(0.86, 0.5));
+    head.lineTo(u.at(0.58, 0.76));
+    p.drawPath(head);
+}
+
+// A bin with its lid and handle, ribbed.
+void trash(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(u.at(0.14, 0.24), u.at(0.86, 0.24));
+    QPainterPath handle;
+    handle.moveTo(u.at(0.38, 0.24));
+    handle.lineTo(u.at(0.38, 0.12));
+    handle.lineTo(u.at(0.62, 0.12));
+    handle.lineTo(u.at(0.62, 0.24));
+    p.drawPath(handle);
+    QPainterPath bin;
+    bin.moveTo(u.at(0.22, 0.24));
+    bin.lineTo(u.at(0.28, 0.88));
+    bin.lineTo(u.at(0.72, 0.88));
+    bin.lineTo(u.at(0.78, 0.24));
+    p.drawPath(bin);
+    for (qreal x : {0.42, 0.58}) p.drawLine(u.at(x, 0.38), u.at(x, 0.74));
+}
+
 using Painter = void (*)(QPainter&, const Unit&, const QColor&);
 
 struct Drawn {
@@ -133,6 +164,8 @@ const Drawn kDrawn[] = {
     {"checkmark.circle.fill", checkmarkCircleFill},
     {"exclamationmark.circle.fill", exclamationmarkCircleFill},
     {"arrow.counterclockwise", arrowCounterclockwise},
+    {"arrow.right", arrowRight},
+    {"trash", trash},
 };
 
 const Drawn* drawn(const std::string& name) {

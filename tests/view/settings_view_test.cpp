@@ -7,6 +7,7 @@
 #include "settings/PanelWindows.h"
 #include "support/QtTestApp.h"
 #include "support/SimDesktopFixture.h"
+#include "views/RulesTabWidget.h"
 #include "views/SettingsWindowWidget.h"
 #include "views/ShortcutField.h"
 #include "views/ShortcutsTabWidget.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 // Qt's font database keeps a fontconfig pattern for the life of the
 // process; the window's labels are the first text this binary lays out.
@@ -106,9 +108,10 @@ TEST_F(SettingsViewTest, SwitchesWriteTheirKeyAndCallOnceTheGapWritesWithoutACal
     EXPECT_FALSE(afterKeyboard->isChecked()) << "its registered default";
     EXPECT_EQ(w.findChildren<QCheckBox*>().size(), 13) << "twelve switches and the login item";
 
-    auto* gap = w.findChild<QComboBox*>();
+    QComboBox* gap = nullptr;
+    for (auto* box : w.findChildren<QComboBox*>())
+        if (box->accessibleName() == "Gap between windows") gap = box;
     ASSERT_NE(gap, nullptr);
-    EXPECT_EQ(gap->accessibleName(), "Gap between windows");
     emit gap->activated(2);
     EXPECT_EQ(desktop.defaults().doubleForKey("gap"), 8);
     named<QCheckBox>(w, "Launch at login")->click();
@@ -165,9 +168,59 @@ TEST_F(SettingsViewTest, AFieldThatLosesTheFocusStopsRecording) {
     EXPECT_FALSE(desktop.defaults().object("customShortcuts")) << "nothing stored";
 }
 
+// A rule added with the two pickers and "Add" shows as a row with its icon,
+// and its delete button takes it away again.
+TEST_F(SettingsViewTest, TheAppRulesTabAddsARuleFromThePickersAndDeletesIt) {
+    desktop.addApplication(200, "debian-xterm", "XTerm");
+    desktop.addApplication(desktop.workspace().ownPid(), "halvorin", "Halvorin");
+    desktop.installedApplications().staged.push_back(
+        {"debian-xterm", "XTerm", "utilities-terminal", "/usr/share/applications/debian-xterm.desktop"});
+    auto& w = window();
+    w.tabs()->setCurrentIndex(2);
+    views::RulesTabWidget* tab = nullptr;
+    for (QWidget* child : w.findChildren<QWidget*>())
+        if (!tab) tab = dynamic_cast<views::RulesTabWidget*>(child);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_NE(named<QLabel>(*tab, "No rules yet"), nullptr);
+
+    QStringList apps;
+    for (int i = 0; i < tab->appPicker()->count(); ++i) apps << tab->appPicker()->itemText(i);
+    EXPECT_EQ(apps, (QStringList{"Choose an app…", "XTerm"})) << "never this program";
+    EXPECT_EQ(tab->actionPicker()->count(), 16);
+    EXPECT_EQ(tab->actionPicker()->currentText(), "Right Half");
+    EXPECT_FALSE(tab->addButton()->isEnabled());
+
+    tab->appPicker()->setCurrentIndex(1);
+    tab->actionPicker()->setCurrentIndex(tab->actionPicker()->findText("Top Left"));
+    ASSERT_TRUE(tab->addButton()->isEnabled());
+    tab->addButton()->click();
+    EXPECT_EQ(desktop.defaults().object("appRules"), (platform::DefaultsValue{{"debian-xterm", "topLeft"}}));
+    EXPECT_EQ(tab->appPicker()->currentText(), "Choose an app…");
+    EXPECT_FALSE(tab->addButton()->isEnabled());
+    EXPECT_EQ(tab->actionPicker()->currentText(), "Top Left") << "the action stays";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(named<QLabel>(*tab, "No rules yet"), nullptr);
+    EXPECT_NE(named<QLabel>(*tab, "XTerm"), nullptr);
+    save(w, "settings-app-rules-one.png");
+
+    QToolButton* remove = nullptr;
+    for (auto* b : tab->findChildren<QToolButton*>())
+        if (b->accessibleName() == "Delete" && b->accessibleDescription() == "XTerm") remove = b;
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(desktop.defaults().object("appRules"), platform::DefaultsValue::object());
+    EXPECT_NE(named<QLabel>(*tab, "No rules yet"), nullptr);
+}
+
 TEST_F(SettingsViewTest, RendersEachTab) {
     desktop.systemTiling().stage(true, true, "Xfwm4");
     desktop.workspace().setDesktopName("XFCE");
+    desktop.installedApplications().staged.push_back(
+        {"debian-xterm", "XTerm", "utilities-terminal", "/usr/share/applications/debian-xterm.desktop"});
+    AppRules::shared().setRules(
+        {{"debian-xterm", WindowAction::rightHalf}, {"org.example.Gone", WindowAction::topLeft}});
+    desktop.addApplication(200, "org.gnome.Nautilus", "Files");
     auto& w = window();
     const char* names[] = {"settings-general.png", "settings-shortcuts.png", "settings-app-rules.png",
                            "settings-about.png"};

@@ -12,8 +12,7 @@ class Updater;
 namespace AboutTab {
 
 inline constexpr const char* kName = "Halvorin";
-inline constexpr const char* kTagline = "Snap a window to one side and pick what fills the other: tidy "
-                                        "side-by-side windows from the keyboard, a drag or the tray.";
+inline constexpr const char* kTagline = "Snap a window to one side, then pick what fills the other.";
 inline constexpr const char* kCheckForUpdates = "Check for Updates…";
 inline constexpr const char* kShowWelcomeTour = "Show Welcome Tour";
 

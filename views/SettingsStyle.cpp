@@ -14,6 +14,14 @@ QFont captionFont(const QFont& base) {
     return font;
 }
 
+QFont scaledFont(const QFont& base, double size, QFont::Weight weight) {
+    QFont font = base;
+    if (base.pixelSize() > 0) font.setPixelSize(std::max(9, static_cast<int>(base.pixelSize() * size / kBody + 0.5)));
+    else font.setPointSizeF(std::max(7.0, base.pointSizeF() * size / kBody));
+    font.setWeight(weight);
+    return font;
+}
+
 QColor secondaryColor(const QPalette& palette) {
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(0.6f);

@@ -11,6 +11,16 @@ namespace halvorin::views::settings {
 
 inline constexpr int kMarkSize = 18;
 
+// The type sizes of the settings and welcome windows, in points at a body
+// size of 13; scaledFont() keeps their ratio to the desktop's own font.
+inline constexpr double kBody = 13;
+inline constexpr double kCallout = 12;
+inline constexpr double kHeadline = 13;
+inline constexpr double kTitle3 = 15;
+inline constexpr double kTitle2 = 17;
+inline constexpr double kTitle = 22;
+inline constexpr double kLargeTitle = 26;
+QFont scaledFont(const QFont& base, double size, QFont::Weight weight = QFont::Normal);
 // The caption font: the desktop's font a step smaller.
 QFont captionFont(const QFont& base);
 // Text in the secondary colour: the window text at a little over half strength.

@@ -4,6 +4,8 @@
 #include "platform/Platform.h"
 #include "platform/qt/Glyphs.h"
 #include "settings/SettingsView.h"
+#include "views/AboutTabWidget.h"
+#include "views/AppIcon.h"
 #include "views/GeneralTabWidget.h"
 #include "views/RulesTabWidget.h"
 #include "views/ShortcutsTabWidget.h"
@@ -32,7 +34,7 @@ SettingsWindowWidget::SettingsWindowWidget(SettingsView& view)
     QGuiApplication::setApplicationDisplayName(displayName);
     setObjectName("settings");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowIcon(qt::glyphIcon("rectangle.split.2x1", palette().color(QPalette::WindowText)));
+    setWindowIcon(appIcon());
     // Minimum and maximum size alike: the window manager offers no resizing.
     setFixedSize(static_cast<int>(SettingsView::kWidth), static_cast<int>(SettingsView::kHeight));
 
@@ -47,7 +49,7 @@ SettingsWindowWidget::SettingsWindowWidget(SettingsView& view)
         if (tab.label == "General") page = new GeneralTabWidget(view.general);
         else if (tab.label == "Shortcuts") page = new ShortcutsTabWidget(view.shortcuts);
         else if (tab.label == "App Rules") page = new RulesTabWidget(view.rules);
-        else page = new QWidget;
+        else page = new AboutTabWidget;
         const QString label = QString::fromUtf8(tab.label.data(), static_cast<int>(tab.label.size()));
         page->setAccessibleName(label);
         m_tabs->addTab(page, qt::glyphIcon(std::string(tab.symbol), glyphColor), label);

@@ -3,7 +3,10 @@
 // each tab kept in renders/ for a look.
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
+#include "engine/StandInTrace.h"
 #include "picker/WindowCapture.h"
+#include "platform/Version.h"
+#include "settings/AboutTab.h"
 #include "settings/PanelWindows.h"
 #include "support/QtTestApp.h"
 #include "support/SimDesktopFixture.h"
@@ -211,6 +214,24 @@ TEST_F(SettingsViewTest, TheAppRulesTabAddsARuleFromThePickersAndDeletesIt) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(desktop.defaults().object("appRules"), platform::DefaultsValue::object());
     EXPECT_NE(named<QLabel>(*tab, "No rules yet"), nullptr);
+}
+
+TEST_F(SettingsViewTest, TheAboutTabShowsNameVersionAndBuildAndOpensTheTourWithoutAnUpdateCheck) {
+    auto& w = window();
+    w.tabs()->setCurrentIndex(3);
+    QWidget& about = *w.tabs()->currentWidget();
+    EXPECT_NE(named<QLabel>(about, "Halvorin"), nullptr);
+    const QString version = QString("Version ") + info::kVersion + " (" +
+                            (std::string(info::kBuildNumber).empty() ? "?" : info::kBuildNumber) + ")";
+    EXPECT_NE(named<QLabel>(about, version), nullptr) << version.toStdString();
+    EXPECT_EQ(named<QPushButton>(about, "Check for Updates…"), nullptr) << "no update controller, no button";
+    QPushButton* tour = named<QPushButton>(about, "Show Welcome Tour");
+    ASSERT_NE(tour, nullptr);
+    desktop.defaults().set("welcomed", true);
+    standInTrace().clear();
+    tour->click();
+    EXPECT_EQ(standInTrace(), std::vector<std::string>{"PanelWindows.showWelcome"});
+    EXPECT_TRUE(desktop.defaults().boolForKey("welcomed")) << "neither set nor reset";
 }
 
 TEST_F(SettingsViewTest, RendersEachTab) {

@@ -27,6 +27,10 @@ std::shared_ptr<platform::View> OverlayViews::makeLayoutBarView(std::shared_ptr<
     return std::make_shared<PlainOverlayView>(std::move(model));
 }
 
+std::shared_ptr<platform::View> OverlayViews::makeDividerHandleView(std::shared_ptr<HandleView> handle) {
+    return std::make_shared<PlainOverlayView>(std::move(handle));
+}
+
 OverlayViews& OverlayViews::current() {
     static OverlayViews plain;
     auto& views = installed();

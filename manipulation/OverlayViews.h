@@ -13,6 +13,8 @@
 
 namespace halvorin {
 
+class HandleView;
+
 // Colours by their role, resolved by the view when it draws, so that they
 // follow the desktop's palette (light or dark) at that moment.
 enum class SemanticColor { accent, label, secondaryLabel };
@@ -111,6 +113,9 @@ public:
     virtual std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
                                                                std::function<void()> press);
     virtual std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model);
+    // The divider handle: draws from the handle's model and hands pointer
+    // events and an assistive technology's press to its gestures.
+    virtual std::shared_ptr<platform::View> makeDividerHandleView(std::shared_ptr<HandleView> handle);
 
     // The installed factory, else the plain one.
     static OverlayViews& current();
@@ -126,6 +131,7 @@ public:
     PlainOverlayView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> pressed)
         : pill(std::move(look)), press(std::move(pressed)) {}
     explicit PlainOverlayView(std::shared_ptr<const LayoutBarModel> model) : layoutBar(std::move(model)) {}
+    explicit PlainOverlayView(std::shared_ptr<HandleView> handle) : dividerHandle(std::move(handle)) {}
 
     void setNeedsDisplay() override { ++displayRequests; }
 
@@ -134,6 +140,7 @@ public:
     std::shared_ptr<const SwitchPillLook> pill;      // set for a switch pill
     std::function<void()> press;                     // the pill's press: a click on it
     std::shared_ptr<const LayoutBarModel> layoutBar; // set for the layout bar
+    std::shared_ptr<HandleView> dividerHandle;       // set for the divider handle
     int displayRequests = 0;
 };
 

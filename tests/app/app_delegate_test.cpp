@@ -31,6 +31,7 @@ protected:
             const char* name = mask == DragSnapper::kEventMask        ? "LeftDrag"
                                : mask == DoubleTapControl::kResetMask ? "DoubleTapControl"
                                : mask == SwitchButton::kEventMask     ? "SwitchButton"
+                               : mask == DividerHandle::kEventMask    ? "DividerHandle"
                                                                       : nullptr;
             if (name) standInTrace().push_back(std::string(name) + (added ? ".monitorTaken" : ".monitorReleased"));
         };
@@ -56,19 +57,19 @@ protected:
         // The usage tracker, the launch rules and the application index are
         // real: their starts are checked on themselves.
         static const Trace pass = {"LeftDrag.monitorTaken", "LeftDrag.monitorTaken", "DoubleTapControl.monitorTaken",
-                                   "SwitchButton.monitorTaken", "DividerHandle.start"};
+                                   "SwitchButton.monitorTaken", "DividerHandle.monitorTaken"};
         return pass;
     }
-    // A pass while the real components run: they keep the monitors they hold.
-    static Trace passWhileRunning() { return {"DividerHandle.start"}; }
+    // A pass while the components run: they keep the monitors they hold.
+    static Trace passWhileRunning() { return {}; }
     static const Trace& stopAll() {
         static const Trace stops = {"LeftDrag.monitorReleased", "LeftDrag.monitorReleased",
                                     "DoubleTapControl.monitorReleased", "SwitchButton.monitorReleased",
-                                    "DividerHandle.stop"};
+                                    "DividerHandle.monitorReleased"};
         return stops;
     }
-    // A stop while nothing runs: only the stand-ins say so.
-    static Trace stopNotRunning() { return {"DividerHandle.stop"}; }
+    // A stop while nothing runs gives nothing back.
+    static Trace stopNotRunning() { return {}; }
     // Every registration attempt the desktop has seen; a pass makes 29.
     int hotKeyAttempts() { return desktop.hotKeys().attemptCount(); }
     std::size_t liveHotKeys() { return desktop.hotKeys().registrations().size(); }
@@ -235,15 +236,16 @@ TEST_F(AppDelegateTest, SettingsChangesRestartMonitoringOnlyWhenTrusted) {
     PanelWindows::shared().onPrefsChanged();
     EXPECT_EQ(take(), passWhileRunning());
     // The drag snapper's and linked resize's monitors, the snap groups'
-    // click monitor, the double tap's three and the switch pill's two.
-    EXPECT_EQ(desktop.input().monitorCount(), 8u);
+    // click monitor, the double tap's three, the switch pill's two and the
+    // divider handle's two.
+    EXPECT_EQ(desktop.input().monitorCount(), 10u);
     set("dragSnap", false);
     PanelWindows::shared().onPrefsChanged();
     Trace off = take();
     ASSERT_FALSE(off.empty());
     EXPECT_EQ(off.front(), "LeftDrag.monitorReleased") << "switched off: the monitor is given back";
     EXPECT_FALSE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 7u);
+    EXPECT_EQ(desktop.input().monitorCount(), 9u);
 }
 
 TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
@@ -264,7 +266,7 @@ TEST_F(AppDelegateTest, WakeUnlockAndSessionChangesRestartOneSecondLater) {
     EXPECT_EQ(liveHotKeys(), 29u);
     EXPECT_TRUE(HotKeyCenter::shared().failures().empty()) << "a pass gives back what the last one held";
     EXPECT_TRUE(delegate->dragSnapper.isRunning());
-    EXPECT_EQ(desktop.input().monitorCount(), 8u) << "the snap groups keep running and keep theirs";
+    EXPECT_EQ(desktop.input().monitorCount(), 10u) << "the snap groups keep running and keep theirs";
 
     desktop.workspaceCenter().post(n::kSessionDidBecomeActive);
     desktop.accessibility().setTrusted(false);

@@ -21,7 +21,9 @@ bool AppDelegate::passesTrustGate() {
     return false;
 }
 
-AXWindowRef AppDelegate::targetOrFocused(AXWindowRef target) { return target ? target : AXWindow::focused(); }
+AXWindowRef AppDelegate::targetOrFocused(AXWindowRef target) {
+    return target ? std::move(target) : AXWindow::focused();
+}
 
 void AppDelegate::run(WindowAction action, bool fromKeyboard, AXWindowRef target) {
     if (!passesTrustGate()) return;

@@ -151,6 +151,7 @@ MenuItem AppDelegate::layoutsItem() {
     }));
     if (!layouts.empty()) {
         std::vector<MenuItem> deletes;
+        deletes.reserve(layouts.size());
         for (const SavedLayout& layout : layouts)
             deletes.push_back(item(layout.name, [weak, id = layout.id] {
                 if (auto self = weak.lock()) self->deleteLayout(id);

@@ -21,7 +21,7 @@ public:
     // passes; its name keeps it from being offered at every launch.
     static constexpr const char* lastOfferedKey = "lastCrashReportOffered";
     // The most of a report that goes on the clipboard.
-    static constexpr std::size_t kReportLimit = 256 * 1024;
+    static constexpr std::size_t kReportLimit = std::size_t{256} * 1024;
 
     static CrashReporter& shared();
     CrashReporter();

@@ -37,7 +37,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-std::string orElse(std::string text, const char* fallback) { return text.empty() ? fallback : text; }
+std::string orElse(const std::string& text, const char* fallback) { return text.empty() ? fallback : text; }
 
 // Whole numbers cut toward zero; a value without one (not finite, or too
 // large) is written as it stands.

@@ -137,7 +137,10 @@ std::vector<LayoutStore::Placed> LayoutStore::place(const std::vector<Numbered>&
         if (window->subrole() == platform::ax::kStandardWindow) candidates.push_back(window);
     auto& ax = platform::accessibility();
     std::vector<Placed> placed;
-    for (const auto& [number, window] : saved) {
+    // Named references rather than structured bindings: clang-tidy's parser
+    // (clang 14) refuses to see a binding inside a lambda.
+    for (const Numbered& entry : saved) {
+        const SavedWindow& window = entry.second;
         if (candidates.empty()) break;
         auto chosen = std::find_if(candidates.begin(), candidates.end(),
                                    [&](const AXWindowRef& c) { return titleOf(*c) == window.title; });
@@ -147,7 +150,7 @@ std::vector<LayoutStore::Placed> LayoutStore::place(const std::vector<Numbered>&
         if (live->isMinimized())
             ax.setAttributeValue(live->element(), platform::ax::kMinimized, platform::AXValue(false));
         live->setFrame(reachableFrame(window));
-        placed.emplace_back(number, live);
+        placed.emplace_back(entry.first, live);
     }
     return placed;
 }
@@ -159,7 +162,9 @@ void LayoutStore::restore(const SavedLayout& layout) {
 
     const auto running = platform::workspace().runningApplications();
     std::vector<Placed> placed;
-    for (auto& [bundleID, saved] : groups) {
+    for (const auto& group : groups) {
+        const std::string& bundleID = group.first;
+        const std::vector<Numbered>& saved = group.second;
         auto app = std::find_if(running.begin(), running.end(),
                                 [&](const platform::RunningApplication& a) { return a.bundleIdentifier == bundleID; });
         if (app != running.end()) {

@@ -5,6 +5,7 @@
 #include "engine/SnapGroups.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
@@ -18,6 +19,34 @@ std::function<bool()>& pickerOpenCheck() {
 }
 
 double now() { return platform::mainQueue().now(); }
+
+// Minimises every member but the one the user minimised.
+void minimizePartners(const std::vector<AXWindowRef>& members, const platform::AXElement& element) {
+    auto& accessibility = platform::accessibility();
+    for (const auto& member : members)
+        if (!(member->element() == element))
+            accessibility.setAttributeValue(member->element(), platform::ax::kMinimized, platform::AXValue(true));
+}
+
+// Restores every partner that is still minimised and answers the member the
+// user restored, so that it can come to the front of them.
+AXWindowRef restorePartners(const std::vector<AXWindowRef>& members, const platform::AXElement& element) {
+    namespace ax = platform::ax;
+    auto& accessibility = platform::accessibility();
+    AXWindowRef restored;
+    for (const auto& member : members) {
+        if (member->element() == element) {
+            if (!restored) restored = member;
+            continue;
+        }
+        platform::AXValue value;
+        if (accessibility.copyAttributeValue(member->element(), ax::kMinimized, value) != platform::AXError::success)
+            continue;
+        if (const bool* minimized = std::get_if<bool>(&value); minimized && *minimized)
+            accessibility.setAttributeValue(member->element(), ax::kMinimized, platform::AXValue(false));
+    }
+    return restored;
+}
 
 } // namespace
 
@@ -109,52 +138,33 @@ bool SnapGroups::isOnTop(const AXWindow& window, const std::vector<AXWindowRef>&
 
 void SnapGroups::axEvent(const platform::AXElement& element, const std::string& notification) {
     namespace ax = platform::ax;
-    SnapGroupRef found;
-    for (const auto& group : groups) {
-        if (std::any_of(group->members.begin(), group->members.end(),
-                        [&](const AXWindowRef& m) { return m->element() == element; })) {
-            found = group;
-            break;
-        }
-    }
-    if (!found) return;
-    auto& members = found->members;
-    auto& accessibility = platform::accessibility();
+    auto found = std::find_if(groups.begin(), groups.end(), [&](const SnapGroupRef& group) {
+        return std::any_of(group->members.begin(), group->members.end(),
+                           [&](const AXWindowRef& m) { return m->element() == element; });
+    });
+    if (found == groups.end()) return;
+    // Held: a partner's own notification may end the group meanwhile.
+    const SnapGroupRef group = *found;
 
     if (notification == ax::kUIElementDestroyed) {
-        std::erase_if(members, [&](const AXWindowRef& m) { return m->element() == element; });
+        std::erase_if(group->members, [&](const AXWindowRef& m) { return m->element() == element; });
         removeSmallGroups();
         return;
     }
     if (notification == ax::kWindowMiniaturized) {
-        if (found->minimized || now() <= m_suppressUntil) return;
-        found->minimized = true;
+        if (group->minimized || now() <= m_suppressUntil) return;
+        group->minimized = true;
         // The partners' own minimise notifications follow; the flag and this
         // quiet period make them no-ops.
         m_suppressUntil = now() + kMinimizeQuiet;
-        for (const auto& member : members)
-            if (!(member->element() == element))
-                accessibility.setAttributeValue(member->element(), ax::kMinimized, platform::AXValue(true));
+        minimizePartners(group->members, element);
         return;
     }
     if (notification == ax::kWindowDeminiaturized) {
-        if (!found->minimized || now() <= m_suppressUntil) return;
-        found->minimized = false;
+        if (!group->minimized || now() <= m_suppressUntil) return;
+        group->minimized = false;
         m_suppressUntil = now() + kMinimizeQuiet;
-        AXWindowRef restored;
-        for (const auto& member : members) {
-            if (member->element() == element) {
-                if (!restored) restored = member;
-                continue;
-            }
-            platform::AXValue value;
-            if (accessibility.copyAttributeValue(member->element(), ax::kMinimized, value) !=
-                platform::AXError::success)
-                continue;
-            if (const bool* minimized = std::get_if<bool>(&value); minimized && *minimized)
-                accessibility.setAttributeValue(member->element(), ax::kMinimized, platform::AXValue(false));
-        }
-        if (restored) restored->bringToFront();
+        if (AXWindowRef restored = restorePartners(group->members, element)) restored->bringToFront();
     }
 }
 

@@ -32,6 +32,140 @@ struct Candidate {
     Rect frame;
 };
 
+// Every visible window, front to back, with its frame read once, by window
+// number: forming a group compares each frame with many others.
+struct VisibleFrames {
+    std::vector<AXWindowRef> windows;
+    std::vector<std::optional<std::uint32_t>> numbers;
+    std::unordered_map<std::uint32_t, Rect> frames;
+
+    static VisibleFrames read() {
+        VisibleFrames visible;
+        visible.windows = AXWindow::allVisible();
+        visible.numbers.reserve(visible.windows.size());
+        for (const auto& window : visible.windows) {
+            auto number = window->windowNumber();
+            visible.numbers.push_back(number);
+            if (!number) continue;
+            if (auto frame = window->readFrame()) visible.frames.emplace(*number, *frame);
+        }
+        return visible;
+    }
+
+    // Null for a window without a number or a frame.
+    const Rect* frameOf(std::size_t i) const {
+        if (!numbers[i]) return nullptr;
+        auto it = frames.find(*numbers[i]);
+        return it == frames.end() ? nullptr : &it->second;
+    }
+};
+
+// Candidates, front to back: on the placed window's display, not
+// overlapping it, and not hidden behind a window in front of them. Two
+// displays side by side put windows edge to edge across their border, but
+// such a pair is no tile: moved to the next display as a group, the partner
+// would be carried relative to the wrong display.
+std::vector<Candidate> candidatesAround(const AXWindow& placed, const Rect& anchor, const VisibleFrames& visible) {
+    const auto display = Display::bestForAX(anchor);
+    auto covered = [&](std::size_t i, const Rect& frame) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const Rect* front = visible.frameOf(j);
+            if (front && !visible.windows[j]->sameElement(placed) &&
+                SnapGroups::overlapFraction(frame, *front) > SnapGroups::kCoverLimit)
+                return true;
+        }
+        return false;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < visible.windows.size(); ++i) {
+        const Rect* frame = visible.frameOf(i);
+        if (!frame || visible.windows[i]->sameElement(placed)) continue;
+        if (SnapGroups::overlapFraction(*frame, anchor) > SnapGroups::kOverlapLimit) continue;
+        if (Display::bestForAX(*frame) != display) continue;
+        if (!covered(i, *frame)) candidates.push_back({visible.windows[i], *visible.numbers[i], *frame});
+    }
+    return candidates;
+}
+
+// The placed window and the candidates reached by following links from it,
+// depth first. A candidate that overlaps a member never joins; that is
+// noted as each member joins rather than tested again for every link.
+std::vector<AXWindowRef> linkedFrom(const AXWindowRef& placed, const std::vector<Candidate>& candidates,
+                                    const std::unordered_map<std::uint32_t, Rect>& frames) {
+    const double tolerance = linkTolerance();
+    std::vector<AXWindowRef> members{placed};
+    std::vector<bool> joined(candidates.size(), false), blocked(candidates.size(), false);
+    auto block = [&](const Rect& member) {
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (SnapGroups::overlapFraction(candidates[c].frame, member) > SnapGroups::kOverlapLimit) blocked[c] = true;
+    };
+    auto frameOf = [&](const AXWindow& window) -> std::optional<Rect> {
+        auto number = window.windowNumber();
+        if (!number) return std::nullopt;
+        if (auto it = frames.find(*number); it != frames.end()) return it->second;
+        return window.readFrame();
+    };
+    auto number = placed->windowNumber();
+    if (auto entry = number ? frames.find(*number) : frames.end(); entry != frames.end()) block(entry->second);
+    std::vector<AXWindowRef> stack{placed};
+    while (!stack.empty()) {
+        AXWindowRef v = std::move(stack.back());
+        stack.pop_back();
+        const std::optional<Rect> vFrame = frameOf(*v);
+        if (!vFrame) continue;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (joined[c] || blocked[c] || !linked(*vFrame, candidates[c].frame, tolerance)) continue;
+            joined[c] = true;
+            members.push_back(candidates[c].window);
+            block(candidates[c].frame);
+            stack.push_back(candidates[c].window);
+        }
+    }
+    return members;
+}
+
+// No member minimised, and none on another virtual desktop. A member there
+// is out of the window list: it cannot come forward with its partners
+// without the desktop switching under the user at every click, so the group
+// no longer holds. When the list cannot be had, nothing is concluded from it.
+bool allShown(const std::vector<AXWindowRef>& members) {
+    for (const auto& member : members)
+        if (member->isMinimized()) return false;
+    auto list = platform::windowServer().onScreenWindows();
+    if (!list) return true;
+    std::set<std::int64_t> shown;
+    for (const auto& entry : *list)
+        if (entry.number) shown.insert(*entry.number);
+    return std::all_of(members.begin(), members.end(), [&](const AXWindowRef& member) {
+        auto number = member->windowNumber();
+        return !number || shown.count(*number) != 0;
+    });
+}
+
+bool anyOverlaps(const std::vector<Rect>& frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t j = i + 1; j < frames.size(); ++j)
+            if (SnapGroups::overlapFraction(frames[i], frames[j]) > SnapGroups::kOverlapLimit) return true;
+    return false;
+}
+
+// Every frame reached from the first through shared edges.
+bool allLinked(const std::vector<Rect>& frames, double tolerance) {
+    std::vector<bool> reached(frames.size(), false);
+    std::vector<std::size_t> pending{0};
+    reached[0] = true;
+    while (!pending.empty()) {
+        std::size_t at = pending.back();
+        pending.pop_back();
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            if (reached[k] || !linked(frames[at], frames[k], tolerance)) continue;
+            reached[k] = true;
+            pending.push_back(k);
+        }
+    }
+    return std::all_of(reached.begin(), reached.end(), [](bool r) { return r; });
+}
+
 } // namespace
 
 SnapGroups& SnapGroups::shared() { return SharedInstance<SnapGroups>::get(); }
@@ -55,73 +189,9 @@ void SnapGroups::autoGroup(const AXWindowRef& placed) {
     auto anchor = placed->readFrame();
     if (!anchor) return;
 
-    // Every visible window's frame, read once, by window number.
-    const auto visible = AXWindow::allVisible();
-    std::vector<std::optional<std::uint32_t>> numbers;
-    std::unordered_map<std::uint32_t, Rect> frames;
-    numbers.reserve(visible.size());
-    for (const auto& window : visible) {
-        auto number = window->windowNumber();
-        numbers.push_back(number);
-        if (!number) continue;
-        if (auto frame = window->readFrame()) frames.emplace(*number, *frame);
-    }
-    auto frameOf = [&](std::size_t i) -> const Rect* {
-        if (!numbers[i]) return nullptr;
-        auto it = frames.find(*numbers[i]);
-        return it == frames.end() ? nullptr : &it->second;
-    };
-
-    // Candidates, front to back: on the placed window's display, not
-    // overlapping it, and not hidden behind a window in front of them. Two
-    // displays side by side put windows edge to edge across their border,
-    // but such a pair is no tile: moved to the next display as a group, the
-    // partner would be carried relative to the wrong display.
-    const auto display = Display::bestForAX(*anchor);
-    std::vector<Candidate> candidates;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        const Rect* frame = frameOf(i);
-        if (!frame || visible[i]->sameElement(*placed)) continue;
-        if (overlapFraction(*frame, *anchor) > kOverlapLimit) continue;
-        if (Display::bestForAX(*frame) != display) continue;
-        bool covered = false;
-        for (std::size_t j = 0; j < i && !covered; ++j) {
-            const Rect* front = frameOf(j);
-            covered = front && !visible[j]->sameElement(*placed) && overlapFraction(*frame, *front) > kCoverLimit;
-        }
-        if (!covered) candidates.push_back({visible[i], *numbers[i], *frame});
-    }
-
-    // Follow the links from the placed window, depth first. A candidate
-    // that overlaps a member never joins; that is noted as each member
-    // joins rather than tested again for every link.
-    const double tolerance = linkTolerance();
-    std::vector<AXWindowRef> members{placed};
-    std::vector<bool> joined(candidates.size(), false), blocked(candidates.size(), false);
-    auto block = [&](const Rect& member) {
-        for (std::size_t c = 0; c < candidates.size(); ++c)
-            if (overlapFraction(candidates[c].frame, member) > kOverlapLimit) blocked[c] = true;
-    };
-    auto number = placed->windowNumber();
-    if (auto entry = number ? frames.find(*number) : frames.end(); entry != frames.end()) block(entry->second);
-    std::vector<AXWindowRef> stack{placed};
-    while (!stack.empty()) {
-        AXWindowRef v = std::move(stack.back());
-        stack.pop_back();
-        auto vNumber = v->windowNumber();
-        if (!vNumber) continue;
-        std::optional<Rect> vFrame;
-        if (auto it = frames.find(*vNumber); it != frames.end()) vFrame = it->second;
-        else vFrame = v->readFrame();
-        if (!vFrame) continue;
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            if (joined[c] || blocked[c] || !linked(*vFrame, candidates[c].frame, tolerance)) continue;
-            joined[c] = true;
-            members.push_back(candidates[c].window);
-            block(candidates[c].frame);
-            stack.push_back(candidates[c].window);
-        }
-    }
+    const VisibleFrames visible = VisibleFrames::read();
+    const std::vector<Candidate> candidates = candidatesAround(*placed, *anchor, visible);
+    const std::vector<AXWindowRef> members = linkedFrom(placed, candidates, visible.frames);
 
     // The new arrangement takes its windows out of older groups.
     for (auto& group : groups)
@@ -166,43 +236,8 @@ bool SnapGroups::isIntact(const SnapGroup& group) const {
         frames.push_back(*frame);
     }
     if (members.size() < 2) return false;
-
-    if (!group.minimized) {
-        for (const auto& member : members)
-            if (member->isMinimized()) return false;
-        // A member on another virtual desktop is out of the window list. It
-        // cannot come forward with its partners without the desktop
-        // switching under the user at every click, so the group no longer
-        // holds. When the list cannot be had, nothing is concluded from it.
-        if (auto list = platform::windowServer().onScreenWindows()) {
-            std::set<std::int64_t> shown;
-            for (const auto& entry : *list)
-                if (entry.number) shown.insert(*entry.number);
-            for (const auto& member : members) {
-                auto number = member->windowNumber();
-                if (number && !shown.count(*number)) return false;
-            }
-        }
-    }
-
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        for (std::size_t j = i + 1; j < frames.size(); ++j)
-            if (overlapFraction(frames[i], frames[j]) > kOverlapLimit) return false;
-
-    const double tolerance = linkTolerance();
-    std::vector<bool> reached(frames.size(), false);
-    std::vector<std::size_t> pending{0};
-    reached[0] = true;
-    while (!pending.empty()) {
-        std::size_t at = pending.back();
-        pending.pop_back();
-        for (std::size_t k = 0; k < frames.size(); ++k) {
-            if (reached[k] || !linked(frames[at], frames[k], tolerance)) continue;
-            reached[k] = true;
-            pending.push_back(k);
-        }
-    }
-    return std::all_of(reached.begin(), reached.end(), [](bool r) { return r; });
+    if (!group.minimized && !allShown(members)) return false;
+    return !anyOverlaps(frames) && allLinked(frames, linkTolerance());
 }
 
 bool SnapGroups::isGrouped(std::uint32_t windowNumber) const {

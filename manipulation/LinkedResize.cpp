@@ -34,6 +34,50 @@ std::optional<Rect> currentFrame(const AXWindow& window) {
 
 bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; }
 
+// Another application's ordinary window, large enough to take part, with an
+// edge under the pointer; by the window server's own figures.
+struct EdgeHit {
+    std::int32_t pid;
+    std::uint32_t number;
+    Rect bounds;
+};
+
+std::vector<EdgeHit> windowsWithEdgeAt(Point p) {
+    const std::int64_t ownPid = platform::workspace().ownPid();
+    std::vector<EdgeHit> hits;
+    for (const auto& info : platform::windowServer().onScreenWindows().value_or(std::vector<platform::WindowInfo>{})) {
+        if (info.layer != platform::layer::kNormal) continue;
+        if (!info.ownerPid || *info.ownerPid == ownPid) continue;
+        if (!info.number || !info.bounds) continue;
+        const Rect& b = *info.bounds;
+        if (!(b.width() > LinkedResize::kMinSide && b.height() > LinkedResize::kMinSide)) continue;
+        if (!LinkedResize::isOnEdge(p, b)) continue;
+        hits.push_back({static_cast<std::int32_t>(*info.ownerPid), static_cast<std::uint32_t>(*info.number), b});
+    }
+    return hits;
+}
+
+// Each process's windows, asked for once per collection.
+class WindowsByProcess {
+public:
+    const std::vector<AXWindowRef>& of(std::int32_t pid) {
+        auto it = m_windows.find(pid);
+        if (it != m_windows.end()) return it->second;
+        if (!m_running) m_running = platform::workspace().runningApplications();
+        std::vector<AXWindowRef> found;
+        for (const auto& app : *m_running)
+            if (app.pid == pid) {
+                found = AXWindow::windows(app);
+                break;
+            }
+        return m_windows.emplace(pid, std::move(found)).first->second;
+    }
+
+private:
+    std::map<std::int32_t, std::vector<AXWindowRef>> m_windows;
+    std::optional<std::vector<platform::RunningApplication>> m_running;
+};
+
 } // namespace
 
 LinkedResize::LinkedResize() : m_self(this) {}
@@ -102,42 +146,12 @@ void LinkedResize::handle(const platform::InputEvent& event) {
 }
 
 void LinkedResize::collectCandidates(Point p) {
-    struct Hit {
-        std::int32_t pid;
-        std::uint32_t number;
-        Rect bounds;
-    };
-    const std::int64_t ownPid = platform::workspace().ownPid();
-    std::vector<Hit> hits;
-    for (const auto& info : platform::windowServer().onScreenWindows().value_or(std::vector<platform::WindowInfo>{})) {
-        if (info.layer != platform::layer::kNormal) continue;
-        if (!info.ownerPid || *info.ownerPid == ownPid) continue;
-        if (!info.number || !info.bounds) continue;
-        const Rect& b = *info.bounds;
-        if (!(b.width() > kMinSide && b.height() > kMinSide)) continue;
-        if (!isOnEdge(p, b)) continue;
-        hits.push_back({static_cast<std::int32_t>(*info.ownerPid), static_cast<std::uint32_t>(*info.number), b});
-    }
+    const std::vector<EdgeHit> hits = windowsWithEdgeAt(p);
     if (hits.size() < 2) return;
-
-    // Each process's windows are asked for once per collection.
-    std::map<std::int32_t, std::vector<AXWindowRef>> windowsOf;
-    std::optional<std::vector<platform::RunningApplication>> running;
-    auto windows = [&](std::int32_t pid) -> const std::vector<AXWindowRef>& {
-        auto it = windowsOf.find(pid);
-        if (it != windowsOf.end()) return it->second;
-        if (!running) running = platform::workspace().runningApplications();
-        std::vector<AXWindowRef> found;
-        for (const auto& app : *running)
-            if (app.pid == pid) {
-                found = AXWindow::windows(app);
-                break;
-            }
-        return windowsOf.emplace(pid, std::move(found)).first->second;
-    };
+    WindowsByProcess windows;
     std::vector<Candidate> candidates;
-    for (const Hit& hit : hits) {
-        for (const auto& window : windows(hit.pid)) {
+    for (const EdgeHit& hit : hits) {
+        for (const auto& window : windows.of(hit.pid)) {
             auto number = window->windowNumber();
             if (!number || *number != hit.number) continue;
             // The first window with the number decides.

@@ -3,6 +3,7 @@
 
 #include "core/KeyCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace halvorin::x11 {
@@ -31,7 +32,7 @@ X11HotKeys::X11HotKeys(Connection& conn, KeyboardMap& keyboard, platform::MainQu
 
 X11HotKeys::~X11HotKeys() {
     if (m_conn.broken()) return;
-    for (auto& [ref, g] : m_grabs) ungrab(g);
+    for (auto& [ref, g] : m_grabs) release(g.held);
     m_conn.flush();
 }
 
@@ -40,19 +41,24 @@ void X11HotKeys::setPressHandler(PressHandler handler) {
     *m_handler = std::move(handler);
 }
 
-bool X11HotKeys::grab(Grab& g) {
-    g.keycodes.clear();
+X11HotKeys::Variants X11HotKeys::variantsOf(const Grab& g) const {
+    Variants out;
     auto keysym = keysymForKeyCode(static_cast<int>(g.keyCode));
-    if (!keysym) return false;
-    std::vector<xcb_keycode_t> keycodes = m_keyboard.keycodesFor(*keysym);
-    if (keycodes.empty()) return false;
+    if (!keysym) return out;
+    const std::vector<xcb_keycode_t> keycodes = m_keyboard.keycodesFor(*keysym);
     const std::vector<std::uint16_t> masks = m_keyboard.lockVariants(coreModifiers(g.modifiers));
+    for (xcb_keycode_t keycode : keycodes)
+        for (std::uint16_t mask : masks) out.emplace_back(keycode, mask);
+    return out;
+}
+
+bool X11HotKeys::take(const Variants& variants) {
     // Every request first, then every answer: one round trip.
     std::vector<xcb_void_cookie_t> cookies;
-    for (xcb_keycode_t keycode : keycodes)
-        for (std::uint16_t variant : masks)
-            cookies.push_back(xcb_grab_key_checked(m_conn.get(), 0, m_conn.root(), variant, keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    cookies.reserve(variants.size());
+    for (const auto& [keycode, mask] : variants)
+        cookies.push_back(xcb_grab_key_checked(m_conn.get(), 0, m_conn.root(), mask, keycode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
     bool refused = false;
     for (xcb_void_cookie_t cookie : cookies) {
         Owned<xcb_generic_error_t> error(xcb_request_check(m_conn.get(), cookie));
@@ -63,31 +69,25 @@ bool X11HotKeys::grab(Grab& g) {
         if (error->error_code != XCB_ACCESS) m_conn.reportError(*error);
     }
     m_conn.noteReplyRead();
-    g.keycodes = std::move(keycodes);
-    g.masks = masks;
     if (refused) {
         // Ungrabbing a variant someone else holds leaves their grab alone:
         // a client releases only its own (X Protocol, UngrabKey).
-        ungrab(g);
+        release(variants);
         m_conn.flush();
-        return false;
     }
-    return true;
+    return !refused;
 }
 
-void X11HotKeys::ungrab(Grab& g) {
-    for (xcb_keycode_t keycode : g.keycodes)
-        for (std::uint16_t variant : g.masks) xcb_ungrab_key(m_conn.get(), keycode, m_conn.root(), variant);
-    g.keycodes.clear();
-    g.masks.clear();
+void X11HotKeys::release(const Variants& variants) {
+    for (const auto& [keycode, mask] : variants) xcb_ungrab_key(m_conn.get(), keycode, m_conn.root(), mask);
 }
 
 std::optional<platform::HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                                               std::uint32_t id) {
     for (const auto& [ref, g] : m_grabs)
         if (g.keyCode == keyCode && g.modifiers == modifiers) return std::nullopt;
-    Grab g{keyCode, modifiers, id, {}, {}};
-    if (!grab(g)) return std::nullopt;
+    Grab g{keyCode, modifiers, id, variantsOf(Grab{keyCode, modifiers, id, {}})};
+    if (g.held.empty() || !take(g.held)) return std::nullopt;
     const platform::HotKeyRef ref = m_next++;
     m_grabs.emplace(ref, std::move(g));
     return ref;
@@ -96,7 +96,7 @@ std::optional<platform::HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyC
 void X11HotKeys::unregisterHotKey(platform::HotKeyRef ref) {
     auto it = m_grabs.find(ref);
     if (it == m_grabs.end()) return;
-    ungrab(it->second);
+    release(it->second.held);
     m_grabs.erase(it);
     m_conn.flush();
 }
@@ -106,7 +106,7 @@ bool X11HotKeys::keyPressed(const KeyEvent& event) {
     const std::uint16_t mods = event.state & kRelevant & ~m_keyboard.numLockMask();
     for (const auto& [ref, g] : m_grabs) {
         if (coreModifiers(g.modifiers) != mods) continue;
-        for (xcb_keycode_t keycode : g.keycodes) {
+        for (const auto& [keycode, mask] : g.held) {
             if (keycode != event.keycode) continue;
             std::weak_ptr<PressHandler> weak = m_handler;
             m_queue.post([weak, id = g.id] {
@@ -130,16 +130,34 @@ void X11HotKeys::onEvent(const Event& event) {
 
 void X11HotKeys::regrabAll() {
     m_regrabPending = false;
-    // The grabs were made on the old key codes and NumLock bit: release
-    // exactly those, then grab by the new mapping.
-    for (auto& [ref, g] : m_grabs) ungrab(g);
+    // Only what the new mapping changes is taken and given back, the new
+    // grabs first: a combination given up and grabbed again is free for a
+    // moment, and a key typed then goes to the focused window instead. The
+    // server announces a new mapping also when nothing changed (whenever
+    // another keyboard device, XTest among them, starts typing), so usually
+    // nothing is renewed at all.
     for (auto& [ref, g] : m_grabs) {
-        if (grab(g)) continue;
+        const Variants wanted = variantsOf(g);
+        if (wanted == g.held) continue;
+        Variants added, dropped;
+        for (const auto& v : wanted)
+            if (std::find(g.held.begin(), g.held.end(), v) == g.held.end()) added.push_back(v);
+        for (const auto& v : g.held)
+            if (std::find(wanted.begin(), wanted.end(), v) == wanted.end()) dropped.push_back(v);
+        if (!wanted.empty() && take(added)) {
+            release(dropped);
+            g.held = wanted;
+            continue;
+        }
+        // What it held is on the old key codes: no use under the new mapping.
+        release(g.held);
+        g.held.clear();
         std::fprintf(stderr,
                      "halvorin: after a keyboard change, the hot key with key code %u is held by another "
                      "program or no key types it\n",
                      static_cast<unsigned>(g.keyCode));
     }
+    m_conn.flush();
 }
 
 } // namespace halvorin::x11

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace halvorin::x11 {
@@ -36,7 +37,7 @@ public:
     // combination runs the press handler on the main queue. True when it
     // was one.
     bool keyPressed(const KeyEvent& event);
-    // Regrabs everything (on the main queue, once per burst) after the
+    // Renews the grabs (on the main queue, once per burst) after the
     // keyboard mapping changed: the symbols may sit on other key codes and
     // NumLock on another modifier now.
     void onEvent(const Event& event);
@@ -45,19 +46,25 @@ public:
     static std::uint16_t coreModifiers(std::uint32_t modifiers);
 
 private:
+    // A key code and a modifier mask grabbed together.
+    using Variants = std::vector<std::pair<xcb_keycode_t, std::uint16_t>>;
     struct Grab {
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
         std::uint32_t id = 0;
         // What is held now, so that it can be given back exactly after a
         // mapping change; empty when nothing is held.
-        std::vector<xcb_keycode_t> keycodes;
-        std::vector<std::uint16_t> masks;
+        Variants held;
     };
-    // Grabs every variant on every key code; on any refusal gives back what
-    // it took and returns false.
-    bool grab(Grab& grab);
-    void ungrab(Grab& grab);
+    // Every key code that types the key's symbol, with each lock variant
+    // of the modifiers, by the current mapping; empty when no key types it.
+    Variants variantsOf(const Grab& grab) const;
+    // Grabs all of them; on any refusal gives back what it took and
+    // returns false.
+    bool take(const Variants& variants);
+    void release(const Variants& variants);
+    // After a mapping change: takes what the new mapping adds before it
+    // gives back what it drops, so the unchanged variants are never free.
     void regrabAll();
 
     Connection& m_conn;

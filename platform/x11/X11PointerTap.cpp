@@ -205,8 +205,12 @@ void X11PointerTap::onEvent(const Event& event) {
         X11PointerTap& in = **self;
         in.m_regrabPending = false;
         if (!in.m_tap) return;
-        // NumLock may sit on another modifier now: release exactly what
-        // was grabbed, then grab by the new mapping.
+        // The server announces a new mapping also when nothing changed
+        // (another keyboard device starting to type): then the grabs stay,
+        // as a press made while they were renewed would reach the window.
+        if (in.m_keyboard.lockVariants(in.m_tap->mods) == in.m_grabbed) return;
+        // NumLock sits on another modifier now: release exactly what was
+        // grabbed, then grab by the new mapping.
         in.ungrab();
         if (!in.grab(*in.m_tap)) {
             std::fputs("halvorin: after a keyboard change, the pointer combination is held by another program\n",

@@ -9,7 +9,9 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace halvorin::e2e {
@@ -44,6 +46,14 @@ public:
         for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) fake(XCB_KEY_RELEASE, keycode(*it));
         sync();
     }
+    // The same with the last key given by its key code.
+    void chordOnKey(const std::vector<std::uint32_t>& modifiers, xcb_keycode_t code) {
+        for (auto sym : modifiers) fake(XCB_KEY_PRESS, keycode(sym));
+        fake(XCB_KEY_PRESS, code);
+        fake(XCB_KEY_RELEASE, code);
+        for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) fake(XCB_KEY_RELEASE, keycode(*it));
+        sync();
+    }
     void moveTo(int x, int y) {
         xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),
                             static_cast<std::int16_t>(y), 0);
@@ -56,15 +66,31 @@ public:
     }
     // Grabs a key combination on the root as another program would; true
     // when the server granted it.
-    bool grabKey(std::uint32_t keysym, std::uint16_t mods) {
-        auto cookie = xcb_grab_key_checked(m_conn, 0, m_root, mods, keycode(keysym), XCB_GRAB_MODE_ASYNC,
-                                           XCB_GRAB_MODE_ASYNC);
+    bool grabKey(std::uint32_t keysym, std::uint16_t mods) { return grabCode(keycode(keysym), mods); }
+    bool grabCode(xcb_keycode_t code, std::uint16_t mods) {
+        auto cookie = xcb_grab_key_checked(m_conn, 0, m_root, mods, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         xcb_generic_error_t* error = xcb_request_check(m_conn, cookie);
         std::free(error);
         return error == nullptr;
     }
-    void ungrabKey(std::uint32_t keysym, std::uint16_t mods) {
-        xcb_ungrab_key(m_conn, keycode(keysym), m_root, mods);
+    void ungrabKey(std::uint32_t keysym, std::uint16_t mods) { ungrabCode(keycode(keysym), mods); }
+    void ungrabCode(xcb_keycode_t code, std::uint16_t mods) {
+        xcb_ungrab_key(m_conn, code, m_root, mods);
+        sync();
+    }
+    // The symbols of one key, and setting them (every client is told).
+    std::vector<xcb_keysym_t> symbolsOf(xcb_keycode_t code) {
+        auto* mapping = xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, code, 1), nullptr);
+        std::vector<xcb_keysym_t> out;
+        if (mapping) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
+            out.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping));
+        }
+        std::free(mapping);
+        return out;
+    }
+    void setSymbols(xcb_keycode_t code, const std::vector<xcb_keysym_t>& syms) {
+        xcb_change_keyboard_mapping(m_conn, 1, code, static_cast<std::uint8_t>(syms.size()), syms.data());
         sync();
     }
     std::uint8_t grabKeyboard() {
@@ -190,6 +216,58 @@ TEST_P(InputOnX, UnregisteringGivesEveryVariantBack) {
     hotKeys().unregisterHotKey(*ref);
     desktop->platform().sync();
     for (auto mods : variants) EXPECT_TRUE(fake->grabKey(0xffc2, mods)) << "given back: " << mods;
+}
+
+TEST_P(InputOnX, HotKeysFollowTheKeyboardMappingWithoutLosingAPress) {
+    // A server announces a keyboard mapping change also when nothing
+    // changed, as when another device (XTest) starts typing. Keys typed
+    // meanwhile by another client must all reach their hot keys.
+    // More hot keys, renewed before the one typed, make any moment without
+    // its grab longer.
+    const std::uint32_t others[] = {keycode::kA, keycode::kB, keycode::kC, keycode::kD, keycode::kE, keycode::kF,
+                                    keycode::kG, keycode::kH, keycode::kI, keycode::kK, keycode::kL, keycode::kM};
+    for (std::uint32_t key : others)
+        ASSERT_TRUE(hotKeys().registerHotKey(key, hk::kControl | hk::kOption | hk::kShift, 1)) << key;
+    ASSERT_TRUE(hotKeys().registerHotKey(keycode::kJ, hk::kControl | hk::kOption, 7));
+
+    constexpr int kChords = 150;
+    std::atomic<bool> typed{false};
+    std::thread typist([&, display = desktop->display()] {
+        xcb_connection_t* conn = xcb_connect(display.c_str(), nullptr);
+        FakeInput keys(conn, xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root);
+        const xcb_keycode_t z = keys.keycode('z');
+        const std::vector<xcb_keysym_t> zSymbols = keys.symbolsOf(z);
+        for (int i = 0; i < kChords; ++i) {
+            keys.chord({kControlL, kAltL, 'j'});
+            // The same symbols again on the key of Z: a notice that changes nothing.
+            if (i % 5 == 0) keys.setSymbols(z, zSymbols);
+        }
+        xcb_disconnect(conn);
+        typed = true;
+    });
+    const bool allReached = test::waitUntil([&] { return typed && pressed.size() >= std::size_t(kChords); }, 60000);
+    typist.join();
+    EXPECT_TRUE(allReached);
+    EXPECT_EQ(pressed.size(), std::size_t(kChords)) << "presses lost while the grabs were renewed";
+
+    // A real change: the key of Z types J too. The hot key takes that key
+    // as well, and gives it back once the key types Z again.
+    const xcb_keycode_t z = fake->keycode('z');
+    const std::vector<xcb_keysym_t> zSymbols = fake->symbolsOf(z);
+    const std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    fake->setSymbols(z, std::vector<xcb_keysym_t>(zSymbols.size(), 'j'));
+    const std::size_t before = pressed.size();
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            fake->chordOnKey({kControlL, kAltL}, z);
+            return pressed.size() > before;
+        },
+        kWaitMs))
+        << "the new key does not reach the hot key";
+    fake->setSymbols(z, zSymbols);
+    EXPECT_TRUE(test::waitUntil([&] { return fake->grabCode(z, ctrlAlt); }, kWaitMs)) << "the old key is still held";
+    fake->ungrabCode(z, ctrlAlt);
+    EXPECT_FALSE(fake->grabKey('j', ctrlAlt)) << "J itself stays held throughout";
 }
 
 TEST_P(InputOnX, AGlobalMonitorSeesButtonsAndMotionWhereThePointerIs) {

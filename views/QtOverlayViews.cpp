@@ -1,6 +1,7 @@
 // Painting the zone preview and the ghost with QPainter.
 #include "views/QtOverlayViews.h"
 
+#include "views/DividerHandleView.h"
 #include "views/QtLayoutBarView.h"
 #include "views/SwitchPillView.h"
 
@@ -287,6 +288,10 @@ std::shared_ptr<platform::View> QtOverlayViews::makeSwitchPillView(std::shared_p
 
 std::shared_ptr<platform::View> QtOverlayViews::makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) {
     return std::make_shared<QtLayoutBarView>(std::move(model));
+}
+
+std::shared_ptr<platform::View> QtOverlayViews::makeDividerHandleView(std::shared_ptr<HandleView> handle) {
+    return std::make_shared<QtDividerHandleView>(std::move(handle));
 }
 
 } // namespace halvorin::views

@@ -97,6 +97,7 @@ public:
     std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
                                                        std::function<void()> press) override;
     std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) override;
+    std::shared_ptr<platform::View> makeDividerHandleView(std::shared_ptr<HandleView> handle) override;
 };
 
 } // namespace halvorin::views

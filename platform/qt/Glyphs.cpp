@@ -241,6 +241,31 @@ void magnifyingGlass(QPainter& p, const Unit& u, const QColor& c, qreal stroke) 
     p.drawLine(u.at(0.64, 0.64), u.at(0.9, 0.9));
 }
 
+// Two arrows that trade places: one pointing to the trailing end above (or
+// down on the left), one to the leading end below (or up on the right).
+void arrowPair(QPainter& p, const Unit& u, const QColor& c, qreal stroke, bool horizontal) {
+    p.setPen(linePen(c, stroke));
+    p.setBrush(Qt::NoBrush);
+    // Drawn as left/right arrows; the vertical pair is the same turned a quarter.
+    auto at = [&](qreal x, qreal y) { return horizontal ? u.at(x, y) : u.at(y, 1 - x); };
+    p.drawLine(at(0.14, 0.32), at(0.86, 0.32));
+    QPainterPath heads;
+    heads.moveTo(at(0.68, 0.14));
+    heads.lineTo(at(0.86, 0.32));
+    heads.lineTo(at(0.68, 0.5));
+    heads.moveTo(at(0.32, 0.5));
+    heads.lineTo(at(0.14, 0.68));
+    heads.lineTo(at(0.32, 0.86));
+    p.drawLine(at(0.14, 0.68), at(0.86, 0.68));
+    p.drawPath(heads);
+}
+
+void arrowLeftArrowRight(QPainter& p, const Unit& u, const QColor& c, qreal stroke) {
+    arrowPair(p, u, c, stroke, true);
+}
+
+void arrowUpArrowDown(QPainter& p, const Unit& u, const QColor& c, qreal stroke) { arrowPair(p, u, c, stroke, false); }
+
 struct Drawn {
     const char* name;
     Painter paint;
@@ -258,6 +283,8 @@ const Drawn kDrawn[] = {
     {"star.fill", starFill, 0},
     {"eye", eye, 1.0 / 12},
     {"magnifyingglass", magnifyingGlass, 1.0 / 10},
+    {"arrow.left.arrow.right", arrowLeftArrowRight, 1.0 / 7},
+    {"arrow.up.arrow.down", arrowUpArrowDown, 1.0 / 7},
 };
 
 const Drawn* drawn(const std::string& name) {

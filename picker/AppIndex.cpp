@@ -16,13 +16,14 @@ void AppIndex::refreshIfNeeded() {
     auto& queue = platform::mainQueue();
     if (builtAt && queue.now() - *builtAt <= kMaxAge) return;
     building = true;
-    platform::installedApplications().list([weak = m_self.handle()](std::vector<platform::InstalledApplication> list) {
-        AppIndex* self = weak.lock();
-        if (!self) return;
-        self->apps = fromInstalled(list);
-        self->builtAt = platform::mainQueue().now();
-        self->building = false;
-    });
+    platform::installedApplications().list(
+        [weak = m_self.handle()](const std::vector<platform::InstalledApplication>& list) {
+            AppIndex* self = weak.lock();
+            if (!self) return;
+            self->apps = fromInstalled(list);
+            self->builtAt = platform::mainQueue().now();
+            self->building = false;
+        });
 }
 
 std::vector<AppIndex::App> AppIndex::fromInstalled(const std::vector<platform::InstalledApplication>& installed) {

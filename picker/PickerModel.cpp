@@ -90,7 +90,7 @@ void PickerModel::deliverPick(const PickerItem& item) {
     m_pickDelivered = true;
     // Copies: the item may live in this model, and the callback may drop it.
     auto pick = onPick;
-    const PickerItem chosen = item;
+    const PickerItem chosen = item; // NOLINT(performance-unnecessary-copy-initialization): see above
     pick(chosen);
 }
 

@@ -22,6 +22,7 @@ PickerImageRef PickerViews::windowPreview(const platform::CapturedImageRef& pict
     return std::make_shared<CapturedPickerImage>(picture, pixelsPerPoint);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): overrides keep the look; this one has no use for it
 std::shared_ptr<platform::View> PickerViews::makePlaceholderView(std::shared_ptr<const LaunchPlaceholderLook>) {
     return std::make_shared<platform::View>();
 }

@@ -188,7 +188,7 @@ void SnapPicker::showFilling(WindowAction action, const platform::Screen& displa
         }
         WindowManager::shared().perform(action, picked);
     };
-    showArea(*target, std::string(kFillTitle), excluded, std::move(place));
+    showArea(*target, std::string(kFillTitle), excluded, place);
 }
 
 std::optional<double> SnapPicker::rememberedSplit(const AXWindowRef& staying, const AXWindowRef& picked,
@@ -215,7 +215,7 @@ void SnapPicker::replace(const AXWindowRef& window) {
         SnapGroups::shared().replace(old, picked);
         WindowManager::shared().move({{picked, frame}}, true, SnapshotAnimator::Style::normal);
     };
-    showArea(frame, std::string(kSwitchTitle), {window}, std::move(place));
+    showArea(frame, std::string(kSwitchTitle), {window}, place);
 }
 
 void SnapPicker::showArea(const Rect& area, std::string title, const std::vector<AXWindowRef>& excluding,
@@ -297,7 +297,7 @@ void SnapPicker::loadThumbnails(const std::shared_ptr<PickerModel>& model) {
                 const int maxPixels = static_cast<int>(kPreviewWidth * scale);
                 platform::windowCapture().captureWindow(
                     window.number, maxPixels,
-                    [id = it->second, weakModel, scale](platform::CapturedImageRef picture) {
+                    [id = it->second, weakModel, scale](const platform::CapturedImageRef& picture) {
                         // A model released since (the picker closed) shows nothing.
                         auto model = weakModel.lock();
                         if (!model || !picture) return;

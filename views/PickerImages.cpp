@@ -95,7 +95,7 @@ void PickerImages::drawIcon(QPainter& painter, const QImage& icon, const QRectF&
     if (found == m_icons.end()) {
         QImage scaled = icon.scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(ratio);
-        found = m_icons.insert(key, std::move(scaled));
+        found = m_icons.insert(key, scaled);
     }
     const QSizeF drawn = found->deviceIndependentSize();
     painter.drawImage(QPointF(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2),

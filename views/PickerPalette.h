@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvorin::views {
 
@@ -45,7 +46,7 @@ private:
 // and a weight.
 inline QFont pickerFont(const QFont& base, double pixels, QFont::Weight weight) {
     QFont f = base;
-    f.setPixelSize(std::max(1, static_cast<int>(pixels + 0.5)));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
     f.setWeight(weight);
     return f;
 }

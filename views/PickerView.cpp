@@ -131,7 +131,7 @@ void PickerView::relayout(std::optional<Curve> curve) {
         } else {
             motion.presence.set(1);
         }
-        m_cards.emplace(id, std::move(motion));
+        m_cards.emplace(id, motion);
     }
     m_layout = std::move(next);
     m_scroll = std::clamp(m_scroll, 0.0, maxScrollOffset());

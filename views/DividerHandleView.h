@@ -89,6 +89,9 @@ public:
         if (auto* w = static_cast<DividerHandleWidget*>(widget())) w->modelChanged();
     }
     QRegion outlineShape(QSize size) const override;
+    // Only the bar's band and the button take the pointer, so the windows'
+    // own resize borders beside the seam keep working.
+    QRegion inputShape(QSize size) const override { return outlineShape(size); }
     void setOutlined(bool outlined) override {
         if (auto* w = static_cast<DividerHandleWidget*>(widget())) w->setOutlined(outlined);
     }

@@ -67,6 +67,10 @@ std::vector<QtPanel*>& livePanels() {
     return panels;
 }
 bool g_opaqueFallback = false;
+InputShapeSetter& inputShapeSetter() {
+    static InputShapeSetter setter;
+    return setter;
+}
 
 // Keeps absurd frames from overflowing Qt's integer geometry.
 double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
@@ -152,6 +156,7 @@ void QtPanel::setFrame(const Rect& frame) {
     m_window->setGeometry(g);
     applyPresentation();
     applyShape();
+    applyInputShape();
 }
 
 void QtPanel::setLevel(int level) {
@@ -175,6 +180,8 @@ void QtPanel::orderFrontRegardless() {
     if (!m_window->isVisible()) m_window->show();
     m_window->raise();
     restackAbove();
+    // The native window exists from the first showing on.
+    applyInputShape();
 }
 
 // Windows that bypass the window manager stack in the order they are
@@ -228,6 +235,7 @@ void QtPanel::setContentView(std::shared_ptr<platform::View> view) {
     }
     applyPresentation();
     applyShape();
+    applyInputShape();
 }
 
 void QtPanel::setContentAlpha(double alpha) {
@@ -300,7 +308,29 @@ void QtPanel::applyShape() {
     m_outlined = outlined;
 }
 
+void QtPanel::applyInputShape() {
+    const InputShapeSetter& setter = inputShapeSetter();
+    if (!setter || !m_window->testAttribute(Qt::WA_WState_Created)) return;
+    auto* view = dynamic_cast<QtView*>(m_contentView.get());
+    const QRegion shape = view && view->widget() ? view->inputShape(m_window->size()) : QRegion();
+    // Panels whose content has no shape keep the desktop's default.
+    if (shape == m_inputShape) return;
+    m_inputShape = shape;
+    const qreal ratio = m_window->devicePixelRatioF();
+    const QSize whole = m_window->size() * ratio;
+    QRegion device;
+    if (shape.isEmpty()) {
+        device = QRegion(QRect(QPoint(0, 0), whole));
+    } else {
+        for (const QRect& r : shape)
+            device += QRect((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+    }
+    setter(m_window->winId(), device);
+}
+
 std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue) { return std::make_unique<QtPanel>(queue); }
+
+void setInputShapeSetter(InputShapeSetter setter) { inputShapeSetter() = std::move(setter); }
 
 void setPanelsOpaqueFallback(bool opaque) {
     g_opaqueFallback = opaque;

@@ -8,7 +8,11 @@
 #include "platform/Panel.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 #include <memory>
 
@@ -73,6 +77,9 @@ public:
     bool opaqueFallback() const { return m_opaqueFallback; }
     // Whether the window is shaped to its content's outline now.
     bool isOutlined() const { return m_outlined; }
+    // The region of the window that takes the pointer, as last handed to
+    // the desktop; empty while the whole window does.
+    const QRegion& inputShape() const { return m_inputShape; }
 
     // What the content draws now: the layer's running animations over the
     // model values. The offset is in Qt pixels, downwards.
@@ -91,6 +98,8 @@ private:
     void restackAbove();
     // Shapes the window to the content's outline, or takes the shape off.
     void applyShape();
+    // Hands the content's input shape to the desktop once the window exists.
+    void applyInputShape();
 
     platform::MainQueue& m_queue;
     std::unique_ptr<PanelWindow> m_window;
@@ -106,6 +115,7 @@ private:
     bool m_opaqueFallback = false;
     bool m_outlined = false;
     QSize m_shapedSize;
+    QRegion m_inputShape;
     std::shared_ptr<platform::View> m_contentView;
     double m_contentAlpha = 1;
     std::unique_ptr<platform::LayerAnimations> m_layer;
@@ -116,5 +126,12 @@ std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue);
 // The fallback for every live panel and every panel made from now on; the
 // X11 side calls it when a compositing manager comes or goes.
 void setPanelsOpaqueFallback(bool opaque);
+
+// Sets the part of a native window that takes the pointer (device pixels,
+// window coordinates), leaving its drawing alone; the X11 side installs it.
+// Without one, a panel takes the pointer everywhere and its content lets
+// presses outside its input shape go unused.
+using InputShapeSetter = std::function<void(WId window, const QRegion& region)>;
+void setInputShapeSetter(InputShapeSetter setter);
 
 } // namespace halvorin::qt

@@ -36,6 +36,13 @@ public:
     }
     // Whether the view paints its outline form; set by its panel.
     virtual void setOutlined(bool outlined) { (void)outlined; }
+    // Where the view takes the pointer at `size` (in the widget's
+    // coordinates); the rest of its panel lets clicks through to the windows
+    // beneath. Empty: the whole panel takes them.
+    virtual QRegion inputShape(QSize size) const {
+        (void)size;
+        return {};
+    }
 
 protected:
     // Replaces (and deletes) the current widget.

@@ -37,6 +37,7 @@
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QtSharing.h"
 #include "platform/qt/QtStatusItem.h"
+#include "platform/x11/PanelInputShape.h"
 
 #include <xcb/randr.h>
 #include <xcb/res.h>
@@ -209,6 +210,8 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     p.compositing.onChange = [](bool composited) { qt::setPanelsOpaqueFallback(!composited); };
     p.pump.addListener([&p](const Event& e) { p.compositing.onEvent(e); });
     qt::setPanelsOpaqueFallback(!p.compositing.composited());
+    // Panels that take the pointer only on part of themselves get an input shape.
+    installPanelInputShapes();
 
     p.tracker.onMinimizedChanged = [&p](xcb_window_t w, std::int32_t pid, bool minimized) {
         p.accessibility.windowMinimizedChanged(w, pid, minimized);

@@ -3,6 +3,7 @@
 // events and an assistive technology's press do. Renders, over two pale
 // windows so that they can be looked at, are kept in renders/.
 #include "manipulation/DividerHandle.h"
+#include "platform/qt/QtPanel.h"
 #include "views/DividerHandleView.h"
 #include "views/QtOverlayViews.h"
 
@@ -230,6 +231,40 @@ TEST_F(DividerHandleViewTest, TakesThePointerOnTheBandAndTheButtonAndSaysWhatItD
     actions->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(calls, (std::vector<std::string>{"swap"}));
     widget->hide();
+}
+
+TEST_F(DividerHandleViewTest, ItsPanelTakesThePointerOnlyOnTheBandAndTheButton) {
+    struct Call {
+        WId window;
+        QRegion region;
+    };
+    std::vector<Call> shapes;
+    qt::setInputShapeSetter([&](WId window, const QRegion& region) { shapes.push_back({window, region}); });
+    {
+        qt::QtPanel plain(desktop.mainQueue());
+        plain.setContentView(std::make_shared<qt::QtView>(new QWidget));
+        plain.setFrame(Rect(0, 0, 100, 100));
+        plain.orderFrontRegardless();
+        EXPECT_TRUE(shapes.empty()) << "a panel whose content has no shape keeps the default";
+
+        qt::QtPanel panel(desktop.mainQueue());
+        panel.setContentView(view);
+        panel.setFrame(Rect(100, 100, 26, 400));
+        EXPECT_TRUE(shapes.empty()) << "no native window yet";
+        panel.orderFrontRegardless();
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0].window, panel.window()->winId());
+        EXPECT_EQ(shapes[0].region, dividerHandleHitShape(QSize(26, 400), true));
+        panel.setFrame(Rect(300, 100, 26, 400));
+        EXPECT_EQ(shapes.size(), 1u) << "moving along with a drag sends nothing";
+        model->setVertical(false);
+        panel.setFrame(Rect(100, 100, 400, 26));
+        ASSERT_EQ(shapes.size(), 2u);
+        EXPECT_EQ(shapes[1].region, dividerHandleHitShape(QSize(400, 26), false));
+        panel.orderOut();
+        plain.orderOut();
+    }
+    qt::setInputShapeSetter(nullptr);
 }
 
 } // namespace

@@ -130,6 +130,18 @@ TEST_P(DividerHandleE2E, TheSeamOfTwoGroupedXtermsResizesSplitsAndSwapsThem) {
     EXPECT_FALSE(takesPointerAt(shown.window, 1, 60));
     EXPECT_TRUE(takesPointerAt(shown.window, 13 + 12, static_cast<int>(shown.frame.height() / 2)));
 
+    // Resting on the bar brings its tool tip, though the handle's panel never
+    // becomes the active window: one more small window of the program's.
+    moveTo(shown.frame.midX(), shown.frame.minY() + 120);
+    auto toolTip = [&]() -> std::optional<Rect> {
+        for (const auto& overlay : probe().overlays())
+            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && overlay.window != shown.window &&
+                overlay.frame.height() < 80 && overlay.frame.width() > 150)
+                return overlay.frame;
+        return std::nullopt;
+    };
+    EXPECT_TRUE(probe().waitFor([&] { return toolTip().has_value(); }, kXTimeout)) << probe().describe();
+
     // A screen reader finds it by its name.
     auto app = atspi->application("halvorin", kXTimeout);
     ASSERT_TRUE(app) << "the program is not on the accessibility bus";

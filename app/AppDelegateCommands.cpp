@@ -28,9 +28,15 @@ AXWindowRef AppDelegate::targetOrFocused(AXWindowRef target) {
 void AppDelegate::run(WindowAction action, bool fromKeyboard, AXWindowRef target) {
     if (!passesTrustGate()) return;
     SnapPicker::shared().dismiss(true);
-    AXWindowRef window = targetOrFocused(std::move(target));
-    if (!window) return;
-    auto frame = WindowManager::shared().perform(action, window);
+    std::optional<Rect> frame;
+    AXWindowRef window;
+    {
+        // Finding the window and moving it read the same window: once.
+        platform::HeldReads held(platform::accessibility());
+        window = targetOrFocused(std::move(target));
+        if (!window) return;
+        frame = WindowManager::shared().perform(action, window);
+    }
     if (!frame || !fromKeyboard) return;
     if (!platform::defaults().boolForKey(Prefs::key::kPickerAfterKeyboard)) return;
     auto other = complement(action);
@@ -109,6 +115,7 @@ void AppDelegate::openUrl(const std::string& url) {
         if (!passesTrustGate()) return;
         SnapPicker::shared().dismiss(true);
         // The result is not used: a URL never opens the picker afterwards.
+        platform::HeldReads held(platform::accessibility());
         if (AXWindowRef window = AXWindow::focused()) WindowManager::shared().perform(*action, window);
     }
 }

@@ -153,9 +153,11 @@ void AXWindow::bringToFront() const {
 }
 
 AXWindowRef AXWindow::focused() {
+    auto& ax = platform::accessibility();
+    // The candidates' subrole and state are read once each.
+    platform::HeldReads held(ax);
     auto front = platform::workspace().frontmostApplication();
     if (!front) return nullptr;
-    auto& ax = platform::accessibility();
     AXElement app = ax.application(front->pid);
     platform::Accessibility::setMessagingTimeout(app, kMessagingTimeout);
     AXWindowRef fallback;

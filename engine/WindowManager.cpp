@@ -75,6 +75,9 @@ std::optional<Rect> WindowManager::currentFrame(const AXWindow& window) {
 }
 
 std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRef& window) {
+    // The frame, state and size hints are read here, in the plan and in the
+    // write: one round trip for all, as nothing changes the window in between.
+    platform::HeldReads held(platform::accessibility());
     auto& workspace = platform::workspace();
     if (!window) {
         workspace.beep();

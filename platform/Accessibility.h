@@ -132,7 +132,27 @@ public:
 
     virtual std::unique_ptr<AXObserver> createObserver(std::int32_t pid, AXObserver::Callback callback) = 0;
 
+    // While held (calls nest), what is read of a window may be answered
+    // again from what this command already read of it, until the window is
+    // written to or the desktop reports any change: a command then pays
+    // for its reads of a window once. Released, every read is fresh. Hold
+    // only around one command's synchronous work, never across waits.
+    virtual void holdReads() {}
+    virtual void releaseReads() {}
+
     static void setMessagingTimeout(AXElement& element, float seconds) { element.messagingTimeout = seconds; }
+};
+
+// Holds the reads of an Accessibility for the scope it lives in.
+class HeldReads {
+public:
+    explicit HeldReads(Accessibility& accessibility) : m_accessibility(accessibility) { m_accessibility.holdReads(); }
+    ~HeldReads() { m_accessibility.releaseReads(); }
+    HeldReads(const HeldReads&) = delete;
+    HeldReads& operator=(const HeldReads&) = delete;
+
+private:
+    Accessibility& m_accessibility;
 };
 
 } // namespace halvorin::platform

@@ -13,6 +13,10 @@ namespace halvorin::x11 {
 std::vector<platform::RunningApplication> Applications::running() {
     auto clients = readValues32(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST, XCB_ATOM_WINDOW)
                        .value_or(std::vector<std::uint32_t>{});
+    return describe(std::vector<xcb_window_t>(clients.begin(), clients.end()));
+}
+
+std::vector<platform::RunningApplication> Applications::describe(const std::vector<xcb_window_t>& clients) {
     struct Pending {
         PropertyRequest wmClass, gtkId;
         KindRequest kind;
@@ -23,7 +27,7 @@ std::vector<platform::RunningApplication> Applications::running() {
         pending.push_back({requestProperty(m_conn, w, XCB_ATOM_WM_CLASS, 64),
                            requestProperty(m_conn, w, m_atoms._GTK_APPLICATION_ID, 64),
                            KindRequest(m_conn, m_atoms, w)});
-    auto pids = m_pids.of(std::vector<xcb_window_t>(clients.begin(), clients.end()));
+    auto pids = m_pids.of(clients);
 
     std::vector<platform::RunningApplication> out;
     std::map<std::int32_t, std::size_t> index;
@@ -66,21 +70,22 @@ std::vector<platform::RunningApplication> Applications::running() {
 }
 
 std::optional<platform::RunningApplication> Applications::find(std::int32_t pid) {
-    for (auto& app : running())
+    m_pump.drain();
+    // The process's clients in the client list's order (the pids are
+    // cached), so the entry comes out as running() would make it.
+    const std::vector<xcb_window_t>& listed = m_tracker.listed();
+    auto pids = m_pids.of(listed);
+    std::vector<xcb_window_t> own;
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        if (pids[i] == pid) own.push_back(listed[i]);
+    for (auto& app : describe(own))
         if (app.pid == pid) return app;
     return std::nullopt;
 }
 
 std::optional<xcb_window_t> Applications::activeWindow() {
-    auto activeRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, 1);
-    auto clientsRequest = requestProperty(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST);
-    auto activeReply = activeRequest.reply();
-    auto clientsReply = clientsRequest.reply();
-    auto active = value32(activeReply.get(), XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_WINDOW_NONE) return std::nullopt;
-    auto clients = values32(clientsReply.get(), XCB_ATOM_WINDOW).value_or(std::vector<std::uint32_t>{});
-    if (std::find(clients.begin(), clients.end(), *active) == clients.end()) return std::nullopt;
-    return *active;
+    m_pump.drain();
+    return m_tracker.activeWindow();
 }
 
 std::optional<std::int32_t> Applications::activePid() {

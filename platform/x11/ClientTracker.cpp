@@ -48,6 +48,7 @@ void ClientTracker::refreshList() {
     auto listed = readValues32(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST, XCB_ATOM_WINDOW)
                       .value_or(std::vector<std::uint32_t>{});
     std::set<xcb_window_t> now(listed.begin(), listed.end());
+    m_listed.assign(listed.begin(), listed.end());
 
     std::vector<xcb_window_t> fresh;
     for (xcb_window_t w : listed) {
@@ -82,8 +83,22 @@ void ClientTracker::refreshList() {
     reconcileProcesses();
 }
 
+void ClientTracker::resync() {
+    refreshList();
+    refreshActive();
+}
+
+std::optional<xcb_window_t> ClientTracker::activeWindow() const {
+    // With the focus on nothing, window managers leave a closed window's
+    // number there (openbox) or one that is no window at all (xfwm4).
+    auto it = m_clients.find(m_active);
+    if (m_active == XCB_WINDOW_NONE || it == m_clients.end() || !it->second.listed) return std::nullopt;
+    return m_active;
+}
+
 void ClientTracker::refreshActive() {
     auto active = readValue32(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    m_active = active.value_or(XCB_WINDOW_NONE);
     if (!active || *active == XCB_WINDOW_NONE) return;
     std::int32_t pid = m_pidSource.of(*active).value_or(0);
     if (pid == 0 || pid == m_activePid) return;

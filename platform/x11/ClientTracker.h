@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace halvorin::x11 {
 
@@ -35,6 +37,16 @@ public:
     void onEvent(const Event& event);
     // The processes that have client windows, as last seen.
     const std::set<std::int32_t>& processes() const { return m_pids; }
+    // _NET_ACTIVE_WINDOW as last announced, when it names a client in the
+    // client list. Kept from the root's PropertyNotify events, so that a
+    // command needs no round trip to learn which window has the focus; the
+    // events of a change come before any key press that follows it.
+    std::optional<xcb_window_t> activeWindow() const;
+    // _NET_CLIENT_LIST as last announced, in its order.
+    const std::vector<xcb_window_t>& listed() const { return m_listed; }
+    // Reads the client list and the active window again: once the root's
+    // property changes are selected, so that no change falls in between.
+    void resync();
 
 private:
     struct Client {
@@ -58,6 +70,8 @@ private:
     std::map<xcb_window_t, Client> m_clients;
     std::set<std::int32_t> m_pids;
     std::int32_t m_activePid = 0;
+    xcb_window_t m_active = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> m_listed;
 };
 
 } // namespace halvorin::x11

@@ -16,6 +16,7 @@ class FrameWriter;
 class HelperWindow;
 class Monitors;
 class ProcessIds;
+class WindowFacts;
 class WmSupport;
 
 struct Context {
@@ -30,6 +31,7 @@ struct Context {
     ClientTracker& tracker;
     FrameWriter& writer;
     Applications& applications;
+    WindowFacts& facts;
 };
 
 } // namespace halvorin::x11

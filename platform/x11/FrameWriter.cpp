@@ -29,10 +29,12 @@ std::uint32_t moveResizeFlags(bool position, bool size) {
 } // namespace
 
 platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target, bool position, bool size, bool wait) {
-    FrameRequest frameRequest(m_conn, m_atoms, window);
-    KindRequest kindRequest(m_conn, m_atoms, window);
-    auto frame = frameRequest.read();
-    auto kind = kindRequest.read();
+    // What the command read of the window already, if its reads are held.
+    auto read = m_facts.frameAndKind(window);
+    std::optional<ClientFrame> frame = read.frame;
+    const std::optional<WindowKind> kind = std::move(read.kind);
+    // What follows changes the window or our record of it.
+    m_facts.forgetAll();
     if (!frame || !kind) {
         m_unsettled.erase(window);
         return platform::AXError::invalidUIElement;

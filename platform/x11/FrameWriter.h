@@ -11,6 +11,7 @@
 #include "platform/x11/Frames.h"
 #include "platform/x11/HelperWindow.h"
 #include "platform/x11/MonitorLayout.h"
+#include "platform/x11/WindowFacts.h"
 #include "platform/x11/WmSupport.h"
 
 #include <chrono>
@@ -25,8 +26,9 @@ public:
     // How long a write waits for the window manager before it returns anyway.
     static constexpr std::chrono::milliseconds kSettleTimeout{150};
 
-    FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm)
-        : m_conn(conn), m_atoms(atoms), m_pump(pump), m_helper(helper), m_wm(wm) {}
+    FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm,
+                WindowFacts& facts)
+        : m_conn(conn), m_atoms(atoms), m_pump(pump), m_helper(helper), m_wm(wm), m_facts(facts) {}
 
     // Gives the window's visible frame the position and/or size of `target`
     // (root coordinates) in one request. With `wait`, returns once the
@@ -60,6 +62,7 @@ private:
     EventPump& m_pump;
     HelperWindow& m_helper;
     WmSupport& m_wm;
+    WindowFacts& m_facts;
     // Windows with requests sent that nobody has waited for yet: what we
     // read of them may be older than what they will have.
     std::set<xcb_window_t> m_unsettled;

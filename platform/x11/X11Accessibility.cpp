@@ -10,9 +10,8 @@
 #include "platform/x11/HelperWindow.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ProcessIds.h"
+#include "platform/x11/WindowFacts.h"
 #include "platform/x11/WmSupport.h"
-
-#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -170,14 +169,14 @@ AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attri
     const Connection& conn = m_ctx.conn;
     const Atoms& atoms = m_ctx.atoms;
     if (attribute == ax::kPosition || attribute == ax::kSize) {
-        auto frame = readFrame(conn, atoms, window);
+        auto frame = m_ctx.facts.frame(window);
         if (!frame) return AXError::invalidUIElement;
         Rect r = toAccessibility(m_ctx.writer.keptFrame(window).value_or(frame->outer()), primary());
         if (attribute == ax::kPosition) return give(out, r.origin);
         return give(out, r.size);
     }
     if (attribute == ax::kSubrole || attribute == ax::kMinimized || attribute == ax::kFullScreen) {
-        auto kind = readKind(conn, atoms, window);
+        auto kind = m_ctx.facts.kind(window);
         if (!kind) return AXError::invalidUIElement;
         if (attribute == ax::kSubrole) return give(out, kind->subrole(atoms));
         if (attribute == ax::kMinimized) return give(out, kind->minimized(atoms, hiddenAnnounced()));
@@ -239,6 +238,11 @@ AXError X11Accessibility::postAttributeValue(const AXElement& element, std::stri
 
 AXError X11Accessibility::setAttributeValue(const AXElement& element, std::string_view attribute,
                                             const AXValue& value) {
+    // Whatever it writes, what was read before may no longer hold.
+    struct Forget {
+        WindowFacts& facts;
+        ~Forget() { facts.forgetAll(); }
+    } forget{m_ctx.facts};
     if (element.kind == Kind::window) {
         if (auto window = windowOf(element)) return writeWindow(*window, attribute, value, true);
         return AXError::invalidUIElement;
@@ -290,7 +294,7 @@ AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attr
         return exists(window) ? AXError::attributeUnsupported : AXError::invalidUIElement;
     }
     if (!flag) return AXError::illegalArgument;
-    auto kind = readKind(m_ctx.conn, atoms, window);
+    auto kind = m_ctx.facts.kind(window);
     if (!kind) return AXError::invalidUIElement;
     if (!m_ctx.wm.running()) return AXError::apiDisabled;
     if (attribute == ax::kMinimized) {
@@ -318,6 +322,7 @@ AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attr
 }
 
 void X11Accessibility::activate(xcb_window_t window) {
+    m_ctx.facts.forgetAll();
     const xcb_timestamp_t time = m_ctx.helper.serverTime();
     const xcb_window_t current = activeWindow().value_or(XCB_WINDOW_NONE);
     sendToWindowManager(m_ctx.conn, window, m_ctx.atoms._NET_ACTIVE_WINDOW, {kSourcePager, time, current, 0, 0});
@@ -335,6 +340,7 @@ AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rec
     auto pointer = request.reply();
     const bool dragging = pointer && (pointer->mask & XCB_BUTTON_MASK_1) && m_ctx.wm.running() &&
                           m_ctx.wm.supports(atoms._NET_WM_MOVERESIZE);
+    m_ctx.facts.forgetAll();
     if (!dragging) return writeWindow(window, ax::kFrame, AXValue(frame), true);
 
     // EWMH _NET_WM_MOVERESIZE: x_root, y_root, direction, button, source.
@@ -367,18 +373,9 @@ AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::str
     if (!valid) return AXError::invalidUIElement;
     const xcb_window_t window = *valid;
     if (attribute == ax::kSize) {
-        // ICCCM 4.1.2.3: equal minimum and maximum sizes fix the size.
-        Request<xcb_get_property_reply> request(m_ctx.conn, xcb_icccm_get_wm_normal_hints(m_ctx.conn.get(), window));
-        auto reply = request.reply();
-        if (!reply) return AXError::invalidUIElement;
-        xcb_size_hints_t hints{};
-        bool fixed = false;
-        if (xcb_icccm_get_wm_size_hints_from_reply(&hints, reply.get())) {
-            const std::uint32_t both = XCB_ICCCM_SIZE_HINT_P_MIN_SIZE | XCB_ICCCM_SIZE_HINT_P_MAX_SIZE;
-            fixed = (hints.flags & both) == both && hints.max_width > 0 && hints.max_height > 0 &&
-                    hints.min_width == hints.max_width && hints.min_height == hints.max_height;
-        }
-        settable = !fixed;
+        auto fixed = m_ctx.facts.fixedSize(window);
+        if (!fixed) return AXError::invalidUIElement;
+        settable = !*fixed;
         return AXError::success;
     }
     if (!exists(window)) return AXError::invalidUIElement;
@@ -394,6 +391,7 @@ AXError X11Accessibility::performAction(const AXElement& element, std::string_vi
     const xcb_window_t window = *valid;
     if (action != ax::kRaise) return AXError::actionUnsupported;
     if (!m_ctx.wm.running()) return AXError::apiDisabled;
+    m_ctx.facts.forgetAll();
     if (m_ctx.wm.supports(m_ctx.atoms._NET_RESTACK_WINDOW)) {
         sendToWindowManager(m_ctx.conn, window, m_ctx.atoms._NET_RESTACK_WINDOW,
                             {kSourcePager, XCB_WINDOW_NONE, kStackAbove, 0, 0});
@@ -484,6 +482,10 @@ std::unique_ptr<platform::AXObserver> X11Accessibility::createObserver(std::int3
     };
     return std::make_unique<X11Observer>(m_hub, pid, std::move(callback), std::move(watch));
 }
+
+void X11Accessibility::holdReads() { m_ctx.facts.hold(); }
+
+void X11Accessibility::releaseReads() { m_ctx.facts.release(); }
 
 void X11Accessibility::windowMinimizedChanged(xcb_window_t window, std::int32_t pid, bool minimized) {
     notifyObservers(m_hub, m_ctx.queue, window, pid,

@@ -52,6 +52,8 @@ public:
     platform::AXError windowNumber(const platform::AXElement& element, std::uint32_t& out) override;
     std::unique_ptr<platform::AXObserver> createObserver(std::int32_t pid,
                                                          platform::AXObserver::Callback callback) override;
+    void holdReads() override;
+    void releaseReads() override;
 
     // From the client tracker, inside the event pump.
     void windowMinimizedChanged(xcb_window_t window, std::int32_t pid, bool minimized);

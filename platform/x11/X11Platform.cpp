@@ -18,6 +18,7 @@
 #include "platform/x11/ProcessIds.h"
 #include "platform/x11/Request.h"
 #include "platform/x11/SettingsWatch.h"
+#include "platform/x11/WindowFacts.h"
 #include "platform/x11/WmSupport.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11DesktopNotifications.h"
@@ -103,9 +104,10 @@ struct X11Platform::Parts {
         : conn(connect()), extensions(probeExtensions(*conn)), atoms(Atoms::intern(*conn)), pump(*conn),
           defaults(std::move(storage)), wm(*conn, atoms), helper(*conn, atoms, pump),
           monitors(*conn, atoms, extensions.monitors), pids(*conn, atoms, extensions.xres),
-          tracker(*conn, atoms, pids, wm), writer(*conn, atoms, pump, helper, wm),
-          applications(*conn, atoms, pids), context{*conn,    atoms, pump,    queue,  wm,          helper,
-                                                    monitors, pids,  tracker, writer, applications},
+          tracker(*conn, atoms, pids, wm), facts(*conn, atoms), writer(*conn, atoms, pump, helper, wm, facts),
+          applications(*conn, atoms, pids, tracker, pump), context{*conn,   atoms,  pump,         queue,
+                                                                   wm,      helper, monitors,     pids,
+                                                                   tracker, writer, applications, facts},
           accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
@@ -126,6 +128,7 @@ struct X11Platform::Parts {
     Monitors monitors;
     ProcessIds pids;
     ClientTracker tracker;
+    WindowFacts facts;
     FrameWriter writer;
     Applications applications;
     Context context;
@@ -180,8 +183,12 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     // desktops and the window manager's presence.
     const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(p.conn->get(), p.conn->root(), XCB_CW_EVENT_MASK, &rootMask);
+    // What changed before the mask took effect is read now; later changes come as events.
+    p.tracker.resync();
     p.pump.setRandrEventBase(p.extensions.randrEventBase);
 
+    // First: the listeners after it may read windows, and must read them afresh.
+    p.pump.addListener([&p](const Event& e) { p.facts.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.pids.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.wm.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.monitors.onEvent(e); });

@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <poll.h>
 
 namespace halvorin::e2e {
@@ -130,6 +133,87 @@ TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
     chord(probe().connection(), {kControlL, kAltL, kLeft});
     ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
     EXPECT_TRUE(landsOn(plain, Rect(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height())));
+}
+
+// The program keeps the active window from the window manager's
+// announcements: each hot key must still move the window that has the focus
+// when it is pressed, after the focus moves, after the focused window
+// closes and after the desktop changes.
+// openbox with two desktops and none of its own key bindings.
+class KeyboardSnapOnTwoDesktops : public KeyboardSnap {
+protected:
+    void SetUp() override {
+        m_config = ::testing::TempDir() + "halvorin-two-desktops-" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(m_config) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <desktops><number>2</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+        DesktopSetup setup;
+        setup.withoutWindowManagerKeys = true;
+        setup.windowManagerConfig = m_config;
+        start(setup);
+    }
+    void TearDown() override {
+        KeyboardSnap::TearDown();
+        std::remove(m_config.c_str());
+    }
+
+private:
+    std::string m_config;
+};
+
+TEST_F(KeyboardSnapOnTwoDesktops, EachHotKeyMovesTheWindowFocusedWhenItIsPressed) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    auto plain = [&](int x) {
+        xcb_window_t w = probe().createWindow(Rect(x, 200, 300, 300), pid, Size{50, 50});
+        EXPECT_TRUE(probe().waitFor([&] { return probe().wmState(w) == 1u && probe().viewable(w); }, kXTimeout));
+        return w;
+    };
+    xcb_window_t a = plain(100), b = plain(500), c = plain(900);
+    probe().moveToDesktop(c, 1);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().cardinal(c, "_NET_WM_DESKTOP") == 1u; }, kXTimeout));
+
+    const double w = kScreen.width(), h = kScreen.height();
+    const Rect left(0, 0, w / 2, h), right(w / 2, 0, w / 2, h), top(0, 0, w, h / 2);
+    struct Step {
+        const char* what;
+        std::function<void()> before; // what changes on the desktop first
+        xcb_window_t focus;           // then activated, and seen active
+        std::uint32_t key;            // Control+Alt+key
+        Rect landing;
+        std::vector<xcb_window_t> untouched;
+    };
+    const std::vector<Step> steps = {
+        {"the first window focused", [] {}, a, keysym::kLeft, left, {b}},
+        {"the focus moved to the second", [] {}, b, keysym::kRight, right, {a}},
+        {"the second closed", [&] { probe().destroy(b); }, a, keysym::kUp, top, {}},
+        {"the other desktop shown",
+         [&] {
+             probe().switchToDesktop(1);
+             ASSERT_TRUE(probe().waitFor([&] { return probe().cardinal(probe().root(), "_NET_CURRENT_DESKTOP") == 1u; },
+                                         kXTimeout));
+         },
+         c,
+         keysym::kLeft,
+         left,
+         {a}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(step.before());
+        std::vector<std::pair<xcb_window_t, std::optional<Rect>>> kept;
+        for (xcb_window_t other : step.untouched) kept.emplace_back(other, probe().outerFrame(other));
+        probe().activate(step.focus);
+        ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == step.focus; }, kXTimeout));
+        chord(probe().connection(), {keysym::kControlL, keysym::kAltL, step.key});
+        EXPECT_TRUE(frameBecomes(step.focus, step.landing));
+        for (const auto& [other, frame] : kept) EXPECT_EQ(probe().outerFrame(other), frame);
+    }
 }
 
 } // namespace

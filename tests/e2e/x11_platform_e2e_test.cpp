@@ -236,6 +236,49 @@ TEST_P(PlatformOnX, ObserversAndTheWorkspaceHearOfChanges) {
     EXPECT_TRUE(has(n::kDidTerminateApplication, std::to_string(clockPid)));
 }
 
+// While a command holds its reads, a window is read once; what it writes
+// and whatever the program hears of the window since are never answered
+// from the older read, and once released every read is fresh again.
+TEST_P(PlatformOnX, HeldReadsNeverOutliveAWriteAnEventOrTheHold) {
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+300+200"});
+    xcb_window_t doomed = desktop->launch({"xclock", "-geometry", "150x150+900+200"});
+    auto window = windowFor(clock);
+    auto& ax = platform::accessibility();
+    const Rect ours(100, 100, 400, 300), theirs(600, 400, 300, 250), later(50, 60, 350, 280);
+    {
+        platform::HeldReads held(ax);
+        auto first = window->readFrame();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first, probe().outerFrame(clock));
+        EXPECT_EQ(window->subrole(), std::string("AXStandardWindow"));
+
+        // Our own write: read back as written.
+        window->setFrame(ours);
+        EXPECT_EQ(window->readFrame(), ours);
+        bool settable = false;
+        ASSERT_EQ(ax.isAttributeSettable(window->element(), ax::kSize, settable), AXError::success);
+        EXPECT_TRUE(settable);
+
+        // Another client's move, once the program has heard of it.
+        probe().moveResize(clock, theirs);
+        ASSERT_TRUE(frameBecomes(clock, theirs));
+        settleProgram();
+        EXPECT_EQ(window->readFrame(), theirs);
+
+        // A window that closed, once the program has heard of it.
+        auto gone = windowFor(doomed);
+        ASSERT_TRUE(gone->readFrame());
+        desktop->kill(doomed);
+        settleProgram();
+        EXPECT_EQ(gone->readFrame(), std::nullopt);
+        EXPECT_EQ(gone->subrole(), std::nullopt);
+    }
+    // Released: fresh at once, whatever the program has heard.
+    probe().moveResize(clock, later);
+    ASSERT_TRUE(frameBecomes(clock, later));
+    EXPECT_EQ(window->readFrame(), later);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PlatformOnX,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 

@@ -454,6 +454,11 @@ void XProbe::moveToDesktop(xcb_window_t window, std::uint32_t desktop) {
     sendToRoot(m_conn, m_root, window, atom("_NET_WM_DESKTOP"), {desktop, 2, 0, 0, 0});
 }
 
+void XProbe::switchToDesktop(std::uint32_t desktop) {
+    // EWMH: a message about the root names the root window.
+    sendToRoot(m_conn, m_root, m_root, atom("_NET_CURRENT_DESKTOP"), {desktop, serverTime(), 0, 0, 0});
+}
+
 void XProbe::destroy(xcb_window_t window) {
     xcb_destroy_window(m_conn, window);
     xcb_flush(m_conn);

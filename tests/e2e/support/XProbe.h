@@ -110,6 +110,8 @@ public:
     // (EWMH _NET_WM_DESKTOP, source 2).
     void setDesktopCount(std::uint32_t count);
     void moveToDesktop(xcb_window_t window, std::uint32_t desktop);
+    // Asks the window manager to show desktop `desktop` (EWMH _NET_CURRENT_DESKTOP).
+    void switchToDesktop(std::uint32_t desktop);
     // Asks the window manager to add a _NET_WM_STATE ("_NET_WM_STATE_ABOVE", …),
     // or two in one message (xfwm4 maximises only when asked for both at once).
     void addState(xcb_window_t window, const std::string& state, const std::string& second = {});

@@ -69,8 +69,25 @@ std::vector<platform::RunningApplication> Applications::describe(const std::vect
     return out;
 }
 
+void Applications::onEvent(const Event& event) {
+    if (m_found.empty()) return;
+    if (std::holds_alternative<DestroyEvent>(event)) {
+        m_found.clear();
+        return;
+    }
+    const auto* p = std::get_if<PropertyEvent>(&event);
+    if (!p) return;
+    // What an entry is made of: the client list, each client's process,
+    // class, desktop-file id and kind.
+    const xcb_atom_t made[] = {
+        m_atoms._NET_CLIENT_LIST,    m_atoms._NET_WM_PID,   XCB_ATOM_WM_CLASS,         m_atoms._GTK_APPLICATION_ID,
+        m_atoms._NET_WM_WINDOW_TYPE, m_atoms._NET_WM_STATE, XCB_ATOM_WM_TRANSIENT_FOR, m_atoms.WM_STATE};
+    if (std::find(std::begin(made), std::end(made), p->atom) != std::end(made)) m_found.clear();
+}
+
 std::optional<platform::RunningApplication> Applications::find(std::int32_t pid) {
     m_pump.drain();
+    if (auto it = m_found.find(pid); it != m_found.end()) return it->second;
     // The process's clients in the client list's order (the pids are
     // cached), so the entry comes out as running() would make it.
     const std::vector<xcb_window_t>& listed = m_tracker.listed();
@@ -79,7 +96,7 @@ std::optional<platform::RunningApplication> Applications::find(std::int32_t pid)
     for (std::size_t i = 0; i < listed.size(); ++i)
         if (pids[i] == pid) own.push_back(listed[i]);
     for (auto& app : describe(own))
-        if (app.pid == pid) return app;
+        if (app.pid == pid) return m_found[pid] = app;
     return std::nullopt;
 }
 

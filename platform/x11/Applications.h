@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,8 +31,11 @@ public:
     // when it has a normal window that is not kept off the taskbar.
     std::vector<platform::RunningApplication> running();
     // The entry running() would give for `pid`, reading only that
-    // process's clients (one round trip).
+    // process's clients (one round trip), and kept until the program hears
+    // of a change to the client list or to a client's class, type or state.
     std::optional<platform::RunningApplication> find(std::int32_t pid);
+    // From the event pump: forgets what find() kept once it may be stale.
+    void onEvent(const Event& event);
     // _NET_ACTIVE_WINDOW, when that names a client the window manager
     // manages. With the focus on nothing (the last window that could take it
     // closed, and one that takes none left, as a plain xclock), window
@@ -52,6 +56,7 @@ private:
     ClientTracker& m_tracker;
     EventPump& m_pump;
     DesktopEntries m_entries;
+    std::map<std::int32_t, platform::RunningApplication> m_found;
     std::int32_t m_ownPid = static_cast<std::int32_t>(::getpid());
 };
 

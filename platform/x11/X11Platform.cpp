@@ -194,6 +194,7 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     p.pump.addListener([&p](const Event& e) { p.monitors.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.tracker.onEvent(e); });
     p.pump.addListener([&p](const Event& e) { p.writer.onEvent(e); });
+    p.pump.addListener([&p](const Event& e) { p.applications.onEvent(e); });
 
     // Keys and pointer: the keyboard map first, so that the others see the new mapping.
     p.pump.setInputExtensions(p.inputExtensions.xinputOpcode, p.inputExtensions.xkbEventBase,

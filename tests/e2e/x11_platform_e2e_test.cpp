@@ -279,6 +279,33 @@ TEST_P(PlatformOnX, HeldReadsNeverOutliveAWriteAnEventOrTheHold) {
     EXPECT_EQ(window->readFrame(), later);
 }
 
+// The frontmost application is kept between commands: a change to what it
+// is made of (here its one window's type) must reach the next command.
+TEST_P(PlatformOnX, TheFrontmostApplicationFollowsAChangeOfItsWindows) {
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    xcb_window_t own = probe().createWindow(Rect(400, 300, 200, 150), pid, Size{0, 0});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(own) == 1u && probe().viewable(own); }, kXTimeout));
+    probe().activate(own);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == own; }, kXTimeout));
+    settleProgram();
+    auto front = platform::workspace().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->pid, ::getpid());
+    EXPECT_EQ(front->activationPolicy, platform::ActivationPolicy::regular);
+
+    // A utility window alone makes no regular application.
+    const xcb_atom_t utility = probe().atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(probe().connection(), XCB_PROP_MODE_REPLACE, own, probe().atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &utility);
+    probe().sync();
+    settleProgram();
+    ASSERT_EQ(probe().activeWindow(), own);
+    front = platform::workspace().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->activationPolicy, platform::ActivationPolicy::accessory);
+    probe().destroy(own);
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, PlatformOnX,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 

@@ -102,4 +102,24 @@ void PickerImages::drawIcon(QPainter& painter, const QImage& icon, const QRectF&
                       *found);
 }
 
+void PickerImages::drawFittedOnce(QPainter& painter, const QImage& image, const QRectF& area) {
+    if (image.isNull() || area.isEmpty()) return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
+    const QSize pixels(std::max(1, static_cast<int>(std::lround(fitted.width() * ratio))),
+                       std::max(1, static_cast<int>(std::lround(fitted.height() * ratio))));
+    const QString key = QStringLiteral("%1/%2x%3").arg(image.cacheKey()).arg(pixels.width()).arg(pixels.height());
+    auto found = m_fitted.find(key);
+    if (found == m_fitted.end()) {
+        // Pictures are replaced as previews refresh: old ones go in bulk.
+        if (m_fitted.size() > 96) m_fitted.clear();
+        QImage scaled = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        found = m_fitted.insert(key, scaled);
+    }
+    const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2, fitted.width(),
+                        fitted.height());
+    painter.drawImage(target, *found);
+}
+
 } // namespace halvorin::views

@@ -25,11 +25,16 @@ public:
     const QImage& cardShadow(QSizeF size, double radius, const QColor& color);
     // An icon centred in `target`, from a copy scaled once to that size.
     void drawIcon(QPainter& painter, const QImage& icon, const QRectF& target);
+    // drawFitted from a copy scaled once per size: a live preview fading in
+    // is drawn in every frame, and smooth scaling of a whole window's
+    // picture each time would cost more than the rest of the frame.
+    void drawFittedOnce(QPainter& painter, const QImage& image, const QRectF& area);
 
 private:
     QHash<qint64, QImage> m_shadows;
     QHash<QString, QImage> m_cardShadows;
     QHash<QString, QImage> m_icons;
+    QHash<QString, QImage> m_fitted;
 };
 
 } // namespace halvorin::views

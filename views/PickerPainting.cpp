@@ -369,7 +369,7 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.25f));
             painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
-            drawFitted(painter, *thumbnail, area.adjusted(4, 4, -4, -4));
+            m_images.drawFittedOnce(painter, *thumbnail, area.adjusted(4, 4, -4, -4));
             painter.restore();
         }
     }

@@ -243,36 +243,57 @@ void WindowManager::run(Plan plan, bool regroup, SnapshotAnimator::Style style) 
 
 void WindowManager::land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch,
                          bool regroup) {
-    Rect recorded = landed;
     auto it = std::find_if(batch.begin(), batch.end(),
                            [&](const PlannedMove& m) { return m.window->sameElement(*window); });
-    std::optional<std::uint32_t> number = it != batch.end() ? it->number : window->windowNumber();
-    if (it != batch.end() && it->number) {
-        // A later batch has planned this window since: the window is on its
-        // way there, and that batch's landing alone may correct and record
-        // it. Judged against this batch's older target, the window would
-        // be pulled off its newer one.
-        if (!m_planned.remove(*it->number, it->serial)) return;
+    if (it == batch.end() || !it->number) {
+        finishLanding(window, landed, it != batch.end() ? &*it : nullptr, regroup);
+        return;
     }
-    if (it != batch.end()) {
-        const Rect& target = it->to;
-        bool refused = std::abs(landed.width() - target.width()) > kRefusedSize ||
-                       std::abs(landed.height() - target.height()) > kRefusedSize;
-        if (refused) {
-            if (auto display = Display::bestForAX(target)) {
-                Rect fitted = Geometry::fit(landed.size, target, Display::visibleFrameAX(*display));
-                if (!Geometry::approxEqual(fitted, landed, kLandingTolerance)) {
-                    window->setPosition(fitted.origin);
-                    recorded = fitted;
-                }
+    // A later batch has planned this window since: the window is on its
+    // way there, and that batch's landing alone may correct and record it.
+    // Judged against this batch's older target, the window would be pulled
+    // off its newer one.
+    if (!m_planned.isNewest(*it->number, it->serial)) return;
+    if (refusedSize(landed, it->to)) {
+        // A window manager may apply a size after the position, and after
+        // it has answered (openbox, for a window it has only just mapped):
+        // judged now, the window would be centred at the size it is leaving
+        // and keep that place once the size arrives. It is judged once the
+        // frame has had time to settle, while this is still its newest move.
+        std::weak_ptr<WindowManager*> weak = m_self;
+        platform::mainQueue().after(kLandingSettle, [weak, window, move = *it, regroup] {
+            auto self = weak.lock();
+            if (!self || !(*self)->m_planned.remove(*move.number, move.serial)) return;
+            if (auto settled = window->readFrame()) (*self)->finishLanding(window, *settled, &move, regroup);
+        });
+        return;
+    }
+    m_planned.remove(*it->number, it->serial);
+    finishLanding(window, landed, &*it, regroup);
+}
+
+bool WindowManager::refusedSize(const Rect& landed, const Rect& target) {
+    return std::abs(landed.width() - target.width()) > kRefusedSize ||
+           std::abs(landed.height() - target.height()) > kRefusedSize;
+}
+
+void WindowManager::finishLanding(const AXWindowRef& window, const Rect& landed, const PlannedMove* move,
+                                  bool regroup) {
+    Rect recorded = landed;
+    if (move && refusedSize(landed, move->to)) {
+        if (auto display = Display::bestForAX(move->to)) {
+            Rect fitted = Geometry::fit(landed.size, move->to, Display::visibleFrameAX(*display));
+            if (!Geometry::approxEqual(fitted, landed, kLandingTolerance)) {
+                window->setPosition(fitted.origin);
+                recorded = fitted;
             }
         }
     }
+    std::optional<std::uint32_t> number = move ? move->number : window->windowNumber();
     if (number) {
         m_snappedFrames[*number] = recorded;
         auto last = m_lastActions.find(*number);
-        if (it != batch.end() && last != m_lastActions.end() && last->second.serial == it->serial)
-            last->second.landed = recorded;
+        if (move && last != m_lastActions.end() && last->second.serial == move->serial) last->second.landed = recorded;
     }
     if (regroup) SnapGroups::shared().autoGroup(window);
 }

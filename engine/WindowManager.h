@@ -43,6 +43,9 @@ public:
     static constexpr std::size_t kHistoryLimit = 30;
     // Repeating a half within this many seconds cycles its width.
     static constexpr double kCycleWindow = 1.5;
+    // A window that seems to refuse its size at the landing is judged again
+    // this many seconds later (after the verified set's own correction).
+    static constexpr double kLandingSettle = 0.1;
 
     static WindowManager& shared();
     // Forgets each window's frames and last action when it closes.
@@ -97,7 +100,11 @@ private:
     static std::optional<Rect> currentFrame(const AXWindow& window);
     std::optional<Rect> performDisplayMove(WindowAction action, const AXWindowRef& window,
                                            const platform::Screen& display);
+    // A move's landing: corrects a window that refused its size and records
+    // where it ended, for the window's newest move only.
     void land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch, bool regroup);
+    void finishLanding(const AXWindowRef& window, const Rect& landed, const PlannedMove* move, bool regroup);
+    static bool refusedSize(const Rect& landed, const Rect& target);
 
     // The newest move planned for each window still on its way.
     PlannedMoves m_planned;

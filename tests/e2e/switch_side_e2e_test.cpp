@@ -65,12 +65,10 @@ protected:
     xcb_window_t snappedXterm(const std::string& title, const std::string& action, const Rect& tile) {
         xcb_window_t w = focusedXterm(title);
         EXPECT_TRUE(program->command({"halvorin://" + action}));
-        // A window manager may still be placing a window it has just mapped
-        // and put it back where it meant it to go: then once more.
-        if (!landsOn(probe(), w, tile, std::chrono::seconds(3))) {
-            EXPECT_TRUE(program->command({"halvorin://" + action}));
-        }
         EXPECT_TRUE(landsOn(probe(), w, tile, kXTimeout));
+        // And it stays: nothing places the just-mapped window again later.
+        EXPECT_FALSE(probe().waitFor([&] { return !landsOn(probe(), w, tile, 0ms); }, 1000ms))
+            << "moved on to " << *probe().outerFrame(w);
         return w;
     }
 

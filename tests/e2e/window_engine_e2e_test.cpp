@@ -155,6 +155,8 @@ TEST_P(EngineOnX, WindowsThatRefuseTheirTileEndWhereTheLandingCorrectionPutsThem
         resetSharedInstances();
         auto target = WindowManager::shared().perform(c.action, windowFor(c.window));
         ASSERT_TRUE(target);
+        // The landing is judged once the frame has settled.
+        ASSERT_TRUE(probe().waitFor([] { return WindowManager::shared().movesInFlight() == 0; }, kXTimeout));
         const auto& snapped = WindowManager::shared().snappedFrames();
         auto recorded = snapped.find(c.window);
         ASSERT_NE(recorded, snapped.end());

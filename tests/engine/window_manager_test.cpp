@@ -335,6 +335,38 @@ TEST_F(WindowManagerTest, AWindowThatRefusesItsSizeEndsCentredInItsCell) {
     EXPECT_EQ(wm().snappedFrames().at(w2->number), Rect(420, 25, 600, 875));
 }
 
+TEST_F(WindowManagerTest, AWindowThatTakesItsSizeLateLandsOnItsTileAndOneThatRefusesItEndsCentred) {
+    // A window manager may apply the size after the position, and after it
+    // has answered (openbox, for a window it has only just mapped): only a
+    // size the window still refuses once it has settled is centred.
+    struct Case {
+        const char* name;
+        bool animate;
+        double sizeSettleDelay;
+        Size minSize;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"takes its size late", false, 0.05, {0, 0}, Rect(0, 25, 720, 875)},
+        {"takes its size late, animated", true, 0.05, {0, 0}, Rect(0, 25, 720, 875)},
+        {"refuses its size and takes it late", false, 0.05, {900, 0}, Rect(0, 25, 900, 875)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("animate", c.animate);
+        auto [w, ax] = window(Rect(300, 300, 366, 289));
+        w->sizeSettleDelay = c.sizeSettleDelay;
+        w->minSize = c.minSize;
+        wm().perform(W::leftHalf, ax);
+        advance(1);
+        EXPECT_EQ(w->frame, c.expected);
+        EXPECT_EQ(wm().snappedFrames().at(w->number), c.expected);
+        EXPECT_EQ(wm().movesInFlight(), 0u);
+        desktop.destroyWindow(*w);
+        advance(2);
+    }
+}
+
 TEST_F(WindowManagerTest, ANonSettableSizeIsFittedBeforeTheMove) {
     auto [w, ax] = window(Rect(100, 100, 500, 400));
     w->sizeSettable = false;

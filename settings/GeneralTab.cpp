@@ -5,6 +5,7 @@
 #include "engine/Prefs.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"
+#include "settings/PermissionTexts.h"
 
 #include <cmath>
 
@@ -17,15 +18,6 @@ bool tilingAvailable() { return platform::current().systemTiling().available(); 
 
 PrefToggle toggle(std::string_view key, std::string title, std::string detail, const std::function<void()>& onChange) {
     return PrefToggle{std::move(title), std::move(detail), std::string(key), onChange};
-}
-
-std::string missingWindowManager() {
-    const std::string manager = platform::workspace().windowManagerName();
-    const std::string why = manager.empty() ? std::string("No window manager is running.")
-                                            : "The running window manager, " + manager + ", does not offer all of it.";
-    return "Halvorin moves other applications' windows through the window manager: it needs one that follows the "
-           "EWMH rules (_NET_CLIENT_LIST_STACKING and _NET_ACTIVE_WINDOW). " +
-           why;
 }
 
 } // namespace
@@ -91,14 +83,12 @@ void GeneralTab::fix(StatusRow::Kind kind) {
     switch (kind) {
     case StatusRow::Kind::accessibility:
         m_trusted = trusted();
-        m_accessibilityExplanation = m_trusted ? std::string() : missingWindowManager();
+        m_accessibilityExplanation = m_trusted ? std::string() : PermissionTexts::missingWindowManager();
         break;
     case StatusRow::Kind::screenRecording:
         CapturePermission::request();
         m_previews = CapturePermission::preflight();
-        m_captureExplanation = m_previews ? std::string()
-                                          : "Live previews need the X server's Composite extension, which this "
-                                            "display does not offer. The picker shows application icons instead.";
+        m_captureExplanation = m_previews ? std::string() : PermissionTexts::missingCapture();
         break;
     case StatusRow::Kind::systemTiling:
         MacTiling::turnOff();

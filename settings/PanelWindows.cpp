@@ -1,8 +1,9 @@
-// The settings window made once and brought forward; the welcome tour (stand-in).
+// The settings and welcome windows, each made once and brought forward.
 #include "settings/PanelWindows.h"
 
+#include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
-#include "engine/StandInTrace.h"
+#include "platform/Platform.h"
 
 namespace halvorin {
 
@@ -21,6 +22,17 @@ void PanelWindows::showSettings() {
     m_settings->bringForward();
 }
 
-void PanelWindows::showWelcome() { recordStandIn("PanelWindows.showWelcome"); }
+void PanelWindows::showWelcome() {
+    if (!m_welcome) {
+        m_welcomeTour = std::make_unique<WelcomeTour>([] {
+            // The one place the tour is marked as done.
+            platform::defaults().set(Prefs::key::kWelcomed, true);
+            auto* windows = SharedInstance<PanelWindows>::existing();
+            if (windows && windows->m_welcome) windows->m_welcome->close();
+        });
+        m_welcome = SettingsWindows::current().makeWelcomeWindow(*m_welcomeTour);
+    }
+    m_welcome->bringForward();
+}
 
 } // namespace halvorin

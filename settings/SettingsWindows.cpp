@@ -1,6 +1,8 @@
 // The settings windows' factory: the plain default and the installed one.
 #include "settings/SettingsWindows.h"
 
+#include "settings/WelcomeTour.h"
+
 namespace halvorin {
 
 namespace {
@@ -12,6 +14,13 @@ std::shared_ptr<SettingsWindows>& installed() {
 
 std::unique_ptr<SettingsWindow> SettingsWindows::makeSettingsWindow(SettingsView&) {
     return std::make_unique<PlainSettingsWindow>();
+}
+
+std::unique_ptr<SettingsWindow> SettingsWindows::makeWelcomeWindow(WelcomeTour& tour) {
+    auto window = std::make_unique<PlainSettingsWindow>();
+    window->onShown = [&tour] { tour.appeared(); };
+    window->onHidden = [&tour] { tour.disappeared(); };
+    return window;
 }
 
 SettingsWindows& SettingsWindows::current() {

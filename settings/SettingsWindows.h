@@ -3,11 +3,13 @@
 // desktop program's Qt windows, installed at start-up.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace halvorin {
 
 class SettingsView;
+class WelcomeTour;
 
 class SettingsWindow {
 public:
@@ -16,22 +18,31 @@ public:
     // brings it to the front with the keyboard focus.
     virtual void bringForward() = 0;
     virtual bool isShown() const = 0;
+    // As the close button does: the window only hides.
+    virtual void close() = 0;
 };
 
 // A window without a screen: it remembers whether it is shown and how often
-// it was brought forward.
+// it was brought forward, and tells its content when it goes on and off.
 class PlainSettingsWindow final : public SettingsWindow {
 public:
     void bringForward() override {
-        shown = true;
         ++timesBroughtForward;
+        if (shown) return;
+        shown = true;
+        if (onShown) onShown();
     }
     bool isShown() const override { return shown; }
-    // The close button: the window only hides.
-    void close() { shown = false; }
+    void close() override {
+        if (!shown) return;
+        shown = false;
+        if (onHidden) onHidden();
+    }
 
     bool shown = false;
     int timesBroughtForward = 0;
+    std::function<void()> onShown;
+    std::function<void()> onHidden;
 };
 
 class SettingsWindows {
@@ -39,6 +50,9 @@ public:
     virtual ~SettingsWindows() = default;
     // A window around `view`, which outlives it. The default makes a plain one.
     virtual std::unique_ptr<SettingsWindow> makeSettingsWindow(SettingsView& view);
+    // The welcome window around `tour`, which outlives it; the default makes
+    // a plain one that tells the tour when it is on screen.
+    virtual std::unique_ptr<SettingsWindow> makeWelcomeWindow(WelcomeTour& tour);
 
     // The installed factory, else the plain one.
     static SettingsWindows& current();

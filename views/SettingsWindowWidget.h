@@ -3,37 +3,22 @@
 #pragma once
 
 #include "settings/SettingsWindows.h"
-
-#include <QPoint>
-#include <QWidget>
+#include "views/OrdinaryWindow.h"
+#include "views/WelcomeWindowWidget.h"
 
 #include <memory>
-#include <optional>
 
 class QTabWidget;
 
 namespace halvorin::views {
 
-class SettingsWindowWidget final : public QWidget {
+class SettingsWindowWidget final : public OrdinaryWindow {
 public:
     explicit SettingsWindowWidget(SettingsView& view);
     QTabWidget* tabs() const { return m_tabs; }
 
-protected:
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    friend class QtSettingsWindow;
-    // Shows the window where it was left (centred the first time) and asks
-    // the window manager to activate it once it is on screen.
-    void bringForward();
-    void activateThroughWindowManager();
-
     QTabWidget* m_tabs = nullptr;
-    bool m_placed = false;
-    std::optional<QPoint> m_leftAt;
-    bool m_activationPending = false;
 };
 
 class QtSettingsWindow final : public SettingsWindow {
@@ -41,6 +26,7 @@ public:
     explicit QtSettingsWindow(SettingsView& view) : m_widget(std::make_unique<SettingsWindowWidget>(view)) {}
     void bringForward() override { m_widget->bringForward(); }
     bool isShown() const override { return m_widget->isVisible(); }
+    void close() override { m_widget->close(); }
     SettingsWindowWidget* widget() const { return m_widget.get(); }
 
 private:
@@ -52,6 +38,9 @@ class QtSettingsWindows final : public SettingsWindows {
 public:
     std::unique_ptr<SettingsWindow> makeSettingsWindow(SettingsView& view) override {
         return std::make_unique<QtSettingsWindow>(view);
+    }
+    std::unique_ptr<SettingsWindow> makeWelcomeWindow(WelcomeTour& tour) override {
+        return std::make_unique<QtWelcomeWindow>(tour);
     }
 };
 

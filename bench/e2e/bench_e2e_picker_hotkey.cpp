@@ -252,7 +252,9 @@ int run(int argc, char** argv) {
             fail("the xterm took no focus");
 
         const pid_t xfwm4 = childNamed("xfwm4");
-        e2e::RealProgram halvorin(desktop, "{}\n");
+        // The registered defaults, with the tour finished and the tiling offer
+        // made, so that no window of ours opens at launch.
+        e2e::RealProgram halvorin(desktop, "{\"welcomed\": true, \"macTilingAsked\": true}\n");
         if (xfwm4 <= 0 || !halvorin.start())
             fail("no xfwm4 process or halvorin did not start\n" + desktop.diagnostics());
         std::printf("xfwm4 on %s with %d windows, halvorin pid %d, %d rounds each\n", desktop.display().c_str(),

@@ -149,6 +149,97 @@ void trash(QPainter& p, const Unit& u, const QColor& c) {
     for (qreal x : {0.42, 0.58}) p.drawLine(u.at(x, 0.38), u.at(x, 0.74));
 }
 
+// An open hand, palm forward: four fingers and the thumb on a palm.
+void handRaisedFill(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    const qreal finger = 0.13;
+    const qreal tops[] = {0.16, 0.08, 0.1, 0.2};
+    for (int i = 0; i < 4; ++i) {
+        const qreal x = 0.3 + i * 0.145;
+        p.drawRoundedRect(u.rect(x, tops[i], x + finger, 0.62), u.len(finger / 2), u.len(finger / 2));
+    }
+    p.drawRoundedRect(u.rect(0.3, 0.42, 0.87, 0.94), u.len(0.2), u.len(0.2));
+    // The thumb, leaning out from the palm's lower left.
+    p.save();
+    p.translate(u.at(0.34, 0.7));
+    p.rotate(-38);
+    p.drawRoundedRect(QRectF(-u.len(0.065), -u.len(0.4), u.len(0.13), u.len(0.4)), u.len(0.065), u.len(0.065));
+    p.restore();
+}
+
+void rectangleOnRectangle(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    // The one behind shows only where the front one leaves it.
+    QPainterPath back;
+    back.moveTo(u.at(0.3, 0.24));
+    back.lineTo(u.at(0.3, 0.2));
+    back.quadTo(u.at(0.3, 0.12), u.at(0.38, 0.12));
+    back.lineTo(u.at(0.86, 0.12));
+    back.quadTo(u.at(0.94, 0.12), u.at(0.94, 0.2));
+    back.lineTo(u.at(0.94, 0.6));
+    back.quadTo(u.at(0.94, 0.68), u.at(0.86, 0.68));
+    back.lineTo(u.at(0.8, 0.68));
+    p.drawPath(back);
+    p.drawRoundedRect(u.rect(0.06, 0.3, 0.72, 0.86), u.len(0.08), u.len(0.08));
+}
+
+void rectangleSplit2x2(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(u.rect(0.06, 0.14, 0.94, 0.86), u.len(0.1), u.len(0.1));
+    p.drawLine(u.at(0.5, 0.14), u.at(0.5, 0.86));
+    p.drawLine(u.at(0.06, 0.5), u.at(0.94, 0.5));
+}
+
+void arrowLeftToLine(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(u.at(0.12, 0.16), u.at(0.12, 0.84));
+    p.drawLine(u.at(0.3, 0.5), u.at(0.9, 0.5));
+    QPainterPath head;
+    head.moveTo(u.at(0.56, 0.24));
+    head.lineTo(u.at(0.3, 0.5));
+    head.lineTo(u.at(0.56, 0.76));
+    p.drawPath(head);
+}
+
+// A wide window above two small ones.
+void rectangle3Group(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    const qreal r = u.len(0.07);
+    p.drawRoundedRect(u.rect(0.08, 0.14, 0.92, 0.48), r, r);
+    p.drawRoundedRect(u.rect(0.08, 0.58, 0.45, 0.86), r, r);
+    p.drawRoundedRect(u.rect(0.55, 0.58, 0.92, 0.86), r, r);
+}
+
+// The Control key's caret.
+void control(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, u.len(0.1)));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath caret;
+    caret.moveTo(u.at(0.2, 0.62));
+    caret.lineTo(u.at(0.5, 0.3));
+    caret.lineTo(u.at(0.8, 0.62));
+    p.drawPath(caret);
+}
+
+void arrowLeftAndRight(QPainter& p, const Unit& u, const QColor& c) {
+    p.setPen(linePen(c, strokeOf(u)));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(u.at(0.1, 0.5), u.at(0.9, 0.5));
+    QPainterPath heads;
+    heads.moveTo(u.at(0.32, 0.28));
+    heads.lineTo(u.at(0.1, 0.5));
+    heads.lineTo(u.at(0.32, 0.72));
+    heads.moveTo(u.at(0.68, 0.28));
+    heads.lineTo(u.at(0.9, 0.5));
+    heads.lineTo(u.at(0.68, 0.72));
+    p.drawPath(heads);
+}
+
 using Painter = void (*)(QPainter&, const Unit&, const QColor&);
 
 struct Drawn {
@@ -166,6 +257,13 @@ const Drawn kDrawn[] = {
     {"arrow.counterclockwise", arrowCounterclockwise},
     {"arrow.right", arrowRight},
     {"trash", trash},
+    {"hand.raised.fill", handRaisedFill},
+    {"rectangle.on.rectangle", rectangleOnRectangle},
+    {"rectangle.split.2x2", rectangleSplit2x2},
+    {"arrow.left.to.line", arrowLeftToLine},
+    {"rectangle.3.group", rectangle3Group},
+    {"control", control},
+    {"arrow.left.and.right", arrowLeftAndRight},
 };
 
 const Drawn* drawn(const std::string& name) {

@@ -9,6 +9,7 @@
 #include "settings/PanelWindows.h"
 #include "support/EngineFixture.h"
 #include "support/PickerProbe.h"
+#include "support/TracedWelcomeWindows.h"
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@ class AppDelegateTest : public test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        SettingsWindows::install(std::make_shared<test::TracedWelcomeWindows>());
         addStandardScreen();
         // The drag snapper, linked resize and the side switchers are real:
         // the trace shows when they take and give back their monitors (each
@@ -35,6 +37,10 @@ protected:
                                                                       : nullptr;
             if (name) standInTrace().push_back(std::string(name) + (added ? ".monitorTaken" : ".monitorReleased"));
         };
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        SettingsWindows::install(nullptr);
     }
     std::shared_ptr<AppDelegate> launch() {
         auto delegate = std::make_shared<AppDelegate>();
@@ -95,7 +101,7 @@ TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
         advance(0.39);
         EXPECT_TRUE(take().empty());
         advance(0.01);
-        EXPECT_EQ(take(), Trace{"PanelWindows.showWelcome"});
+        EXPECT_EQ(take(), Trace{"welcome shown"});
         advance(2);
         EXPECT_TRUE(take().empty()) << "no tiling offer at the first launch";
         resetSharedInstances();
@@ -197,7 +203,7 @@ TEST_F(AppDelegateTest, TrustPollStartsMonitoringOnTheFirstTickThatFindsTrust) {
     ASSERT_TRUE(delegate->trustTimer());
     take();
     advance(0.4);
-    EXPECT_EQ(take(), Trace{"PanelWindows.showWelcome"}) << "welcomed but untrusted: the tour again";
+    EXPECT_EQ(take(), Trace{"welcome shown"}) << "welcomed but untrusted: the tour again";
     advance(1.5 * 3);
     EXPECT_TRUE(take().empty()) << "three ticks without trust do nothing";
     desktop.accessibility().setTrusted(true);

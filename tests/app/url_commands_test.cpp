@@ -8,6 +8,7 @@
 #include "settings/PanelWindows.h"
 #include "support/CommandFixture.h"
 #include "support/PickerProbe.h"
+#include "support/TracedWelcomeWindows.h"
 
 #include <algorithm>
 
@@ -20,8 +21,13 @@ class UrlCommandsTest : public test::CommandFixture {
 protected:
     void SetUp() override {
         CommandFixture::SetUp();
+        SettingsWindows::install(std::make_shared<test::TracedWelcomeWindows>());
         set("pickerAfterKeyboard", true);
         fresh();
+    }
+    void TearDown() override {
+        CommandFixture::TearDown();
+        SettingsWindows::install(nullptr);
     }
     // A closed picker, no undo history and one saved layout, "Coding", of
     // the window at kSaved; the window has moved to (100, 100, 500, 400) since.
@@ -89,7 +95,7 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
         {"halvorin://delete-layout/Nothing", {}},
         {"halvorin://settings", {"settings shown"}},
         {"halvorin://settings/ignored", {"settings shown"}},
-        {"halvorin://welcome", {"PanelWindows.showWelcome"}},
+        {"halvorin://welcome", {"welcome shown"}},
         {"halvorin://switch-side", {"switch (100, 100, 500, 400)"}},
         {"halvorin://picker/topHalf", {"fill topHalf"}},
         {"halvorin://picker/lastTwoThirds", {"fill lastTwoThirds"}},
@@ -132,7 +138,7 @@ TEST_F(UrlCommandsTest, SeveralUrlsRunInOrderEachToTheEnd) {
     EXPECT_EQ(open({"halvorin://save-layout/A", "halvorin://leftHalf", "halvorin://layout/a",
                     "halvorin://delete-layout/A", "halvorin://layout/A", "https://layout/A", "halvorin://settings",
                     "halvorin://picker/%zz", "halvorin://welcome"}),
-              (Trace{"settings shown", "PanelWindows.showWelcome"}));
+              (Trace{"settings shown", "welcome shown"}));
     EXPECT_EQ(window->frame, Rect(100, 100, 500, 400)) << "A restored after the window action had finished";
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Coding"}) << "and deleted";
 }
@@ -152,7 +158,7 @@ TEST_F(UrlCommandsTest, WithoutTrustOnlyTheWindowCommandsPrompt) {
     advance(0);
     EXPECT_EQ(open({"halvorin://picker/topHalf", "halvorin://layout/Coding", "halvorin://save-layout/B",
                     "halvorin://settings", "halvorin://welcome"}),
-              (Trace{"settings shown", "PanelWindows.showWelcome", "saved B", "fill topHalf"}));
+              (Trace{"settings shown", "welcome shown", "saved B", "fill topHalf"}));
     ASSERT_EQ(LayoutStore::shared().layouts().size(), 2u);
     EXPECT_TRUE(LayoutStore::shared().layouts().back().windows.empty()) << "no window can be read without trust";
     EXPECT_EQ(prompts(), 2) << "the rest run without asking";

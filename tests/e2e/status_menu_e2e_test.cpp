@@ -258,7 +258,8 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
 
 TEST_P(StatusMenuOnX, ARuleForXclockPlacesANewlyLaunchedXclockOnTheRightHalf) {
     program = std::make_unique<RealProgram>(
-        *desktop, R"({"animate": false, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
+        *desktop,
+        R"({"animate": false, "welcomed": true, "macTilingAsked": true, "appRules": {"xclock": "rightHalf", "org.example.other": 7}})");
     // The desktop file that names xclock's windows as the application "xclock".
     program->xdg().installApplication("xclock", "Name=XClock\nStartupWMClass=XClock\n");
     ASSERT_TRUE(program->start());

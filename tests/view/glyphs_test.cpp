@@ -121,6 +121,16 @@ TEST_P(GlyphsTest, ThePickersSymbolsAreOurOwnDrawings) {
         {"macwindow.on.rectangle", false},
         {"arrow.up.forward.app", false},
         {"app.dashed", false},
+        // The settings and welcome windows' symbols too.
+        {"arrow.right", false},
+        {"trash", false},
+        {"hand.raised.fill", true},
+        {"rectangle.on.rectangle", false},
+        {"rectangle.split.2x2", true},
+        {"arrow.left.to.line", false},
+        {"rectangle.3.group", false},
+        {"control", false},
+        {"arrow.left.and.right", true},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(hasGlyph(c.name)) << c.name;

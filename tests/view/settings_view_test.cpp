@@ -3,7 +3,6 @@
 // each tab kept in renders/ for a look.
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
-#include "engine/StandInTrace.h"
 #include "picker/WindowCapture.h"
 #include "platform/Version.h"
 #include "settings/AboutTab.h"
@@ -14,6 +13,7 @@
 #include "views/SettingsWindowWidget.h"
 #include "views/ShortcutField.h"
 #include "views/ShortcutsTabWidget.h"
+#include "views/WelcomeWindowWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,8 +23,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 // Qt's font database keeps a fontconfig pattern for the life of the
@@ -60,6 +62,8 @@ protected:
         return nullptr;
     }
     static void save(QWidget& widget, const QString& name) {
+        // Laid out as shown: a widget shown or hidden since asks for it later.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
         image.fill(widget.palette().color(QPalette::Window));
@@ -228,10 +232,74 @@ TEST_F(SettingsViewTest, TheAboutTabShowsNameVersionAndBuildAndOpensTheTourWitho
     QPushButton* tour = named<QPushButton>(about, "Show Welcome Tour");
     ASSERT_NE(tour, nullptr);
     desktop.defaults().set("welcomed", true);
-    standInTrace().clear();
     tour->click();
-    EXPECT_EQ(standInTrace(), std::vector<std::string>{"PanelWindows.showWelcome"});
+    ASSERT_NE(PanelWindows::shared().welcomeWindow(), nullptr);
+    EXPECT_TRUE(PanelWindows::shared().welcomeWindow()->isShown()) << "shown also after the tour was finished";
     EXPECT_TRUE(desktop.defaults().boolForKey("welcomed")) << "neither set nor reset";
+}
+
+// The welcome window: its frame, the three steps with their buttons (Return
+// as the primary one), the cards following the permissions, and a render of
+// each step kept in renders/.
+TEST_F(SettingsViewTest, TheWelcomeWindowWalksItsThreeStepsAndClosesMarkingTheTourDone) {
+    desktop.accessibility().setTrusted(false);
+    desktop.windowCapture().setAvailable(false);
+    desktop.systemTiling().stage(true, true, "Xfwm4");
+    desktop.workspace().setDesktopName("XFCE");
+    PanelWindows::shared().showWelcome();
+    auto& w = *dynamic_cast<views::QtWelcomeWindow&>(*PanelWindows::shared().welcomeWindow()).widget();
+    WelcomeTour& tour = *PanelWindows::shared().welcomeTour();
+    EXPECT_EQ(w.windowTitle(), "Welcome to Halvorin");
+    EXPECT_EQ(w.size(), QSize(560, 520));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "not resizable";
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+    EXPECT_TRUE(tour.polling()) << "on screen: the cards are kept current";
+
+    EXPECT_EQ(w.steps()->currentIndex(), 0);
+    EXPECT_TRUE(w.backButton()->isHidden());
+    EXPECT_EQ(w.primaryButton()->text(), "Continue");
+    EXPECT_NE(named<QLabel>(*w.steps()->currentWidget(), "Welcome to Halvorin"), nullptr);
+    save(w, "welcome-intro.png");
+
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(w.steps()->currentIndex(), 1) << "Return is the primary button";
+    EXPECT_FALSE(w.backButton()->isHidden());
+    EXPECT_FALSE(w.primaryButton()->isEnabled()) << "not before the program may move windows";
+    QWidget& permissions = *w.steps()->currentWidget();
+    EXPECT_NE(named<QLabel>(permissions, "Set up"), nullptr);
+    EXPECT_NE(named<QLabel>(permissions, "XFCE window tiling (recommended off)"), nullptr);
+    EXPECT_TRUE(desktop.defaults().boolForKey("macTilingAsked")) << "the tiling card was seen";
+    QTest::keyClick(&w, Qt::Key_Return);
+    EXPECT_EQ(w.steps()->currentIndex(), 1) << "disabled: Return does nothing";
+    while (w.transitioning()) QTest::qWait(20);
+    save(w, "welcome-permissions-missing.png");
+
+    desktop.accessibility().setTrusted(true);
+    desktop.windowCapture().setAvailable(true);
+    advance(1);
+    EXPECT_TRUE(w.primaryButton()->isEnabled()) << "the poll found the permission";
+    QStringList granted;
+    for (auto* label : permissions.findChildren<QLabel*>())
+        if (label->text() == "Granted" && !label->isHidden()) granted << label->accessibleDescription();
+    EXPECT_EQ(granted, (QStringList{"Accessibility (required)", "Screen Recording (optional)"}));
+    QPushButton* turnOff = named<QPushButton>(permissions, "Turn Off");
+    ASSERT_NE(turnOff, nullptr);
+    turnOff->click();
+    EXPECT_TRUE(turnOff->isHidden());
+    save(w, "welcome-permissions.png");
+
+    w.primaryButton()->click();
+    EXPECT_EQ(w.steps()->currentIndex(), 2);
+    EXPECT_EQ(w.primaryButton()->text(), "Start Using Halvorin");
+    EXPECT_NE(named<QLabel>(*w.steps()->currentWidget(), "Double-tap ⌃"), nullptr);
+    while (w.transitioning()) QTest::qWait(20);
+    save(w, "welcome-tips.png");
+    EXPECT_FALSE(desktop.defaults().boolForKey("welcomed"));
+    w.primaryButton()->click();
+    EXPECT_TRUE(desktop.defaults().boolForKey("welcomed"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(tour.polling());
 }
 
 TEST_F(SettingsViewTest, RendersEachTab) {

@@ -30,8 +30,12 @@ std::optional<std::string> sanitizerReport(const std::string& log);
 
 class RealProgram {
 public:
-    // Animation off, so that tests can wait for final frames.
-    static constexpr const char* kDefaultSettings = "{\"animate\": false}\n";
+    // Animation off, so that tests can wait for final frames; the welcome
+    // tour finished and the offer to turn off the desktop's tiling made, so
+    // that neither opens a window nor takes the focus (tests of those start
+    // with settings of their own).
+    static constexpr const char* kDefaultSettings =
+        "{\"animate\": false, \"welcomed\": true, \"macTilingAsked\": true}\n";
 
     // Makes the program's folders under the desktop's, with `settings` as
     // its settings file; starts nothing yet.

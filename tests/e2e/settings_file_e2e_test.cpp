@@ -55,7 +55,7 @@ TEST_P(SettingsFileOnX, AHandEditWhileRunningIsTakenInAndSurvivesTheNextSave) {
     // The user edits the file as an editor saves: a new file renamed over
     // the old one, with a gap, and a key of their own.
     const fs::path draft = settings().string() + ".draft";
-    std::ofstream(draft) << R"({"animate": false, "gap": 20, "note": "mine"})"
+    std::ofstream(draft) << R"({"animate": false, "welcomed": true, "macTilingAsked": true, "gap": 20, "note": "mine"})"
                          << "\n";
     fs::rename(draft, settings());
 
@@ -90,7 +90,11 @@ TEST_P(SettingsFileOnX, ANamedPipeAtTheSettingsPathNeverHoldsUpTheStart) {
 
         ASSERT_TRUE(program->start());
         EXPECT_NE(program->log().find("a named pipe, not a regular file"), std::string::npos) << program->log();
-        // It works, with the registered settings.
+        // It works, with the registered settings: a first launch, whose
+        // welcome tour opens; the xterm is focused after it.
+        EXPECT_TRUE(probe().waitFor(
+            [&] { return probe().managedWindowOf(static_cast<std::uint32_t>(program->pid())).has_value(); }, kXTimeout))
+            << "no welcome tour";
         xcb_window_t term = focusedXterm("xterm", "80x24+300+200");
         ASSERT_TRUE(program->command({"halvorin://rightHalf"}));
         EXPECT_TRUE(landsOn(probe(), term, Rect(800, 0, 800, 1000), kXTimeout));

@@ -1,11 +1,16 @@
-// The settings window in the halvorin program on openbox and xfwm4: the URL
-// command maps it with its title and size and brings it to the front; a
-// screen reader finds its tabs and switches by name over AT-SPI and flips
-// one; a shortcut recorded in it works at once. Each tab is kept as a
+// The settings and welcome windows in the halvorin program on openbox and
+// xfwm4: the URL command maps the settings window with its title and size
+// and brings it to the front; a screen reader finds its tabs and switches by
+// name over AT-SPI and flips one; a shortcut recorded in it works at once; a
+// rule added in its App Rules tab places a new xterm; the About tab shows
+// the version. A first launch shows the welcome tour until its last button,
+// and the URL command brings it back. Each tab and step is kept as a
 // screenshot in renders/.
 #include "e2e/support/AtSpi.h"
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
+#include "e2e/support/Tiles.h"
+#include "platform/Version.h"
 
 #include <nlohmann/json.hpp>
 #include <xcb/xtest.h>
@@ -68,12 +73,58 @@ protected:
         } catch (const std::exception& e) {
             FAIL() << e.what();
         }
-        ASSERT_NO_FATAL_FAILURE(startProgram());
+        ASSERT_NO_FATAL_FAILURE(startProgram(initialSettings()));
     }
     void TearDown() override {
         stop(HasFailure());
         atspi.reset();
         ::unsetenv(kQtAccessibilityOn);
+    }
+    virtual std::string initialSettings() const { return RealProgram::kDefaultSettings; }
+
+    // The program's managed, shown window with this title, if any.
+    std::optional<xcb_window_t> windowTitled(const std::string& name) {
+        for (xcb_window_t w : probe().clientList()) {
+            probe().watch(w);
+            if (probe().cardinal(w, "_NET_WM_PID") == static_cast<std::uint32_t>(program->pid()) &&
+                probe().wmState(w) == 1u && probe().viewable(w) && title(probe().connection(), w) == name)
+                return w;
+        }
+        return std::nullopt;
+    }
+    xcb_window_t waitForWindowTitled(const std::string& name) {
+        std::optional<xcb_window_t> window;
+        EXPECT_TRUE(probe().waitFor([&] { return (window = windowTitled(name)).has_value(); }, kXTimeout))
+            << "no window " << name << "\n"
+            << probe().describe();
+        return window.value_or(XCB_WINDOW_NONE);
+    }
+    // The top-level object Qt names by the window's title.
+    AtSpi::Node frameNamed(const QString& name) {
+        auto app = atspi->application("halvorin", kXTimeout);
+        EXPECT_TRUE(app) << "the program is not on the accessibility bus";
+        if (!app) return {};
+        auto frame = atspi->find(*app, "", name, kXTimeout);
+        EXPECT_TRUE(frame) << "nothing named " << name.toStdString();
+        return frame.value_or(AtSpi::Node{});
+    }
+    // Waits until an object of this role and name under `root` is showing.
+    std::optional<AtSpi::Node> showingNamed(const AtSpi::Node& root, const QString& role, const QString& name) {
+        std::optional<AtSpi::Node> found;
+        probe().waitFor(
+            [&] {
+                found = atspi->find(root, role, name, 0s);
+                return found && atspi->showing(*found);
+            },
+            kXTimeout);
+        if (found && atspi->showing(*found)) return found;
+        ADD_FAILURE() << "no " << role.toStdString() << " " << name.toStdString() << " on screen";
+        return std::nullopt;
+    }
+    void clickOn(const AtSpi::Node& node) {
+        auto box = atspi->extents(node);
+        ASSERT_TRUE(box);
+        click(probe().connection(), probe().root(), box->midX(), box->midY());
     }
 
     Json settingsNow() const {
@@ -92,21 +143,14 @@ protected:
             << probe().describe();
         return window.value_or(XCB_WINDOW_NONE);
     }
-    AtSpi::Node settingsFrame() {
-        auto app = atspi->application("halvorin", kXTimeout);
-        EXPECT_TRUE(app) << "the program is not on the accessibility bus";
-        if (!app) return {};
-        // Qt names the top-level widget by its title; its role is a filler.
-        auto frame = atspi->find(*app, "", "Halvorin Settings", kXTimeout);
-        EXPECT_TRUE(frame) << "nothing named Halvorin Settings";
-        return frame.value_or(AtSpi::Node{});
-    }
-    void screenshot(xcb_window_t window, const std::string& tab) {
+    // Qt names the top-level widget by its title; its role is a filler.
+    AtSpi::Node settingsFrame() { return frameNamed("Halvorin Settings"); }
+    void screenshot(xcb_window_t window, const std::string& tab, const std::string& prefix = "settings") {
         auto frame = probe().outerFrame(window);
         ASSERT_TRUE(frame);
         settleScreen(probe(), *frame);
         EXPECT_TRUE(saveScreenshot(probe(), *frame, HALVORIN_RENDER_DIR,
-                                   "settings-" + nameOf(GetParam()) + "-" + tab + ".png"));
+                                   prefix + "-" + nameOf(GetParam()) + "-" + tab + ".png"));
     }
 
     std::unique_ptr<AtSpi> atspi;
@@ -211,7 +255,132 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
         << "the xterm is at " << probe().outerFrame(term).value_or(Rect());
 }
 
+// Chosen from the running applications and added over the accessibility
+// bus, "XTerm → Right Half" places the next xterm on the right half.
+TEST_P(SettingsWindowOnX, ARuleAddedInTheAppRulesTabPlacesANewXtermAndAboutShowsTheVersion) {
+    const xcb_window_t first = desktop->launch({"xterm", "-T", "first", "-geometry", "40x10+40+40"});
+    ASSERT_NE(first, XCB_WINDOW_NONE);
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const AtSpi::Node frame = settingsFrame();
+    ASSERT_FALSE(frame.path.isEmpty());
+
+    auto page = atspi->find(frame, "page tab", "App Rules", kXTimeout);
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(clickOn(*page));
+    ASSERT_TRUE(showingNamed(frame, "label", "No rules yet"));
+    // Qt names a combo box by its value: the App picker's prompt, and the
+    // action the "Put in" picker starts with.
+    auto apps = showingNamed(frame, "combo box", "Choose an app…");
+    ASSERT_TRUE(apps);
+    EXPECT_TRUE(atspi->find(frame, "combo box", "Right Half", 1s));
+    auto add = atspi->find(frame, "push button", "Add", 1s);
+    ASSERT_TRUE(add);
+    // Its list opens at a click and offers the running xterm, not this program.
+    ASSERT_NO_FATAL_FAILURE(clickOn(*apps));
+    auto xterm = showingNamed(*apps, "list item", "XTerm");
+    ASSERT_TRUE(xterm) << "the running xterm is offered";
+    EXPECT_FALSE(atspi->find(*apps, "list item", "Halvorin", 0s)) << "never this program";
+    ASSERT_NO_FATAL_FAILURE(clickOn(*xterm));
+    ASSERT_TRUE(showingNamed(frame, "combo box", "XTerm"));
+    ASSERT_TRUE(atspi->press(*add));
+    Json rules;
+    EXPECT_TRUE(probe().waitFor(
+        [&] {
+            rules = settingsNow().value("appRules", Json::object());
+            return rules.size() == 1;
+        },
+        kXTimeout))
+        << readFile(program->xdg().config() / "halvorin" / "settings.json");
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules.begin().value(), "rightHalf") << rules.dump();
+    ASSERT_TRUE(showingNamed(frame, "label", "XTerm"));
+    EXPECT_TRUE(showingNamed(frame, "combo box", "Choose an app…")) << "the App picker is back at its prompt";
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "app-rules-added"));
+
+    const xcb_window_t next = desktop->launch({"xterm", "-T", "next", "-geometry", "40x10+60+60"});
+    EXPECT_TRUE(landsOn(probe(), next, kRightHalf, kXTimeout)) << program->log();
+
+    auto about = atspi->find(frame, "page tab", "About", kXTimeout);
+    ASSERT_TRUE(about);
+    // The rule's xterm may now cover the window: bring it forward first.
+    EXPECT_TRUE(program->command({"halvorin://settings"}));
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+    ASSERT_NO_FATAL_FAILURE(clickOn(*about));
+    const std::string build = info::kBuildNumber;
+    const QString version = QString::fromStdString(std::string("Version ") + info::kVersion + " (" +
+                                                   (build.empty() ? std::string("?") : build) + ")");
+    ASSERT_TRUE(showingNamed(frame, "label", version));
+    EXPECT_TRUE(version.startsWith(QString("Version ") + info::kVersion));
+    EXPECT_TRUE(atspi->find(frame, "push button", "Show Welcome Tour", 1s));
+    EXPECT_FALSE(atspi->find(frame, "push button", "Check for Updates…", 0s));
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "about-shown"));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, SettingsWindowOnX,
+                         ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+// A first launch: settings without "welcomed".
+class WelcomeOnX : public SettingsWindowOnX {
+protected:
+    std::string initialSettings() const override { return "{\"animate\": false}\n"; }
+};
+
+TEST_P(WelcomeOnX, TheFirstLaunchShowsTheTourUntilItsLastButtonAndTheUrlBringsItBack) {
+    xcb_window_t window = waitForWindowTitled("Welcome to Halvorin");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    EXPECT_EQ(contentSize(probe().connection(), window), (Size{560, 520}));
+    EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout))
+        << "in front with the focus";
+    AtSpi::Node frame = frameNamed("Welcome to Halvorin");
+    ASSERT_FALSE(frame.path.isEmpty());
+
+    ASSERT_TRUE(showingNamed(frame, "label", "Welcome to Halvorin"));
+    const auto back = atspi->find(frame, "push button", "Back", 0s);
+    EXPECT_TRUE(!back || !atspi->showing(*back)) << "no Back on the first step";
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "intro", "welcome"));
+    auto primary = atspi->find(frame, "push button", "Continue", kXTimeout);
+    ASSERT_TRUE(primary);
+    ASSERT_TRUE(atspi->press(*primary));
+
+    // The desktop's tiling card, and with it the other title, where xfwm4's
+    // own tiling is there to turn off.
+    const bool tiles = GetParam() == WindowManagerKind::xfwm4;
+    ASSERT_TRUE(showingNamed(frame, "label", tiles ? "Set up" : "Two permissions"));
+    ASSERT_TRUE(showingNamed(frame, "label", "Accessibility (required)"));
+    EXPECT_TRUE(showingNamed(frame, "push button", "Back"));
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "permissions", "welcome"));
+    // Trusted on a window manager that follows EWMH: Continue goes on.
+    ASSERT_TRUE(atspi->press(*primary));
+    ASSERT_TRUE(showingNamed(frame, "label", "Try these"));
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "tips", "welcome"));
+    EXPECT_FALSE(settingsNow().value("welcomed", false)) << "not before the last button";
+
+    auto start = showingNamed(frame, "push button", "Start Using Halvorin");
+    ASSERT_TRUE(start);
+    ASSERT_TRUE(atspi->press(*start));
+    EXPECT_TRUE(probe().waitFor([&] { return !windowTitled("Welcome to Halvorin"); }, kXTimeout)) << "closed";
+    EXPECT_TRUE(probe().waitFor([&] { return settingsNow().value("welcomed", false) == true; }, kXTimeout))
+        << readFile(program->xdg().config() / "halvorin" / "settings.json");
+
+    // The next launch shows no tour.
+    ASSERT_TRUE(program->stop());
+    ASSERT_TRUE(program->start());
+    EXPECT_FALSE(probe().waitFor([&] { return windowTitled("Welcome to Halvorin").has_value(); }, 3s))
+        << "welcomed: no tour at launch";
+
+    // Asked for, it comes back at its first step.
+    EXPECT_TRUE(program->command({"halvorin://welcome"}));
+    window = waitForWindowTitled("Welcome to Halvorin");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    frame = frameNamed("Welcome to Halvorin");
+    ASSERT_FALSE(frame.path.isEmpty());
+    EXPECT_TRUE(showingNamed(frame, "label", "Welcome to Halvorin"));
+    EXPECT_TRUE(showingNamed(frame, "push button", "Continue"));
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "again", "welcome"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, WelcomeOnX,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -185,7 +186,8 @@ bool installCrashHandler(const std::filesystem::path& folder, std::string_view p
     std::memcpy(g_program, shownProgram.c_str(), shownProgram.size() + 1);
     std::string header = "Program: " + shownProgram + "\nVersion: " + std::string(version) + "\n";
     if (header.size() > kHeaderLimit) header.resize(kHeaderLimit);
-    std::memcpy(g_header, header.data(), header.size());
+    // Written with its length, never read as a C string.
+    std::copy(header.begin(), header.end(), g_header);
     g_headerLength = header.size();
 
     // Loads the unwinder now rather than inside the handler.
@@ -193,7 +195,7 @@ bool installCrashHandler(const std::filesystem::path& folder, std::string_view p
     ::backtrace(warmUp, 1);
 
     // A stack overflow leaves no stack to run the handler on.
-    static std::array<char, 64 * 1024> alternateStack;
+    static std::array<char, std::size_t{64} * 1024> alternateStack;
     stack_t stack{};
     stack.ss_sp = alternateStack.data();
     stack.ss_size = alternateStack.size();

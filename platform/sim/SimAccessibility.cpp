@@ -42,6 +42,17 @@ AXElement plain(AXElement e) {
     e.messagingTimeout = 0;
     return e;
 }
+
+// A read's answer: the value in `out`, and success.
+AXError give(AXValue& out, AXValue value) {
+    out = std::move(value);
+    return AXError::success;
+}
+
+// An element-valued attribute: no value when the element is not set.
+AXError giveElement(AXValue& out, const std::optional<AXElement>& e) {
+    return e && e->isValid() ? give(out, plain(*e)) : AXError::noValue;
+}
 } // namespace
 
 // ---------------------------------------------------------------- observers
@@ -54,7 +65,7 @@ struct SimAccessibility::ObserverHub {
 
 class SimObserver final : public platform::AXObserver {
 public:
-    SimObserver(std::shared_ptr<SimAccessibility::ObserverHub> hub, std::int32_t pid, Callback callback)
+    SimObserver(const std::shared_ptr<SimAccessibility::ObserverHub>& hub, std::int32_t pid, Callback callback)
         : m_hub(hub), m_pid(pid), m_serial(hub->nextSerial++), m_callback(std::move(callback)) {
         hub->observers.push_back(this);
     }
@@ -206,65 +217,64 @@ std::vector<AXElement> SimAccessibility::childrenOf(const AXElement& parent) con
 
 AXError SimAccessibility::read(const AXElement& element, const Target& target, std::string_view attribute,
                                AXValue& out) {
-    auto give = [&](AXValue value) {
-        out = std::move(value);
-        return AXError::success;
-    };
-    auto giveElement = [&](const std::optional<AXElement>& e) {
-        return e && e->isValid() ? give(plain(*e)) : AXError::noValue;
-    };
+    if (element.kind == Kind::systemWide) return readSystemWide(attribute, out);
+    if (element.kind == Kind::application) return readApplication(*target.app, attribute, out);
+    return readElement(element, target, attribute, out);
+}
 
-    if (element.kind == Kind::systemWide) {
-        if (attribute == ax::kRole) return give(std::string(kRoleSystemWide));
-        if (attribute == kFocusedApplication) {
-            auto pid = m_desktop.workspace().frontmostPid();
-            const Application* app = pid ? m_desktop.application(*pid) : nullptr;
-            return app ? give(app->element()) : AXError::noValue;
-        }
-        return AXError::attributeUnsupported;
+AXError SimAccessibility::readSystemWide(std::string_view attribute, AXValue& out) {
+    if (attribute == ax::kRole) return give(out, std::string(kRoleSystemWide));
+    if (attribute == kFocusedApplication) {
+        auto pid = m_desktop.workspace().frontmostPid();
+        const Application* app = pid ? m_desktop.application(*pid) : nullptr;
+        return app ? give(out, app->element()) : AXError::noValue;
     }
+    return AXError::attributeUnsupported;
+}
 
-    if (element.kind == Kind::application) {
-        const Application& app = *target.app;
-        if (attribute == ax::kRole) return give(std::string(kRoleApplication));
-        if (attribute == ax::kTitle) return give(app.info.name);
-        if (attribute == ax::kWindows) {
-            if (app.refusesAccessibility) return AXError::failure;
-            std::vector<AXElement> windows;
-            for (const Window* w : m_desktop.stackingOrder())
-                if (w->pid == app.info.pid) windows.push_back(w->element());
-            return give(std::move(windows));
-        }
-        if (attribute == ax::kFocusedWindow) return giveElement(app.focusedWindow);
-        if (attribute == ax::kMainWindow) return giveElement(app.mainWindow);
-        if (attribute == ax::kFrontmost) return give(m_desktop.workspace().frontmostPid() == app.info.pid);
-        if (attribute == kHidden) return give(app.info.hidden);
-        if (attribute == ax::kEnhancedUserInterface) {
-            if (!app.enhancedUserInterface) return AXError::attributeUnsupported;
-            return give(*app.enhancedUserInterface);
-        }
-        return AXError::attributeUnsupported;
+AXError SimAccessibility::readApplication(const Application& app, std::string_view attribute, AXValue& out) {
+    if (attribute == ax::kRole) return give(out, std::string(kRoleApplication));
+    if (attribute == ax::kTitle) return give(out, app.info.name);
+    if (attribute == ax::kWindows) {
+        if (app.refusesAccessibility) return AXError::failure;
+        std::vector<AXElement> windows;
+        for (const Window* w : m_desktop.stackingOrder())
+            if (w->pid == app.info.pid) windows.push_back(w->element());
+        return give(out, std::move(windows));
     }
+    if (attribute == ax::kFocusedWindow) return giveElement(out, app.focusedWindow);
+    if (attribute == ax::kMainWindow) return giveElement(out, app.mainWindow);
+    if (attribute == ax::kFrontmost) return give(out, m_desktop.workspace().frontmostPid() == app.info.pid);
+    if (attribute == kHidden) return give(out, app.info.hidden);
+    if (attribute == ax::kEnhancedUserInterface) {
+        if (!app.enhancedUserInterface) return AXError::attributeUnsupported;
+        return give(out, *app.enhancedUserInterface);
+    }
+    return AXError::attributeUnsupported;
+}
 
+// A window or an element inside one: what both have, then each its own.
+AXError SimAccessibility::readElement(const AXElement& element, const Target& target, std::string_view attribute,
+                                      AXValue& out) {
     const ElementState& state = target.window ? static_cast<const ElementState&>(*target.window)
                                               : static_cast<const ElementState&>(*target.ui);
-    if (attribute == ax::kRole) return state.role.empty() ? AXError::noValue : give(state.role);
-    if (attribute == ax::kSubrole) return state.subrole.empty() ? AXError::noValue : give(state.subrole);
-    if (attribute == ax::kTitle) return give(state.title);
-    if (attribute == ax::kPosition) return give(state.frame.origin);
-    if (attribute == ax::kSize) return give(state.frame.size);
-    if (attribute == kChildren) return give(childrenOf(element));
+    if (attribute == ax::kRole) return state.role.empty() ? AXError::noValue : give(out, state.role);
+    if (attribute == ax::kSubrole) return state.subrole.empty() ? AXError::noValue : give(out, state.subrole);
+    if (attribute == ax::kTitle) return give(out, state.title);
+    if (attribute == ax::kPosition) return give(out, state.frame.origin);
+    if (attribute == ax::kSize) return give(out, state.frame.size);
+    if (attribute == kChildren) return give(out, childrenOf(element));
 
     if (const Window* w = target.window) {
-        if (attribute == ax::kMinimized) return give(w->minimized);
-        if (attribute == ax::kFullScreen) return give(w->fullScreen);
-        if (attribute == ax::kMain) return give(target.app && target.app->mainWindow == element);
-        if (attribute == ax::kParent) return give(AXElement{Kind::application, w->pid, 0, 0});
+        if (attribute == ax::kMinimized) return give(out, w->minimized);
+        if (attribute == ax::kFullScreen) return give(out, w->fullScreen);
+        if (attribute == ax::kMain) return give(out, target.app && target.app->mainWindow == element);
+        if (attribute == ax::kParent) return give(out, AXElement{Kind::application, w->pid, 0, 0});
         return AXError::attributeUnsupported;
     }
     const UIElement& e = *target.ui;
-    if (attribute == ax::kParent) return giveElement(e.parent);
-    if (attribute == ax::kWindow) return giveElement(e.window);
+    if (attribute == ax::kParent) return giveElement(out, e.parent);
+    if (attribute == ax::kWindow) return giveElement(out, e.window);
     return AXError::attributeUnsupported;
 }
 
@@ -332,51 +342,9 @@ AXError SimAccessibility::write(const AXElement& element, const Target& target, 
 }
 
 AXError SimAccessibility::writeWindow(Window& window, std::string_view attribute, const AXValue& value) {
-    const std::uint64_t id = window.id;
-    if (attribute == ax::kFrame) {
-        // The size and the position the frame stands for, each taken as its
-        // own write would be: refused parts stay as they are.
-        const Rect* r = std::get_if<Rect>(&value);
-        if (!r || !finite(r->origin) || !finite(r->size)) return AXError::illegalArgument;
-        auto refused = [&](std::string_view part) {
-            auto it = window.overrides.find(part);
-            return it != window.overrides.end() && it->second.writeError;
-        };
-        const bool size = window.sizeSettable && !refused(ax::kSize);
-        const bool position = window.positionSettable && !refused(ax::kPosition);
-        if (!size && !position) return AXError::attributeUnsupported;
-        if (size) writeWindow(window, ax::kSize, AXValue(r->size));
-        if (position) writeWindow(window, ax::kPosition, AXValue(r->origin));
-        return AXError::success;
-    }
-    if (attribute == ax::kPosition) {
-        const Point* p = std::get_if<Point>(&value);
-        if (!p || !finite(*p)) return AXError::illegalArgument;
-        if (!window.positionSettable) return AXError::attributeUnsupported;
-        if (window.positionSettleDelay > 0) {
-            m_desktop.mainQueue().after(window.positionSettleDelay, [this, id, origin = *p] {
-                if (Window* w = m_desktop.windowById(id)) w->frame.origin = origin;
-            });
-        } else {
-            window.frame.origin = *p;
-        }
-        return AXError::success;
-    }
-    if (attribute == ax::kSize) {
-        const Size* s = std::get_if<Size>(&value);
-        if (!s || !finite(*s)) return AXError::illegalArgument;
-        if (!window.sizeSettable) return AXError::attributeUnsupported;
-        // The application decides the size it takes when the request arrives.
-        const Size accepted = window.acceptedSize(*s);
-        if (window.sizeSettleDelay > 0) {
-            m_desktop.mainQueue().after(window.sizeSettleDelay, [this, id, accepted] {
-                if (Window* w = m_desktop.windowById(id)) w->frame.size = accepted;
-            });
-        } else {
-            window.frame.size = accepted;
-        }
-        return AXError::success;
-    }
+    if (attribute == ax::kFrame) return writeFrame(window, value);
+    if (attribute == ax::kPosition) return writePosition(window, value);
+    if (attribute == ax::kSize) return writeSize(window, value);
 
     const bool* flag = std::get_if<bool>(&value);
     if (attribute == ax::kMinimized) {
@@ -386,17 +354,7 @@ AXError SimAccessibility::writeWindow(Window& window, std::string_view attribute
     }
     if (attribute == ax::kFullScreen) {
         if (!flag) return AXError::illegalArgument;
-        if (*flag == window.fullScreen) return AXError::success;
-        // As a window manager does: the window covers its whole display
-        // and gets its frame back when it leaves full screen.
-        if (*flag) {
-            window.frameBeforeFullScreen = window.frame;
-            if (auto display = displayOf(m_desktop.screens().screens(), window.frame)) window.frame = *display;
-        } else if (window.frameBeforeFullScreen) {
-            window.frame = *window.frameBeforeFullScreen;
-            window.frameBeforeFullScreen.reset();
-        }
-        window.fullScreen = *flag;
+        setFullScreen(window, *flag);
         return AXError::success;
     }
     if (attribute == ax::kMain) {
@@ -410,6 +368,67 @@ AXError SimAccessibility::writeWindow(Window& window, std::string_view attribute
         return AXError::success;
     }
     return AXError::attributeUnsupported;
+}
+
+// The size and the position the frame stands for, each taken as its own
+// write would be: refused parts stay as they are.
+AXError SimAccessibility::writeFrame(Window& window, const AXValue& value) {
+    const Rect* r = std::get_if<Rect>(&value);
+    if (!r || !finite(r->origin) || !finite(r->size)) return AXError::illegalArgument;
+    auto refused = [&](std::string_view part) {
+        auto it = window.overrides.find(part);
+        return it != window.overrides.end() && it->second.writeError;
+    };
+    const bool size = window.sizeSettable && !refused(ax::kSize);
+    const bool position = window.positionSettable && !refused(ax::kPosition);
+    if (!size && !position) return AXError::attributeUnsupported;
+    if (size) writeSize(window, AXValue(r->size));
+    if (position) writePosition(window, AXValue(r->origin));
+    return AXError::success;
+}
+
+AXError SimAccessibility::writePosition(Window& window, const AXValue& value) {
+    const Point* p = std::get_if<Point>(&value);
+    if (!p || !finite(*p)) return AXError::illegalArgument;
+    if (!window.positionSettable) return AXError::attributeUnsupported;
+    if (window.positionSettleDelay > 0) {
+        m_desktop.mainQueue().after(window.positionSettleDelay, [this, id = window.id, origin = *p] {
+            if (Window* w = m_desktop.windowById(id)) w->frame.origin = origin;
+        });
+    } else {
+        window.frame.origin = *p;
+    }
+    return AXError::success;
+}
+
+AXError SimAccessibility::writeSize(Window& window, const AXValue& value) {
+    const Size* s = std::get_if<Size>(&value);
+    if (!s || !finite(*s)) return AXError::illegalArgument;
+    if (!window.sizeSettable) return AXError::attributeUnsupported;
+    // The application decides the size it takes when the request arrives.
+    const Size accepted = window.acceptedSize(*s);
+    if (window.sizeSettleDelay > 0) {
+        m_desktop.mainQueue().after(window.sizeSettleDelay, [this, id = window.id, accepted] {
+            if (Window* w = m_desktop.windowById(id)) w->frame.size = accepted;
+        });
+    } else {
+        window.frame.size = accepted;
+    }
+    return AXError::success;
+}
+
+// As a window manager does: the window covers its whole display and gets its
+// frame back when it leaves full screen.
+void SimAccessibility::setFullScreen(Window& window, bool on) {
+    if (on == window.fullScreen) return;
+    if (on) {
+        window.frameBeforeFullScreen = window.frame;
+        if (auto display = displayOf(m_desktop.screens().screens(), window.frame)) window.frame = *display;
+    } else if (window.frameBeforeFullScreen) {
+        window.frame = *window.frameBeforeFullScreen;
+        window.frameBeforeFullScreen.reset();
+    }
+    window.fullScreen = on;
 }
 
 AXError SimAccessibility::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) {

@@ -102,11 +102,19 @@ private:
     platform::AXError begin(const platform::AXElement& element, Target& target);
     platform::AXError read(const platform::AXElement& element, const Target& target, std::string_view attribute,
                            platform::AXValue& out);
+    platform::AXError readSystemWide(std::string_view attribute, platform::AXValue& out);
+    platform::AXError readApplication(const Application& app, std::string_view attribute, platform::AXValue& out);
+    platform::AXError readElement(const platform::AXElement& element, const Target& target, std::string_view attribute,
+                                  platform::AXValue& out);
     platform::AXError setOrPost(const platform::AXElement& element, std::string_view attribute,
                                 const platform::AXValue& value, bool wait);
     platform::AXError write(const platform::AXElement& element, const Target& target, std::string_view attribute,
                             const platform::AXValue& value, bool wait);
     platform::AXError writeWindow(Window& window, std::string_view attribute, const platform::AXValue& value);
+    platform::AXError writeFrame(Window& window, const platform::AXValue& value);
+    platform::AXError writePosition(Window& window, const platform::AXValue& value);
+    platform::AXError writeSize(Window& window, const platform::AXValue& value);
+    void setFullScreen(Window& window, bool on);
     std::vector<platform::AXElement> childrenOf(const platform::AXElement& parent) const;
 
     Desktop& m_desktop;

@@ -5,11 +5,11 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/Events.h"
 
+#include <xcb/xcb_keysyms.h>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-struct _XCBKeySymbols;
 
 namespace halvorin::x11 {
 
@@ -36,7 +36,7 @@ public:
 
 private:
     Connection& m_conn;
-    _XCBKeySymbols* m_symbols;
+    xcb_key_symbols_t* m_symbols;
     std::optional<std::uint16_t> m_numLock;
 };
 

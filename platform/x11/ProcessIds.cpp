@@ -11,6 +11,21 @@ namespace {
 // The cache is small in practice; a long session with many short-lived
 // windows that we never hear destroyed must not grow it without bound.
 constexpr std::size_t kCacheLimit = 4096;
+
+// A process id as X clients report it: positive and within a pid_t.
+bool plausiblePid(std::uint32_t value) { return value > 0 && value < (1U << 31); }
+
+// The local process id in an XRes answer; 0 when it names none.
+std::int32_t pidOfClient(const xcb_res_query_client_ids_reply_t* reply) {
+    std::int32_t pid = 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
+        if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
+        if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
+        std::uint32_t value = xcb_res_client_id_value_value(it.data)[0];
+        if (plausiblePid(value)) pid = static_cast<std::int32_t>(value);
+    }
+    return pid;
+}
 } // namespace
 
 std::optional<std::int32_t> ProcessIds::of(xcb_window_t window) {
@@ -37,7 +52,7 @@ std::vector<std::optional<std::int32_t>> ProcessIds::of(const std::vector<xcb_wi
         std::size_t i = missing[k];
         auto reply = pidRequests[k].reply();
         if (!reply) continue; // gone: cache nothing
-        if (auto pid = value32(reply.get(), XCB_ATOM_CARDINAL); pid && *pid > 0 && *pid < (1u << 31)) {
+        if (auto pid = value32(reply.get(), XCB_ATOM_CARDINAL); pid && plausiblePid(*pid)) {
             out[i] = static_cast<std::int32_t>(*pid);
             m_cache[windows[i]] = *out[i];
         } else if (m_haveXRes) {
@@ -54,13 +69,7 @@ std::vector<std::optional<std::int32_t>> ProcessIds::of(const std::vector<xcb_wi
         // here is just "no process".
         auto reply = resRequests[k].replyQuietly();
         if (!reply) continue;
-        std::int32_t pid = 0;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-            if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
-            if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
-            std::uint32_t value = xcb_res_client_id_value_value(it.data)[0];
-            if (value > 0 && value < (1u << 31)) pid = static_cast<std::int32_t>(value);
-        }
+        const std::int32_t pid = pidOfClient(reply.get());
         m_cache[windows[i]] = pid;
         if (pid > 0) out[i] = pid;
     }

@@ -85,7 +85,7 @@ constexpr const char* kXfconfInterface = "org.xfce.Xfconf";
 // $XDG_CONFIG_HOME/xfce4/xfconf; xfwm4 follows changes at once.
 class XfconfStore final : public TilingStore {
 public:
-    XfconfStore(std::string channel, std::string property)
+    XfconfStore(const std::string& channel, const std::string& property)
         : m_channel(QString::fromStdString(channel)), m_property(QString::fromStdString(property)) {}
 
     bool reachable() override {
@@ -174,8 +174,8 @@ private:
 std::unique_ptr<TilingStore> gsettingsTilingStore(std::string schema, std::string key) {
     return std::make_unique<GSettingsStore>(std::move(schema), std::move(key));
 }
-std::unique_ptr<TilingStore> xfconfTilingStore(std::string channel, std::string property) {
-    return std::make_unique<XfconfStore>(std::move(channel), std::move(property));
+std::unique_ptr<TilingStore> xfconfTilingStore(const std::string& channel, const std::string& property) {
+    return std::make_unique<XfconfStore>(channel, property);
 }
 std::unique_ptr<TilingStore> kwinTilingStore() { return std::make_unique<KWinStore>(); }
 

@@ -32,7 +32,7 @@ std::optional<TilingStoreInfo> tilingStoreFor(const std::string& wmName);
 
 // Each kind, for the tests that point them at private stores.
 std::unique_ptr<TilingStore> gsettingsTilingStore(std::string schema, std::string key);
-std::unique_ptr<TilingStore> xfconfTilingStore(std::string channel, std::string property);
+std::unique_ptr<TilingStore> xfconfTilingStore(const std::string& channel, const std::string& property);
 std::unique_ptr<TilingStore> kwinTilingStore();
 
 } // namespace halvorin::x11

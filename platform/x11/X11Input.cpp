@@ -289,37 +289,7 @@ void X11Input::deliverKeyboardEvent(EventType type, std::uint16_t mods, double t
 
 void X11Input::onEvent(const Event& event) {
     if (const auto* raw = std::get_if<RawPointerEvent>(&event)) {
-        if (m_watchers.empty()) return;
-        using Kind = RawPointerEvent::Kind;
-        const bool tracked = raw->button == kLeftButton || raw->button == kRightButton;
-        const bool wheel = raw->button >= kFirstWheelButton && raw->button <= kLastWheelButton;
-        const double at = m_clock.map(raw->time, m_queue.now());
-        switch (raw->kind) {
-        case Kind::press:
-            if (!tracked) {
-                // The wheel presses and releases a button per notch.
-                deliverPointerEvent(wheel ? EventType::scrollWheel : EventType::otherMouseDown, at);
-                return;
-            }
-            m_buttons |= 1u << raw->button;
-            updateSelection(false);
-            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown, at);
-            return;
-        case Kind::release:
-            if (!tracked) return;
-            m_buttons &= ~(1u << raw->button);
-            updateSelection(false);
-            deliverPointerEvent(raw->button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp, at);
-            return;
-        case Kind::motion:
-            if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged, at);
-            else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged, at);
-            else {
-                deliverPointerEvent(EventType::mouseMoved, at);
-                hearHover();
-            }
-            return;
-        }
+        if (!m_watchers.empty()) onRawPointer(*raw);
         return;
     }
     if (const auto* key = std::get_if<RawKeyEvent>(&event)) {
@@ -335,6 +305,39 @@ void X11Input::onEvent(const Event& event) {
         return;
     }
     if (const auto* destroyed = std::get_if<DestroyEvent>(&event)) m_ownWindows.erase(destroyed->window);
+}
+
+void X11Input::onRawPointer(const RawPointerEvent& raw) {
+    using Kind = RawPointerEvent::Kind;
+    const bool tracked = raw.button == kLeftButton || raw.button == kRightButton;
+    const bool wheel = raw.button >= kFirstWheelButton && raw.button <= kLastWheelButton;
+    const double at = m_clock.map(raw.time, m_queue.now());
+    switch (raw.kind) {
+    case Kind::press:
+        if (!tracked) {
+            // The wheel presses and releases a button per notch.
+            deliverPointerEvent(wheel ? EventType::scrollWheel : EventType::otherMouseDown, at);
+            return;
+        }
+        m_buttons |= 1u << raw.button;
+        updateSelection(false);
+        deliverPointerEvent(raw.button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown, at);
+        return;
+    case Kind::release:
+        if (!tracked) return;
+        m_buttons &= ~(1u << raw.button);
+        updateSelection(false);
+        deliverPointerEvent(raw.button == kLeftButton ? EventType::leftMouseUp : EventType::rightMouseUp, at);
+        return;
+    case Kind::motion:
+        if (m_buttons & (1u << kLeftButton)) deliverPointerEvent(EventType::leftMouseDragged, at);
+        else if (m_buttons & (1u << kRightButton)) deliverPointerEvent(EventType::rightMouseDragged, at);
+        else {
+            deliverPointerEvent(EventType::mouseMoved, at);
+            hearHover();
+        }
+        return;
+    }
 }
 
 Point X11Input::mouseLocation() {

@@ -109,6 +109,8 @@ private:
     // Queues the event of `type` for the monitors that want it; the pointer
     // is read when it is delivered.
     void deliverPointerEvent(platform::EventType type, double timestamp);
+    // A button or a motion from the raw stream, as the watchers see it.
+    void onRawPointer(const RawPointerEvent& raw);
     // Queues a flagsChanged or keyDown for the monitors that want it.
     void deliverKeyboardEvent(platform::EventType type, std::uint16_t mods, double timestamp);
     // To the local or the global monitors whose mask has the event's type.

@@ -17,6 +17,24 @@ std::string className(const xcb_get_property_reply_t* reply) {
     return names.size() > 1 ? names[1] : names.empty() ? std::string() : names[0];
 }
 
+// The root's viewable override-redirect children, top-most first: menus,
+// tool tips and panels of their own, drawn above every managed window.
+std::vector<xcb_window_t> viewableOverlays(const Connection& conn, const xcb_query_tree_reply_t* tree) {
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int childCount = xcb_query_tree_children_length(tree);
+    std::vector<Request<xcb_get_window_attributes_reply>> childAttributes;
+    childAttributes.reserve(static_cast<std::size_t>(childCount));
+    for (int i = childCount - 1; i >= 0; --i)
+        childAttributes.emplace_back(conn, xcb_get_window_attributes(conn.get(), children[i]));
+    std::vector<xcb_window_t> overlays;
+    for (int i = childCount - 1, k = 0; i >= 0; --i, ++k) {
+        auto reply = childAttributes[static_cast<std::size_t>(k)].reply();
+        if (reply && reply->override_redirect && reply->map_state == XCB_MAP_STATE_VIEWABLE)
+            overlays.push_back(children[i]);
+    }
+    return overlays;
+}
+
 } // namespace
 
 std::optional<std::vector<platform::WindowInfo>> X11WindowServer::onScreenWindows() {
@@ -53,21 +71,8 @@ std::optional<std::vector<platform::WindowInfo>> X11WindowServer::onScreenWindow
                      requestProperty(conn, w, XCB_ATOM_WM_NAME, 256)};
     };
 
+    const std::vector<xcb_window_t> overlays = viewableOverlays(conn, treeReply.get());
     std::vector<Entry> entries;
-    // The root's children, top-most first: the override-redirect ones among
-    // them are drawn above every managed window.
-    const xcb_window_t* children = xcb_query_tree_children(treeReply.get());
-    const int childCount = xcb_query_tree_children_length(treeReply.get());
-    std::vector<Request<xcb_get_window_attributes_reply>> childAttributes;
-    childAttributes.reserve(static_cast<std::size_t>(childCount));
-    for (int i = childCount - 1; i >= 0; --i)
-        childAttributes.emplace_back(conn, xcb_get_window_attributes(conn.get(), children[i]));
-    std::vector<xcb_window_t> overlays;
-    for (int i = childCount - 1, k = 0; i >= 0; --i, ++k) {
-        auto reply = childAttributes[static_cast<std::size_t>(k)].reply();
-        if (reply && reply->override_redirect && reply->map_state == XCB_MAP_STATE_VIEWABLE)
-            overlays.push_back(children[i]);
-    }
     entries.reserve(overlays.size() + stacking.size());
     for (xcb_window_t w : overlays) entries.push_back(describe(w, false));
     for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) entries.push_back(describe(*it, true));

@@ -20,20 +20,28 @@ constexpr const char* kInterfaceSchema = "org.gnome.desktop.interface";
 constexpr const char* kAnimationsKey = "enable-animations";
 } // namespace
 
+struct X11Workspace::InterfaceSettings {
+    explicit InterfaceSettings(GSettings* opened) : settings(opened) {}
+    ~InterfaceSettings() { g_object_unref(settings); }
+    InterfaceSettings(const InterfaceSettings&) = delete;
+    InterfaceSettings& operator=(const InterfaceSettings&) = delete;
+
+    GSettings* settings;
+};
+
 X11Workspace::X11Workspace(Context& context, platform::NotificationCenter& center)
     : m_ctx(context), m_center(center), m_self(std::make_shared<X11Workspace*>(this)) {
     // Only an installed schema may be opened: GSettings aborts otherwise.
     if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
         if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, kInterfaceSchema, TRUE)) {
-            if (g_settings_schema_has_key(schema, kAnimationsKey)) m_interface = g_settings_new(kInterfaceSchema);
+            if (g_settings_schema_has_key(schema, kAnimationsKey))
+                m_interface = std::make_unique<InterfaceSettings>(g_settings_new(kInterfaceSchema));
             g_settings_schema_unref(schema);
         }
     }
 }
 
-X11Workspace::~X11Workspace() {
-    if (m_interface) g_object_unref(m_interface);
-}
+X11Workspace::~X11Workspace() = default;
 
 std::vector<platform::RunningApplication> X11Workspace::runningApplications() { return m_ctx.applications.running(); }
 
@@ -45,7 +53,9 @@ std::optional<platform::RunningApplication> X11Workspace::frontmostApplication()
 
 std::int32_t X11Workspace::ownPid() { return static_cast<std::int32_t>(::getpid()); }
 
-bool X11Workspace::reduceMotion() { return m_interface && !g_settings_get_boolean(m_interface, kAnimationsKey); }
+bool X11Workspace::reduceMotion() {
+    return m_interface && !g_settings_get_boolean(m_interface->settings, kAnimationsKey);
+}
 
 void X11Workspace::beep() {
     xcb_bell(m_ctx.conn.get(), 0);

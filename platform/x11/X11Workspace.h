@@ -7,11 +7,8 @@
 #include "platform/Workspace.h"
 #include "platform/x11/Context.h"
 
-#include <memory>
-
 #include <cstdint>
-
-typedef struct _GSettings GSettings;
+#include <memory>
 
 namespace halvorin::x11 {
 
@@ -52,7 +49,10 @@ private:
 
     Context& m_ctx;
     platform::NotificationCenter& m_center;
-    GSettings* m_interface = nullptr;
+    // The desktop's interface settings, when their schema is installed;
+    // defined with GSettings in the source, which this header leaves out.
+    struct InterfaceSettings;
+    std::unique_ptr<InterfaceSettings> m_interface;
     std::shared_ptr<X11Workspace*> m_self;
 };
 

@@ -14,6 +14,8 @@
 # Environment:
 #   HALVORIN_LINT_JOBS=N       clang-tidy processes at once (default: nproc)
 #   HALVORIN_SKIP_TIDY=1       only the format check and shellcheck
+#   HALVORIN_LINT_ONLY_TIDY=1  only clang-tidy (scripts/test.sh runs it
+#                              beside the tests)
 
 set -euo pipefail
 
@@ -23,16 +25,18 @@ build_dir=${1:-$repo/build-asan}
 jobs=${HALVORIN_LINT_JOBS:-$(nproc)}
 failed=()
 
-echo "lint.sh: clang-format" >&2
-mapfile -t cxx_files < <(git ls-files '*.h' '*.cpp')
-if ! clang-format --dry-run -Werror "${cxx_files[@]}"; then
-  failed+=("clang-format (fix with: clang-format -i FILE)")
-fi
+if [[ ${HALVORIN_LINT_ONLY_TIDY:-0} != 1 ]]; then
+  echo "lint.sh: clang-format" >&2
+  mapfile -t cxx_files < <(git ls-files '*.h' '*.cpp')
+  if ! clang-format --dry-run -Werror "${cxx_files[@]}"; then
+    failed+=("clang-format (fix with: clang-format -i FILE)")
+  fi
 
-echo "lint.sh: shellcheck" >&2
-mapfile -t scripts < <(git ls-files 'scripts/*.sh' '.ci/*')
-if ! shellcheck -x "${scripts[@]}"; then
-  failed+=("shellcheck")
+  echo "lint.sh: shellcheck" >&2
+  mapfile -t scripts < <(git ls-files 'scripts/*.sh' '.ci/*')
+  if ! shellcheck -x "${scripts[@]}"; then
+    failed+=("shellcheck")
+  fi
 fi
 
 if [[ ${HALVORIN_SKIP_TIDY:-0} != 1 ]]; then

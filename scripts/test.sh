@@ -14,7 +14,7 @@
 #   HALVORIN_SKIP_SANITIZE=1   skip the sanitizer build (build-asan/)
 #   HALVORIN_SKIP_FUZZ=1       skip the fuzz run of the URL reader (scripts/fuzz.sh)
 #   HALVORIN_SKIP_LINT=1       skip scripts/lint.sh (format, shellcheck)
-#   HALVORIN_TIDY=1            also run clang-tidy in scripts/lint.sh
+#   HALVORIN_TIDY=1            also run clang-tidy (scripts/lint.sh), beside the tests
 
 set -euo pipefail
 
@@ -27,10 +27,36 @@ source "$repo/scripts/deps.sh"
 jobs=$(nproc)
 failures=()
 finished=0
+tidy_pid=""
+tidy_log=""
+
+# clang-tidy parses every source of the program once more, as a compiler
+# would: minutes of CPU on a two-core machine. It starts once the sanitizer
+# build has written its compile database, at the lowest priority, so that it
+# takes what the tests leave idle (the end-to-end tests mostly wait on X
+# servers) and slows them little; the lint step then waits for its verdict.
+start_tidy() {
+  local build=$1
+  tidy_log="$repo/$build/tidy-run.log"
+  HALVORIN_LINT_ONLY_TIDY=1 nice -n 19 scripts/lint.sh "$repo/$build" >"$tidy_log" 2>&1 &
+  tidy_pid=$!
+  echo "test.sh: clang-tidy started in the background (pid $tidy_pid, log $tidy_log)" >&2
+}
+
+finish_tidy() {
+  local status=0
+  wait "$tidy_pid" || status=$?
+  tidy_pid=""
+  cat "$tidy_log" >&2
+  return "$status"
+}
 
 # The last line says plainly how the run went, whatever stopped it.
 report() {
   local status=$?
+  if [[ -n $tidy_pid ]]; then
+    kill "$tidy_pid" 2>/dev/null || true
+  fi
   if ((finished == 0)); then
     echo "test.sh: FAILED (stopped early, exit status $status)"
     return
@@ -92,27 +118,39 @@ if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
   if ! scripts/build.sh build-asan -DHALVORIN_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF -DHALVORIN_WERROR=ON; then
     failures+=("build of build-asan/")
-  elif ! run_ctest build-asan; then
-    failures+=("ctest in build-asan/")
+  else
+    if [[ ${HALVORIN_SKIP_LINT:-0} != 1 && ${HALVORIN_TIDY:-0} == 1 ]]; then
+      start_tidy build-asan
+    fi
+    if ! run_ctest build-asan; then
+      failures+=("ctest in build-asan/")
+    fi
   fi
 else
   echo "test.sh: HALVORIN_SKIP_SANITIZE=1, skipping build-asan/" >&2
 fi
 
-# The house format and shellcheck, then clang-tidy with the sanitizer
-# build's compile database when HALVORIN_TIDY=1.
+# The house format and shellcheck, and with HALVORIN_TIDY=1 clang-tidy with
+# the sanitizer build's compile database (started above, beside the tests;
+# without the sanitizer build, with the plain build's, here).
 if [[ ${HALVORIN_SKIP_LINT:-0} != 1 ]]; then
   passed_summary+=", lint"
-  lint_build=build-asan
+  lint_build="build-asan"
   if [[ ! -f $lint_build/compile_commands.json ]]; then
     lint_build=build
   fi
-  if [[ ${HALVORIN_TIDY:-0} == 1 ]]; then
-    lint_skip_tidy=0
-  else
-    lint_skip_tidy=1
-  fi
-  if ! HALVORIN_SKIP_TIDY=$lint_skip_tidy scripts/lint.sh "$repo/$lint_build"; then
+  if [[ -n $tidy_pid ]]; then
+    if ! HALVORIN_SKIP_TIDY=1 scripts/lint.sh "$repo/$lint_build"; then
+      failures+=("lint (scripts/lint.sh)")
+    fi
+    if ! finish_tidy; then
+      failures+=("clang-tidy (scripts/lint.sh; the full output is in $lint_build/clang-tidy.log)")
+    fi
+  elif [[ ${HALVORIN_TIDY:-0} != 1 || ! -f $lint_build/compile_commands.json ]]; then
+    if ! HALVORIN_SKIP_TIDY=1 scripts/lint.sh "$repo/$lint_build"; then
+      failures+=("lint (scripts/lint.sh)")
+    fi
+  elif ! scripts/lint.sh "$repo/$lint_build"; then
     failures+=("lint (scripts/lint.sh)")
   fi
 else

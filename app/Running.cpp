@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "engine/SharedInstance.h"
+#include "engine/SnapshotScene.h"
 #include "manipulation/OverlayViews.h"
 #include "picker/PickerViews.h"
 #include "platform/JsonFileStorage.h"
@@ -13,6 +14,7 @@
 #include "views/QtOverlayViews.h"
 #include "views/QtPickerViews.h"
 #include "views/SettingsWindowWidget.h"
+#include "views/SnapshotOverlayView.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -34,6 +36,7 @@ public:
         // Views are painted by Qt; the gesture components make theirs when
         // the delegate is constructed, so the factories come first.
         OverlayViews::install(std::make_shared<views::QtOverlayViews>());
+        SnapshotViews::install(std::make_shared<views::QtSnapshotViews>());
         PickerViews::install(std::make_shared<views::QtPickerViews>());
         SettingsWindows::install(std::make_shared<views::QtSettingsWindows>());
     }
@@ -43,6 +46,7 @@ public:
         resetSharedInstances();
         SettingsWindows::install(nullptr);
         PickerViews::install(nullptr);
+        SnapshotViews::install(nullptr);
         OverlayViews::install(nullptr);
         platform::install(nullptr);
         // Gives back the remaining grabs and closes the connection.

@@ -52,6 +52,15 @@ public:
     virtual void orderFrontRegardless() = 0;
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
+    // Draws the content and hands it to the display, then calls `shown`, so
+    // that the caller changes what lies beneath the panel only once the
+    // content covers it. `shown` runs exactly once: at once when the panel
+    // can be drawn now, else (from the main queue) when it has been drawn,
+    // after a short bound, or when the panel goes away first.
+    virtual void displayNow(std::function<void()> shown) {
+        auto now = std::move(shown);
+        if (now) now();
+    }
 
     virtual void setContentView(std::shared_ptr<View> view) = 0;
     virtual std::shared_ptr<View> contentView() const = 0;

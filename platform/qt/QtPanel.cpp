@@ -71,6 +71,10 @@ InputShapeSetter& inputShapeSetter() {
     static InputShapeSetter setter;
     return setter;
 }
+std::function<void()>& displaySync() {
+    static std::function<void()> sync;
+    return sync;
+}
 
 // Keeps absurd frames from overflowing Qt's integer geometry.
 double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
@@ -120,6 +124,9 @@ QtPanel::QtPanel(platform::MainQueue& queue) : m_queue(queue), m_window(std::mak
 
 QtPanel::~QtPanel() {
     std::erase(livePanels(), this);
+    // Whoever waits for this panel to show learns that it never will.
+    for (auto& shown : m_shown) m_queue.post(std::move(shown));
+    m_shown.clear();
     m_frameTimer.stop();
     if (m_layer) m_layer->onChange = nullptr;
     m_layer.reset();
@@ -194,7 +201,42 @@ void QtPanel::restackAbove() {
     for (QtPanel* p : higher) p->m_window->raise();
 }
 
-void QtPanel::orderOut() { m_window->hide(); }
+void QtPanel::orderOut() {
+    m_window->hide();
+    // Never drawn now: the waiting callers go on, from the main queue.
+    for (auto& shown : m_shown) m_queue.post(std::move(shown));
+    m_shown.clear();
+}
+
+void QtPanel::displayNow(std::function<void()> shown) {
+    if (!shown) return;
+    if (m_shown.empty()) m_shownSince = m_queue.now();
+    m_shown.push_back(std::move(shown));
+    displayWhenExposed();
+}
+
+void QtPanel::displayWhenExposed() {
+    if (m_shown.empty()) return;
+    QWindow* handle = m_window->windowHandle();
+    const bool exposed = handle && handle->isExposed();
+    const bool waitedEnough = (m_queue.now() - m_shownSince) * 1000 >= kExposeWaitMs;
+    if (!exposed && m_window->isVisible() && !waitedEnough) {
+        // Checked again shortly; the panel may go away meanwhile.
+        QTimer::singleShot(2, m_window.get(), [this] { displayWhenExposed(); });
+        return;
+    }
+    if (exposed) {
+        m_window->repaint();
+        if (displaySync()) displaySync()();
+    }
+    runShown();
+}
+
+void QtPanel::runShown() {
+    auto waiting = std::move(m_shown);
+    m_shown.clear();
+    for (auto& shown : waiting) shown();
+}
 
 bool QtPanel::isVisible() const { return m_window->isVisible(); }
 
@@ -331,6 +373,8 @@ void QtPanel::applyInputShape() {
 std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue) { return std::make_unique<QtPanel>(queue); }
 
 void setInputShapeSetter(InputShapeSetter setter) { inputShapeSetter() = std::move(setter); }
+
+void setPanelDisplaySync(std::function<void()> sync) { displaySync() = std::move(sync); }
 
 void setPanelsOpaqueFallback(bool opaque) {
     g_opaqueFallback = opaque;

@@ -14,7 +14,9 @@
 
 #include <functional>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QGraphicsOpacityEffect;
 class QWidget;
@@ -58,6 +60,11 @@ public:
     void orderFrontRegardless() override;
     void orderOut() override;
     bool isVisible() const override;
+    // Waits (without blocking) until the desktop has exposed the window,
+    // paints it, makes sure the display server has the picture, then calls
+    // `shown`; it gives up waiting after kExposeWait.
+    void displayNow(std::function<void()> shown) override;
+    static constexpr int kExposeWaitMs = 50;
 
     // Any view may be set; only a QtView's widget is shown. A different view
     // gets a fresh layer: the old layer's animations end first, so their
@@ -100,6 +107,8 @@ private:
     void applyShape();
     // Hands the content's input shape to the desktop once the window exists.
     void applyInputShape();
+    void displayWhenExposed();
+    void runShown();
 
     platform::MainQueue& m_queue;
     std::unique_ptr<PanelWindow> m_window;
@@ -119,6 +128,10 @@ private:
     std::shared_ptr<platform::View> m_contentView;
     double m_contentAlpha = 1;
     std::unique_ptr<platform::LayerAnimations> m_layer;
+    // Callers of displayNow waiting for the window to be exposed, and when
+    // their wait began (main-queue clock).
+    std::vector<std::function<void()>> m_shown;
+    double m_shownSince = 0;
 };
 
 std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue);
@@ -133,5 +146,9 @@ void setPanelsOpaqueFallback(bool opaque);
 // presses outside its input shape go unused.
 using InputShapeSetter = std::function<void(WId window, const QRegion& region)>;
 void setInputShapeSetter(InputShapeSetter setter);
+
+// A round trip on Qt's own connection to the display server, after which the
+// server has every picture a panel painted; the X11 side installs it.
+void setPanelDisplaySync(std::function<void()> sync);
 
 } // namespace halvorin::qt

@@ -21,7 +21,10 @@ public:
 
     // Unavailable until a test says otherwise, so that moves step their
     // frames unless a test asks for pictures.
-    bool available() override { return m_available; }
+    bool available() override {
+        ++m_availabilityChecks;
+        return m_available;
+    }
     void setAvailable(bool available) { m_available = available; }
 
     // The desktop's shown, unminimised windows front to back (not the
@@ -65,6 +68,7 @@ public:
     const std::vector<WindowRequest>& windowRequests() const { return m_windowRequests; }
     const std::vector<AreaRequest>& areaRequests() const { return m_areaRequests; }
     int listRequests() const { return m_listRequests; }
+    int availabilityChecks() const { return m_availabilityChecks; }
     int prepareCount() const { return m_prepares; }
     // Answers not delivered because their captures were cancelled.
     int cancelledAnswers() const { return m_cancelledAnswers; }
@@ -86,6 +90,7 @@ private:
     std::vector<WindowRequest> m_windowRequests;
     std::vector<AreaRequest> m_areaRequests;
     int m_listRequests = 0;
+    int m_availabilityChecks = 0;
     int m_prepares = 0;
     int m_cancelledAnswers = 0;
 };

@@ -46,6 +46,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -220,6 +221,17 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     qt::setPanelsOpaqueFallback(!p.compositing.composited());
     // Panels that take the pointer only on part of themselves get an input shape.
     installPanelInputShapes();
+    // A panel's picture goes out on Qt's own connection, our window moves
+    // on ours: a round trip on Qt's puts the picture on the server first.
+    // (Tests run the platform under a plain QCoreApplication: no panels then.)
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (auto* app = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        xcb_connection_t* qtConnection = app->connection();
+        qt::setPanelDisplaySync([qtConnection] {
+            Owned<xcb_get_input_focus_reply_t>(
+                xcb_get_input_focus_reply(qtConnection, xcb_get_input_focus(qtConnection), nullptr));
+        });
+    }
 
     p.tracker.onMinimizedChanged = [&p](xcb_window_t w, std::int32_t pid, bool minimized) {
         p.accessibility.windowMinimizedChanged(w, pid, minimized);
@@ -253,6 +265,7 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
 }
 
 X11Platform::~X11Platform() {
+    qt::setPanelDisplaySync({});
     // No drain may be scheduled from here on.
     m_parts->conn->setReplyHook({});
     m_parts->notifier.reset();

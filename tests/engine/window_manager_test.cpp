@@ -153,19 +153,32 @@ TEST_F(WindowManagerTest, ASecondSnapDuringTheFirstLandsOnTheSecondTarget) {
          *Geometry::rect(W::bottomRight, area, Rect::zero(), 0)},
         {"undo during the flight", {{0, W::maximize}, {0.1, std::nullopt}}, Rect(100, 100, 500, 400)},
     };
-    for (const auto& c : cases) {
-        resetSharedInstances();
-        advance(2);
-        auto [w, ax] = window(Rect(100, 100, 500, 400));
-        for (const auto& s : c.steps) {
-            advance(s.wait);
-            if (s.action) wm().perform(*s.action, ax);
-            else wm().undo();
+    // Both animators share the one record of each window's newest move:
+    // frame stepping, snapshots, and snapshots whose pictures come too late.
+    struct Mode {
+        const char* name;
+        bool capture;
+        double captureDelay;
+    };
+    const Mode modes[] = {{"stepped", false, 0}, {"snapshots", true, 0}, {"snapshots too late", true, 0.25}};
+    for (const auto& m : modes) {
+        desktop.windowCapture().setAvailable(m.capture);
+        desktop.windowCapture().setDelay(m.captureDelay);
+        for (const auto& c : cases) {
+            resetSharedInstances();
+            advance(2);
+            auto [w, ax] = window(Rect(100, 100, 500, 400));
+            for (const auto& s : c.steps) {
+                advance(s.wait);
+                if (s.action) wm().perform(*s.action, ax);
+                else wm().undo();
+            }
+            advance(1);
+            EXPECT_EQ(w->frame, c.expected) << m.name << ", " << c.name;
+            EXPECT_EQ(wm().snappedFrames().at(w->number), c.expected)
+                << m.name << ", " << c.name << ": the frame it really has";
+            EXPECT_EQ(wm().movesInFlight(), 0u) << m.name << ", " << c.name;
         }
-        advance(1);
-        EXPECT_EQ(w->frame, c.expected) << c.name;
-        EXPECT_EQ(wm().snappedFrames().at(w->number), c.expected) << c.name << ": the frame it really has";
-        EXPECT_EQ(wm().movesInFlight(), 0u) << c.name;
     }
 }
 

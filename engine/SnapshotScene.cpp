@@ -1,0 +1,77 @@
+// The move-snapshot overlay's scene.
+#include "engine/SnapshotScene.h"
+
+#include "platform/LayerAnimations.h"
+
+#include <algorithm>
+
+namespace halvorin {
+
+namespace {
+
+double lerp(double a, double b, double p) { return a + (b - a) * p; }
+
+// A keyframe track 1 → peak → 1 at key times 0, kDipPeak, 1: ease-out on
+// the way to the peak, ease-in-ease-out on the way back. At rest outside it.
+double dipTrack(double peak, double elapsed, double length, platform::TimingFunction back) {
+    if (!(length > 0) || elapsed <= 0 || elapsed >= length) return 1;
+    const double t = elapsed / length;
+    constexpr double kPeak = SnapshotScene::kDipPeak;
+    if (t < kPeak) return lerp(1, peak, platform::timingProgress(platform::TimingFunction::easeOut, t / kPeak));
+    return lerp(peak, 1, platform::timingProgress(back, (t - kPeak) / (1 - kPeak)));
+}
+
+} // namespace
+
+Rect SnapshotScene::frameAt(std::size_t index, double now) const {
+    if (index >= pictures.size()) return Rect::null();
+    const SnapshotPicture& p = pictures[index];
+    const double elapsed = now - start;
+    if (elapsed <= 0) return p.from;
+    if (elapsed >= duration) return p.to;
+    // The position and the size ride springs of the same make, so the
+    // origin follows the same curve as both.
+    const double k = spring.progress(elapsed);
+    return Rect(lerp(p.from.minX(), p.to.minX(), k), lerp(p.from.minY(), p.to.minY(), k),
+                lerp(p.from.width(), p.to.width(), k), lerp(p.from.height(), p.to.height(), k));
+}
+
+double SnapshotScene::scaleAt(std::size_t index, double now) const {
+    if (index >= pictures.size() || pictures[index].dipScale == 1) return 1;
+    return dipTrack(pictures[index].dipScale, now - start, kDipShare * duration,
+                    platform::TimingFunction::easeInEaseOut);
+}
+
+double SnapshotScene::opacityAt(std::size_t index, double now) const {
+    if (index >= pictures.size() || !pictures[index].dims) return 1;
+    // Dimming keeps an even pace (the keyframes' default timing).
+    const double length = kDipShare * duration;
+    const double elapsed = now - start;
+    if (!(length > 0) || elapsed <= 0 || elapsed >= length) return 1;
+    const double t = elapsed / length;
+    if (t < kDipPeak) return lerp(1, kDimmedOpacity, t / kDipPeak);
+    return lerp(kDimmedOpacity, 1, (t - kDipPeak) / (1 - kDipPeak));
+}
+
+bool SnapshotScene::isMoving(double now) const { return now - start < std::max(duration, kDipShare * duration); }
+
+namespace {
+std::shared_ptr<SnapshotViews>& installed() {
+    static std::shared_ptr<SnapshotViews> views;
+    return views;
+}
+} // namespace
+
+std::shared_ptr<platform::View> SnapshotViews::makeOverlayView(std::shared_ptr<const SnapshotScene> scene) {
+    return std::make_shared<PlainSnapshotView>(std::move(scene));
+}
+
+SnapshotViews& SnapshotViews::current() {
+    static SnapshotViews plain;
+    auto& views = installed();
+    return views ? *views : plain;
+}
+
+void SnapshotViews::install(std::shared_ptr<SnapshotViews> views) { installed() = std::move(views); }
+
+} // namespace halvorin

@@ -79,6 +79,8 @@ SnapshotAnimator::~SnapshotAnimator() {
 bool SnapshotAnimator::canUse() const {
     if (!platform::defaults().boolForKey(Prefs::key::kAnimate)) return false;
     if (platform::workspace().reduceMotion()) return false;
+    // The pictures ride on an overlay panel; without one, frames step.
+    if (!platform::current().canShowPanels()) return false;
     return platform::windowCapture().available();
 }
 

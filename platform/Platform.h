@@ -40,6 +40,9 @@ public:
     virtual Defaults& defaults() = 0;
     virtual MainQueue& mainQueue() = 0;
     virtual std::unique_ptr<Panel> makePanel() = 0;
+    // Whether panels can be shown here: a process without a graphical
+    // application (a tool, a test harness) has none to show them with.
+    virtual bool canShowPanels() const { return true; }
     // The tray icon; null where the desktop has no tray.
     virtual std::unique_ptr<StatusItem> makeStatusItem() { return nullptr; }
     // Ends the program (the event loop returns).

@@ -280,6 +280,8 @@ platform::MainQueue& X11Platform::mainQueue() { return m_parts->queue; }
 
 std::unique_ptr<platform::Panel> X11Platform::makePanel() { return qt::makePanel(m_parts->queue); }
 
+bool X11Platform::canShowPanels() const { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
 std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() { return qt::makeStatusItem(); }
 
 platform::HotKeys& X11Platform::hotKeys() { return m_parts->hotKeys; }

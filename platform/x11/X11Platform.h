@@ -26,6 +26,7 @@ public:
     platform::MainQueue& mainQueue() override;
     // Panels and the status item are Qt widgets: they need a QApplication.
     std::unique_ptr<platform::Panel> makePanel() override;
+    bool canShowPanels() const override;
     std::unique_ptr<platform::StatusItem> makeStatusItem() override;
     platform::HotKeys& hotKeys() override;
     platform::Input& input() override;

@@ -1,5 +1,5 @@
 // Start-up in its order, the trust wait and the recovery after system
-// changes, with the later components still stand-ins.
+// changes.
 #include "app/AppDelegate.h"
 #include "app/HotKeyCenter.h"
 #include "engine/SnapGroups.h"
@@ -27,7 +27,7 @@ protected:
         // The drag snapper, linked resize and the side switchers are real:
         // the trace shows when they take and give back their monitors (each
         // known by its mask; the drag snapper and linked resize both watch
-        // left-button drags), in order with the stand-ins' starts and stops.
+        // left-button drags), in order.
         // Control+Command drag holds a pointer tap instead, checked on itself.
         desktop.input().onMonitorChange = [](platform::EventMask mask, bool added) {
             const char* name = mask == DragSnapper::kEventMask        ? "LeftDrag"

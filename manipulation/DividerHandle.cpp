@@ -185,30 +185,26 @@ DividerHandle::DividerHandle()
 DividerHandle::~DividerHandle() {
     cancelHide();
     m_model->onChange = nullptr;
-    if (m_input && platform::isInstalled() && &platform::current().input() == m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
 }
 
 void DividerHandle::start() {
     if (!m_monitors.empty()) return;
-    m_input = &platform::current().input();
+    platform::Input& input = m_monitors.input();
     auto weak = m_self.handle();
     // Pointer motion comes as hover: at most once per check interval and
     // once more where the pointer rests, so the handle also appears where a
     // quick pointer stops on the seam.
-    m_monitors.push_back(m_input->addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
+    m_monitors.add(input.addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
         if (auto* self = weak.lock()) self->hovered(event);
     }));
-    m_monitors.push_back(m_input->addGlobalMonitor(kEventMask, [weak](const platform::InputEvent&) {
+    m_monitors.add(input.addGlobalMonitor(kEventMask, [weak](const platform::InputEvent&) {
         auto* self = weak.lock();
         if (self && !self->m_dragging) self->hide();
     }));
 }
 
 void DividerHandle::stop() {
-    if (m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
-    m_monitors.clear();
+    m_monitors.removeAll();
     // A drag cut short here keeps the frames it wrote, remembers nothing,
     // and does not hold the handle on screen with no one left to hide it.
     if (m_dragging) {

@@ -242,7 +242,7 @@ private:
     std::shared_ptr<HandleView> m_handleView;
     std::unique_ptr<platform::Panel> m_panel;
     std::shared_ptr<platform::View> m_view;
-    std::vector<platform::MonitorToken> m_monitors;
+    MonitorSet m_monitors;
     std::optional<Border> m_border;
     std::optional<double> m_lastCheck; // the event time of the last hover check
     std::optional<platform::TimerId> m_hideTimer;
@@ -251,7 +251,6 @@ private:
     std::map<std::uint32_t, Rect> m_cachedFrames;
     double m_cacheTime = 0;
     std::optional<DragStart> m_dragStart;
-    platform::Input* m_input = nullptr;
     WeakSelf<DividerHandle> m_self;
 };
 

@@ -21,32 +21,26 @@ namespace flag = platform::modifierFlag;
 
 DoubleTapControl::DoubleTapControl() : m_self(this) {}
 
-DoubleTapControl::~DoubleTapControl() {
-    // Only hand the monitors back to the input that gave them, while it exists.
-    if (m_input && platform::isInstalled() && &platform::current().input() == m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
-}
+DoubleTapControl::~DoubleTapControl() = default;
 
 void DoubleTapControl::start() {
     if (!m_monitors.empty()) return;
-    m_input = &platform::current().input();
+    platform::Input& input = m_monitors.input();
     auto weak = m_self.handle();
     auto flags = [weak](const platform::InputEvent& event) {
         if (auto* self = weak.lock()) self->flagsChanged(event);
     };
-    m_monitors.push_back(m_input->addGlobalMonitor(platform::maskOf(EventType::flagsChanged), flags));
-    m_monitors.push_back(m_input->addGlobalMonitor(kResetMask, [weak](const platform::InputEvent&) {
+    m_monitors.add(input.addGlobalMonitor(platform::maskOf(EventType::flagsChanged), flags));
+    m_monitors.add(input.addGlobalMonitor(kResetMask, [weak](const platform::InputEvent&) {
         if (auto* self = weak.lock()) self->reset();
     }));
     // While one of our windows has the keyboard (the picker), the changes
     // go to it rather than to the global monitor.
-    m_monitors.push_back(m_input->addLocalMonitor(platform::maskOf(EventType::flagsChanged), flags));
+    m_monitors.add(input.addLocalMonitor(platform::maskOf(EventType::flagsChanged), flags));
 }
 
 void DoubleTapControl::stop() {
-    if (m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
-    m_monitors.clear();
+    m_monitors.removeAll();
     reset();
 }
 
@@ -114,31 +108,25 @@ SwitchButton::SwitchButton() : m_panel(platform::current().makePanel()), m_self(
     m_panel->setContentView(m_view);
 }
 
-SwitchButton::~SwitchButton() {
-    cancelHide();
-    if (m_input && platform::isInstalled() && &platform::current().input() == m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
-}
+SwitchButton::~SwitchButton() { cancelHide(); }
 
 void SwitchButton::start() {
     if (!m_monitors.empty()) return;
-    m_input = &platform::current().input();
+    platform::Input& input = m_monitors.input();
     auto weak = m_self.handle();
     // Pointer motion comes as hover: at most once per check interval and
     // once more where the pointer rests, so the pill also appears where a
     // quick pointer stops.
-    m_monitors.push_back(m_input->addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
+    m_monitors.add(input.addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
         if (auto* self = weak.lock()) self->hovered(event);
     }));
-    m_monitors.push_back(m_input->addGlobalMonitor(kEventMask, [weak](const platform::InputEvent& event) {
+    m_monitors.add(input.addGlobalMonitor(kEventMask, [weak](const platform::InputEvent& event) {
         if (auto* self = weak.lock()) self->handle(event);
     }));
 }
 
 void SwitchButton::stop() {
-    if (m_input)
-        for (platform::MonitorToken token : m_monitors) m_input->removeMonitor(token);
-    m_monitors.clear();
+    m_monitors.removeAll();
     hide(false);
 }
 

@@ -65,10 +65,9 @@ public:
 private:
     void reset();
 
-    std::vector<platform::MonitorToken> m_monitors;
+    MonitorSet m_monitors;
     std::optional<double> m_pressedAt; // the press of Control being timed
     std::optional<double> m_lastTapAt; // the release that ended the first tap
-    platform::Input* m_input = nullptr;
     WeakSelf<DoubleTapControl> m_self;
 };
 
@@ -151,12 +150,11 @@ private:
 
     std::unique_ptr<platform::Panel> m_panel;
     std::shared_ptr<platform::View> m_view;
-    std::vector<platform::MonitorToken> m_monitors;
+    MonitorSet m_monitors;
     std::optional<TopWindow> m_current;
     std::optional<double> m_lastCheck; // the event time of the last hover check
     Point m_lastPoint{-1, -1};
     std::optional<platform::TimerId> m_hideTimer;
-    platform::Input* m_input = nullptr;
     WeakSelf<SwitchButton> m_self;
 };
 

@@ -94,10 +94,24 @@ platform::Panel* SnapshotAnimator::panel() const { return m_overlay ? m_overlay-
 
 void SnapshotAnimator::run(const std::vector<Move>& moves, Style style, const std::function<void()>& fallback,
                            const Landed& landed) {
-    if (moves.empty() || !m_queue) {
+    auto batch = moves.empty() || !m_queue ? nullptr : prepare(moves, style, fallback, landed);
+    if (!batch) {
         if (fallback) fallback();
         return;
     }
+    for (const auto& m : moves) m_pending.plan(m.windowNumber, m.serial, m.to);
+    std::weak_ptr<SnapshotAnimator*> weak = m_self;
+    batch->deadline = m_queue->after(kDeadline, [weak, batch] {
+        auto self = weak.lock();
+        if (!self || !batch->claim()) return;
+        (*self)->giveUp(batch);
+    });
+    takePictures(batch);
+}
+
+std::shared_ptr<SnapshotAnimator::Batch> SnapshotAnimator::prepare(const std::vector<Move>& moves, Style style,
+                                                                   const std::function<void()>& fallback,
+                                                                   const Landed& landed) {
     auto batch = std::make_shared<Batch>();
     batch->moves = moves;
     batch->style = style;
@@ -110,31 +124,22 @@ void SnapshotAnimator::run(const std::vector<Move>& moves, Style style, const st
     // A batch that spans displays is never animated with pictures: they
     // would be cut at the edge of the display they are drawn on.
     auto display = Display::bestForAX(batch->area);
-    if (!display) {
-        if (fallback) fallback();
-        return;
-    }
+    if (!display) return nullptr;
     Rect bounds = Display::flip(display->frame).insetBy(-kDisplaySlack, -kDisplaySlack);
-    if (!batch->area.isFinite() || bounds.unionWith(batch->area) != bounds) {
-        if (fallback) fallback();
-        return;
-    }
-    for (const auto& m : moves) m_pending.plan(m.windowNumber, m.serial, m.to);
+    if (!batch->area.isFinite() || bounds.unionWith(batch->area) != bounds) return nullptr;
     if (display->scale > 0) batch->pixelsPerPoint = display->scale;
+    return batch;
+}
 
-    std::weak_ptr<SnapshotAnimator*> weak = m_self;
-    batch->deadline = m_queue->after(kDeadline, [weak, batch] {
-        auto self = weak.lock();
-        if (!self || !batch->claim()) return;
-        (*self)->giveUp(batch);
-    });
-
+void SnapshotAnimator::takePictures(const std::shared_ptr<Batch>& batch) {
     // The backdrop and every picture are taken at once; the batch is
     // decided when the last has come back, or at the first that failed.
     auto& capture = platform::windowCapture();
     std::vector<std::uint32_t> numbers;
-    for (const auto& m : moves) numbers.push_back(m.windowNumber);
-    batch->outstanding = 1 + moves.size();
+    numbers.reserve(batch->moves.size());
+    for (const auto& m : batch->moves) numbers.push_back(m.windowNumber);
+    batch->outstanding = 1 + batch->moves.size();
+    std::weak_ptr<SnapshotAnimator*> weak = m_self;
     auto arrived = [weak, batch] {
         if (--batch->outstanding == 0 || batch->failed)
             if (auto self = weak.lock()) (*self)->decide(batch);
@@ -147,7 +152,7 @@ void SnapshotAnimator::run(const std::vector<Move>& moves, Style style, const st
             arrived();
         },
         batch->cancel);
-    for (const auto& m : moves) {
+    for (const auto& m : batch->moves) {
         capture.captureWindow(
             m.windowNumber, 0,
             [batch, arrived, number = m.windowNumber](platform::CapturedImageRef image) {

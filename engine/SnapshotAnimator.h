@@ -86,6 +86,11 @@ private:
     struct Batch;
     struct Overlay;
 
+    // The batch for `moves`, or null where they do not lie on one display.
+    std::shared_ptr<Batch> prepare(const std::vector<Move>& moves, Style style, const std::function<void()>& fallback,
+                                   const Landed& landed);
+    // Asks for the backdrop and every window's picture at once.
+    void takePictures(const std::shared_ptr<Batch>& batch);
     void decide(const std::shared_ptr<Batch>& batch);
     void giveUp(const std::shared_ptr<Batch>& batch);
     // Shows the overlay with the old arrangement; once it is on screen,

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 namespace halvorin::views::settings {
 
@@ -16,7 +17,8 @@ QFont captionFont(const QFont& base) {
 
 QFont scaledFont(const QFont& base, double size, QFont::Weight weight) {
     QFont font = base;
-    if (base.pixelSize() > 0) font.setPixelSize(std::max(9, static_cast<int>(base.pixelSize() * size / kBody + 0.5)));
+    if (base.pixelSize() > 0)
+        font.setPixelSize(std::max(9, static_cast<int>(std::lround(base.pixelSize() * size / kBody))));
     else font.setPointSizeF(std::max(7.0, base.pointSizeF() * size / kBody));
     font.setWeight(weight);
     return font;

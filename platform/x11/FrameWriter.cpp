@@ -26,6 +26,19 @@ std::uint32_t moveResizeFlags(bool position, bool size) {
     return flags;
 }
 
+// `base` with the position and/or the size of `target`.
+RootRect withTarget(RootRect base, const RootRect& target, bool position, bool size) {
+    if (position) {
+        base.x = target.x;
+        base.y = target.y;
+    }
+    if (size) {
+        base.width = target.width;
+        base.height = target.height;
+    }
+    return base;
+}
+
 } // namespace
 
 platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target, bool position, bool size, bool wait) {
@@ -42,16 +55,7 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     if (!m_wm.running()) return platform::AXError::apiDisabled;
 
     if (!kind->wmState || *kind->wmState == kWithdrawnState) {
-        RootRect kept = keptFrame(window).value_or(frame->outer());
-        if (position) {
-            kept.x = target.x;
-            kept.y = target.y;
-        }
-        if (size) {
-            kept.width = target.width;
-            kept.height = target.height;
-        }
-        m_kept[window] = kept;
+        m_kept[window] = withTarget(keptFrame(window).value_or(frame->outer()), target, position, size);
         m_unsettled.erase(window);
         return platform::AXError::success;
     }
@@ -64,15 +68,7 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     }
 
     const RootRect outer = frame->outer();
-    RootRect wanted = outer;
-    if (position) {
-        wanted.x = target.x;
-        wanted.y = target.y;
-    }
-    if (size) {
-        wanted.width = target.width;
-        wanted.height = target.height;
-    }
+    const RootRect wanted = withTarget(outer, target, position, size);
     // Nothing to change: no request, and nothing to wait for. Unless
     // requests are still on their way, which would change it after all.
     if (wanted == outer && !m_unsettled.count(window)) return platform::AXError::success;

@@ -122,6 +122,7 @@ std::optional<xcb_window_t> X11Accessibility::frontWindowOf(std::int32_t pid) {
     auto clients = clientsOf(pid);
     if (clients.empty()) return std::nullopt;
     std::vector<Request<xcb_get_window_attributes_reply>> attributes;
+    attributes.reserve(clients.size());
     for (xcb_window_t w : clients) attributes.emplace_back(m_ctx.conn, xcb_get_window_attributes(m_ctx.conn.get(), w));
     for (std::size_t i = 0; i < clients.size(); ++i) {
         auto reply = attributes[i].reply();
@@ -265,59 +266,67 @@ AXError X11Accessibility::setAttributeValue(const AXElement& element, std::strin
 
 AXError X11Accessibility::writeWindow(xcb_window_t window, std::string_view attribute, const AXValue& value,
                                       bool wait) {
-    const Atoms& atoms = m_ctx.atoms;
-    const bool frame = attribute == ax::kFrame;
-    if (attribute == ax::kPosition || attribute == ax::kSize || frame) {
-        // Position, size or both, as one request to the window manager.
-        const Rect* r = std::get_if<Rect>(&value);
-        const Point* p = frame ? (r ? &r->origin : nullptr) : std::get_if<Point>(&value);
-        const Size* s = frame ? (r ? &r->size : nullptr) : std::get_if<Size>(&value);
-        const bool position = frame || attribute == ax::kPosition;
-        const bool size = frame || attribute == ax::kSize;
-        if (position && (!p || !usable(p->x) || !usable(p->y))) return AXError::illegalArgument;
-        if (size && (!s || !usable(s->width) || !usable(s->height) || s->width < 0 || s->height < 0))
-            return AXError::illegalArgument;
-        RootRect target{0, 0, 0, 0};
-        if (position) {
-            const RootRect origin = primary();
-            target.x = static_cast<int>(std::lround(p->x)) + origin.x;
-            target.y = static_cast<int>(std::lround(p->y)) + origin.y;
-        }
-        if (size) {
-            target.width = static_cast<int>(std::lround(s->width));
-            target.height = static_cast<int>(std::lround(s->height));
-        }
-        return m_ctx.writer.apply(window, target, position, size, wait);
-    }
-    const bool* flag = std::get_if<bool>(&value);
+    if (attribute == ax::kPosition || attribute == ax::kSize || attribute == ax::kFrame)
+        return writeGeometry(window, attribute, value, wait);
     if (attribute != ax::kMinimized && attribute != ax::kFullScreen && attribute != ax::kMain) {
         return exists(window) ? AXError::attributeUnsupported : AXError::invalidUIElement;
     }
+    const bool* flag = std::get_if<bool>(&value);
     if (!flag) return AXError::illegalArgument;
     auto kind = m_ctx.facts.kind(window);
     if (!kind) return AXError::invalidUIElement;
     if (!m_ctx.wm.running()) return AXError::apiDisabled;
-    if (attribute == ax::kMinimized) {
-        if (*flag == kind->minimized(atoms, hiddenAnnounced())) return AXError::success;
-        if (*flag) {
-            // ICCCM 4.1.4: a client asks to be iconified with WM_CHANGE_STATE.
-            sendToWindowManager(m_ctx.conn, window, atoms.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
-            m_ctx.writer.settle(window);
-        } else {
-            // EWMH: activating an iconified window de-iconifies it.
-            activate(window);
-        }
-        return AXError::success;
-    }
-    if (attribute == ax::kFullScreen) {
-        if (*flag == kind->fullScreen(atoms)) return AXError::success;
-        sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_STATE,
-                            {*flag ? kStateAdd : kStateRemove, atoms._NET_WM_STATE_FULLSCREEN, 0, kSourcePager, 0});
-        m_ctx.writer.settle(window);
-        return AXError::success;
-    }
+    if (attribute == ax::kMinimized) return writeMinimized(window, *kind, *flag);
+    if (attribute == ax::kFullScreen) return writeFullScreen(window, *kind, *flag);
     // "AXMain": only becoming main does anything.
     if (*flag) activate(window);
+    return AXError::success;
+}
+
+AXError X11Accessibility::writeGeometry(xcb_window_t window, std::string_view attribute, const AXValue& value,
+                                        bool wait) {
+    // Position, size or both, as one request to the window manager.
+    const bool frame = attribute == ax::kFrame;
+    const Rect* r = std::get_if<Rect>(&value);
+    const Point* p = frame ? (r ? &r->origin : nullptr) : std::get_if<Point>(&value);
+    const Size* s = frame ? (r ? &r->size : nullptr) : std::get_if<Size>(&value);
+    const bool position = frame || attribute == ax::kPosition;
+    const bool size = frame || attribute == ax::kSize;
+    if (position && (!p || !usable(p->x) || !usable(p->y))) return AXError::illegalArgument;
+    if (size && (!s || !usable(s->width) || !usable(s->height) || s->width < 0 || s->height < 0))
+        return AXError::illegalArgument;
+    RootRect target{0, 0, 0, 0};
+    if (position) {
+        const RootRect origin = primary();
+        target.x = static_cast<int>(std::lround(p->x)) + origin.x;
+        target.y = static_cast<int>(std::lround(p->y)) + origin.y;
+    }
+    if (size) {
+        target.width = static_cast<int>(std::lround(s->width));
+        target.height = static_cast<int>(std::lround(s->height));
+    }
+    return m_ctx.writer.apply(window, target, position, size, wait);
+}
+
+AXError X11Accessibility::writeMinimized(xcb_window_t window, const WindowKind& kind, bool minimized) {
+    if (minimized == kind.minimized(m_ctx.atoms, hiddenAnnounced())) return AXError::success;
+    if (minimized) {
+        // ICCCM 4.1.4: a client asks to be iconified with WM_CHANGE_STATE.
+        sendToWindowManager(m_ctx.conn, window, m_ctx.atoms.WM_CHANGE_STATE, {kIconicState, 0, 0, 0, 0});
+        m_ctx.writer.settle(window);
+    } else {
+        // EWMH: activating an iconified window de-iconifies it.
+        activate(window);
+    }
+    return AXError::success;
+}
+
+AXError X11Accessibility::writeFullScreen(xcb_window_t window, const WindowKind& kind, bool fullScreen) {
+    const Atoms& atoms = m_ctx.atoms;
+    if (fullScreen == kind.fullScreen(atoms)) return AXError::success;
+    sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_STATE,
+                        {fullScreen ? kStateAdd : kStateRemove, atoms._NET_WM_STATE_FULLSCREEN, 0, kSourcePager, 0});
+    m_ctx.writer.settle(window);
     return AXError::success;
 }
 

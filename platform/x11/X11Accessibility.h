@@ -18,6 +18,8 @@
 
 namespace halvorin::x11 {
 
+struct WindowKind;
+
 class X11Accessibility final : public platform::Accessibility {
 public:
     explicit X11Accessibility(Context& context);
@@ -79,6 +81,11 @@ private:
     platform::AXError readApplication(std::int32_t pid, std::string_view attribute, platform::AXValue& out);
     platform::AXError writeWindow(xcb_window_t window, std::string_view attribute, const platform::AXValue& value,
                                   bool wait);
+    // Position, size or frame: one request to the window manager.
+    platform::AXError writeGeometry(xcb_window_t window, std::string_view attribute, const platform::AXValue& value,
+                                    bool wait);
+    platform::AXError writeMinimized(xcb_window_t window, const WindowKind& kind, bool minimized);
+    platform::AXError writeFullScreen(xcb_window_t window, const WindowKind& kind, bool fullScreen);
     // EWMH _NET_ACTIVE_WINDOW with source 2 and a real timestamp.
     void activate(xcb_window_t window);
 

@@ -59,9 +59,7 @@ void paintSwapSymbol(QPainter& p, const QRectF& box, const QColor& color) {
 // pressed as a click.
 class PillElement final : public QAccessibleWidget {
 public:
-    explicit PillElement(SwitchPillWidget* pill) : QAccessibleWidget(pill, QAccessible::Button) {
-        addControllingSignal(QString());
-    }
+    explicit PillElement(SwitchPillWidget* pill) : QAccessibleWidget(pill, QAccessible::Button) {}
     QString text(QAccessible::Text t) const override {
         const SwitchPillLook& look = pill()->look();
         switch (t) {

@@ -447,7 +447,8 @@ void XProbe::addState(xcb_window_t window, const std::string& state, const std::
 }
 
 void XProbe::setDesktopCount(std::uint32_t count) {
-    sendToRoot(m_conn, m_root, XCB_WINDOW_NONE, atom("_NET_NUMBER_OF_DESKTOPS"), {count, 0, 0, 0, 0});
+    // EWMH: a message about the root names the root window.
+    sendToRoot(m_conn, m_root, m_root, atom("_NET_NUMBER_OF_DESKTOPS"), {count, 0, 0, 0, 0});
 }
 
 void XProbe::moveToDesktop(xcb_window_t window, std::uint32_t desktop) {

@@ -51,6 +51,10 @@ void HoverThrottle::motion() {
     // Motion comes far more often than hover needs it: stop hearing it and
     // look again after the interval instead.
     listen(false);
+    scheduleLook();
+}
+
+void HoverThrottle::scheduleLook() {
     std::weak_ptr<HoverThrottle*> weak = m_self;
     m_timer = m_queue.after(*m_interval, [weak] {
         if (auto self = weak.lock()) (*self)->lookAgain();
@@ -61,14 +65,18 @@ void HoverThrottle::lookAgain() {
     m_timer = 0;
     if (!m_interval) return;
     if (reportMoved()) {
-        std::weak_ptr<HoverThrottle*> weak = m_self;
-        m_timer = m_queue.after(*m_interval, [weak] {
-            if (auto self = weak.lock()) (*self)->lookAgain();
-        });
+        scheduleLook();
         return;
     }
-    // At rest: nothing runs until the pointer moves again.
+    // At rest: nothing runs until the pointer moves again. The desktop only
+    // starts sending motion some time after it is asked to, and a pointer
+    // that moved in between and then rests would never be heard: one more
+    // look, asked after listening, covers that moment.
     listen(true);
+    if (reportMoved()) {
+        listen(false);
+        scheduleLook();
+    }
 }
 
 } // namespace halvorin::platform

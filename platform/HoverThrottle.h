@@ -22,7 +22,9 @@ namespace halvorin::platform {
 class HoverThrottle {
 public:
     struct Desktop {
-        // Start (true) or stop (false) hearing pointer motion.
+        // Start (true) or stop (false) hearing pointer motion. A look asked
+        // after starting sees the pointer as it was when motion began to be
+        // heard, or later.
         std::function<void(bool)> listen;
         // Where the pointer is now; nothing when it cannot be read or is not
         // to be reported (a button is held, it is over one of our own panels).
@@ -49,6 +51,8 @@ public:
 private:
     void listen(bool on);
     void lookAgain();
+    // Looks again after the interval.
+    void scheduleLook();
     // Reports the pointer when it moved since the last report; true then.
     bool reportMoved();
 

@@ -13,6 +13,7 @@
 #include <xcb/shape.h>
 #include <xcb/xtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -77,13 +78,40 @@ protected:
                 return overlay;
         return std::nullopt;
     }
-    // Comes onto the seam at x from the left, and waits for the handle.
+    // Comes onto the seam at x from the left, and waits for the handle. The
+    // program groups a pair once it has seen both land, which under load can
+    // be after the test saw them land and the pointer came to rest on the
+    // seam: a hand that sees no handle comes again.
     ::testing::AssertionResult handleComesAt(double x, double y) {
-        moveTo(x - 60, y);
-        moveTo(x - 30, y + 5);
-        moveTo(x, y + 10);
-        if (probe().waitFor([&] { return handle().has_value(); }, kXTimeout)) return ::testing::AssertionSuccess();
+        const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
+        do {
+            moveTo(x - 60, y);
+            moveTo(x - 30, y + 5);
+            moveTo(x, y + 10);
+            if (probe().waitFor([&] { return handle().has_value(); }, std::chrono::seconds(1)))
+                return ::testing::AssertionSuccess();
+        } while (std::chrono::steady_clock::now() < deadline);
         return ::testing::AssertionFailure() << "no handle on the seam at " << x << "\n" << probe().describe();
+    }
+    // Presses the bar at (x, y) and moves off it a few pixels at a time, as
+    // a hand does, until the handle follows: the program locates a press
+    // where the pointer is when it handles it, and a pointer already 200
+    // pixels away by then would make it a click beside the handle, which
+    // sends the handle away. Returns where the pointer is.
+    ::testing::AssertionResult pressAndTakeHold(double x, double y, double& at) {
+        moveTo(x, y);
+        button(true);
+        const double start = handle() ? handle()->frame.midX() : x;
+        at = x;
+        for (int i = 0; i < 40; ++i) {
+            at = x + (i % 2 == 0 ? 3 : 6);
+            moveTo(at, y);
+            if (probe().waitFor([&] { return handle() && std::abs(handle()->frame.midX() - start) >= 2; },
+                                std::chrono::milliseconds(250)))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the handle does not follow the pressed pointer\n"
+                                             << probe().describe();
     }
     // Whether the window's input shape holds the point (window coordinates).
     bool takesPointerAt(xcb_window_t window, int x, int y) {
@@ -153,9 +181,10 @@ TEST_P(DividerHandleE2E, TheSeamOfTwoGroupedXtermsResizesSplitsAndSwapsThem) {
     // Dragged 200 pixels right from a point of the bar: the left xterm
     // widens, the right one narrows, and the handle follows the seam.
     const double barY = shown.frame.minY() + 60;
-    moveTo(shown.frame.midX(), barY);
-    button(true);
-    for (int dx = 20; dx <= 200; dx += 20) moveTo(shown.frame.midX() + dx, barY);
+    double at = 0;
+    ASSERT_TRUE(pressAndTakeHold(shown.frame.midX(), barY, at));
+    for (double x = at + 20; x < shown.frame.midX() + 200; x += 20) moveTo(x, barY);
+    moveTo(shown.frame.midX() + 200, barY);
     button(false);
     const Size inc = resizeIncrement(probe().connection(), left);
     EXPECT_TRUE(probe().waitFor(

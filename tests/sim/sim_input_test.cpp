@@ -3,6 +3,9 @@
 
 #include "support/SimDesktopFixture.h"
 
+#include "platform/HoverThrottle.h"
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +198,36 @@ TEST_F(SimInputTest, HoverHearsAMovingPointerAtMostOncePerIntervalAndWhereItCome
     input().postMouse(EventType::mouseMoved, {400, 400});
     advance(1);
     EXPECT_EQ(seen.back().second, (Point{310, 300}));
+}
+
+// The desktop takes a moment to start sending motion once asked: a pointer
+// that moves in that moment and then rests sends nothing, yet hover still
+// reports where it rests.
+TEST_F(SimInputTest, HoverReportsAPointerThatMovedWhileListeningWasStarting) {
+    constexpr double kInterval = 0.06;
+    Point pointer{10, 10};
+    std::optional<Point> movesWhenListening;
+    std::vector<Point> reported;
+    platform::HoverThrottle throttle(desktop.mainQueue(), {[&](bool on) {
+                                                               if (on && movesWhenListening)
+                                                                   pointer = *std::exchange(movesWhenListening, {});
+                                                           },
+                                                           [&]() -> std::optional<Point> { return pointer; },
+                                                           [&](Point p) { reported.push_back(p); }});
+    throttle.setInterval(kInterval);
+    ASSERT_TRUE(throttle.listening());
+
+    throttle.motion();
+    EXPECT_EQ(reported, std::vector<Point>{(Point{10, 10})});
+    // At the next look the pointer is where it was reported; as listening
+    // starts again it moves onto the seam and stays there.
+    movesWhenListening = Point{300, 40};
+    advance(kInterval);
+    EXPECT_EQ(reported.back(), (Point{300, 40})) << "the place it came to rest is reported";
+    EXPECT_FALSE(throttle.listening()) << "it looks again rather than wait for motion";
+    advance(2 * kInterval);
+    EXPECT_EQ(reported.size(), 2u) << "once";
+    EXPECT_TRUE(throttle.listening()) << "at rest it listens";
 }
 
 } // namespace

@@ -26,21 +26,58 @@ const QColor kStarYellow(255, 204, 0);
 
 void PickerView::paintEvent(QPaintEvent* event) {
     if (!m_model) return;
-    m_paintRegion = event->region();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double now = m_queue->now();
-
-    // The whole sheet grows into place as the picker appears, and fades once picked.
     const double scale = m_sheetScale.value(now);
-    painter.setOpacity(std::clamp(m_sheetOpacity.value(now), 0.0, 1.0));
+    const double opacity = std::clamp(m_sheetOpacity.value(now), 0.0, 1.0);
+    QPainter painter(this);
+    if (scale == 1 && opacity == 1) {
+        // At rest the sheet is painted where it changed, and the image of
+        // it (when one is needed again) is made afresh.
+        m_sheetImageStale = true;
+        m_sheetDirty = QRegion();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        paintContent(painter, event->region(), now);
+        return;
+    }
+    // The whole sheet grows into place as the picker appears, and fades once picked.
+    const QImage& sheet = sheetImage(now);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setOpacity(opacity);
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
+    painter.drawImage(QPointF(0, 0), sheet);
+}
 
+const QImage& PickerView::sheetImage(double now) {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_sheetImage.size() != pixels || m_sheetImage.devicePixelRatio() != ratio) {
+        m_sheetImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_sheetImage.setDevicePixelRatio(ratio);
+        m_sheetImageStale = true;
+    }
+    const QRegion dirty = m_sheetImageStale ? QRegion(rect()) : m_sheetDirty & rect();
+    m_sheetImageStale = false;
+    m_sheetDirty = QRegion();
+    if (dirty.isEmpty()) return m_sheetImage;
+    QPainter painter(&m_sheetImage);
+    painter.setClipRegion(dirty);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    paintContent(painter, dirty, now);
+    return m_sheetImage;
+}
+
+void PickerView::paintContent(QPainter& painter, const QRegion& region, double now) {
+    m_paintRegion = region;
     painter.drawImage(QPointF(0, 0), chrome());
     const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
     field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
@@ -151,15 +188,13 @@ void PickerView::paintBody(QPainter& painter, double now) {
     }
 
     // Leaving cards first, so that the cards that stay are drawn over them.
-    // Outside what is painted now a card costs nothing (while the sheet
-    // grows, everything is painted).
-    const bool everything = m_sheetScale.value(now) != 1;
+    // Outside what is painted now a card costs nothing.
     for (bool leaving : {true, false})
         for (auto& [id, motion] : m_cards) {
             if (motion.leaving != leaving || !motion.item) continue;
             const QRectF frame = drawnFrame(motion, now);
             if (!frame.intersects(shown)) continue; // only the rows in view cost anything
-            if (!everything && !m_paintRegion.intersects(cardBounds(motion, now).toAlignedRect())) continue;
+            if (!m_paintRegion.intersects(cardBounds(motion, now).toAlignedRect())) continue;
             paintCard(painter, motion, frame, now);
         }
     painter.restore();

@@ -3,7 +3,9 @@
 #include "views/PickerView.h"
 
 #include "platform/Platform.h"
+#include "views/FilterField.h"
 #include "views/PickerAccessibility.h"
+#include "views/QtPickerImage.h"
 
 #include <QEvent>
 
@@ -201,6 +203,7 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
         m_layout.field = next.field;
         m_layout.title = next.title;
         syncSelection(now);
+        m_drawnCaret = caretOpacity();
         invalidate(QRegion(field.adjusted(-4, -4, 4, 4).toAlignedRect()) +
                    QRegion(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect()));
         return;
@@ -223,15 +226,36 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
         m_sheetOpacity.animate(m_model->pickedID() ? 0 : 1, now, kPickedFade);
         startTicking();
         break;
-    case Field::thumbnails:
-        for (auto& [id, motion] : m_cards)
-            if (m_model->thumbnails().count(id) && motion.preview.target() < 1)
-                motion.preview.animate(1, now, kPreviewFade);
-        startTicking();
-        break;
-    case Field::lastEdit: break;
+    case Field::thumbnails: previewsChanged(now); return;
+    case Field::lastEdit:
+        // Only the caret shows the time of the last edit.
+        m_drawnCaret = caretOpacity();
+        invalidate(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect());
+        return;
     }
+    m_drawnCaret = caretOpacity();
     invalidate(rect());
+}
+
+void PickerView::previewsChanged(double now) {
+    // A preview that comes fades in over its card; one that is replaced is
+    // painted again on its card alone. The frames that follow paint the rest.
+    bool fading = false;
+    for (auto& [id, motion] : m_cards) {
+        const auto found = m_model->thumbnails().find(id);
+        const QImage* image = found == m_model->thumbnails().end() ? nullptr : qtImage(found->second);
+        const qint64 key = image ? image->cacheKey() : 0;
+        qint64& drawn = m_previewKeys[id]; // 0 before any preview
+        if (drawn == key) continue;
+        drawn = key;
+        if (key && motion.preview.target() < 1) {
+            motion.preview.animate(1, now, kPreviewFade);
+            fading = true;
+        } else {
+            invalidate(cardBounds(motion, now).toAlignedRect());
+        }
+    }
+    if (fading) startTicking();
 }
 
 void PickerView::syncSelection(double now) {
@@ -279,6 +303,7 @@ QRectF PickerView::cardBounds(const CardMotion& m, double now) const {
 void PickerView::invalidate(const QRegion& region) {
     if (region.isEmpty()) return;
     m_invalidated += region;
+    if (!m_sheetImageStale) m_sheetDirty += region;
     update(region);
 }
 
@@ -315,7 +340,13 @@ void PickerView::tick() {
         dirty += now_drawn.bounds.toAlignedRect();
         found->second = now_drawn;
     }
-    invalidate(whole ? QRegion(rect()) : dirty);
+    // While the sheet grows or fades every pixel of it changes on the
+    // screen, but its image only where a card moved.
+    invalidate(dirty);
+    if (whole) {
+        m_invalidated = QRegion(rect());
+        update();
+    }
 
     if (!isAnimating()) {
         m_queue->cancel(m_frameTimer);
@@ -323,8 +354,18 @@ void PickerView::tick() {
     }
 }
 
+double PickerView::caretOpacity() const {
+    const PickerKeys& keys = m_model->keys();
+    return keys.allSelected ? 0 : FilterField(keys.query, m_model->lastEdit(), false).caretOpacity(m_caretTick);
+}
+
 void PickerView::tickCaret() {
     m_caretTick = m_queue->wallClock();
+    // The field is painted again only when the caret turns on or off.
+    if (!m_model) return;
+    const double caret = caretOpacity();
+    if (caret == m_drawnCaret) return;
+    m_drawnCaret = caret;
     invalidate(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect());
 }
 

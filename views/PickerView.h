@@ -94,9 +94,12 @@ private:
     void relayout(std::optional<Curve> curve);
     void modelChanged(PickerModel::Field field, std::optional<PickerModel::Spring> animation);
     void syncSelection(double now);
+    void previewsChanged(double now);
     void startTicking();
     void tick();
     void tickCaret();
+    // The caret's opacity at its last tick, as the field paints it.
+    double caretOpacity() const;
 
     // Asks for `region` to be painted again.
     void invalidate(const QRegion& region);
@@ -108,6 +111,13 @@ private:
     // The sheet with the title and the footer: they change only with the
     // model, so they are painted once into an image that every frame reuses.
     const QImage& chrome();
+    // What the sheet shows at full size, painted where `region` asks; the
+    // painter holds the sheet's own coordinates.
+    void paintContent(QPainter& painter, const QRegion& region, double now);
+    // The sheet at full size as an image, brought up to date where it
+    // changed: while the sheet grows or fades each frame draws it whole
+    // under the transform instead of painting every card again.
+    const QImage& sheetImage(double now);
     void paintSheet(QPainter& painter) const;
     void paintTitle(QPainter& painter) const;
     void paintBody(QPainter& painter, double now);
@@ -169,7 +179,17 @@ private:
     std::map<int, Drawn> m_drawn; // by item id
     std::array<double, 2> m_drawnSheet{};
     QRegion m_invalidated;
-    QRegion m_paintRegion; // what the paint event in progress paints
+    QImage m_sheetImage;
+    // What changed since the sheet's image was last brought up to date;
+    // all of it once the view painted without the image.
+    QRegion m_sheetDirty;
+    bool m_sheetImageStale = true;
+    // The caret's opacity when the field was last asked to be painted, and
+    // the live preview each card was given, so that only what changes is
+    // painted again.
+    double m_drawnCaret = -1;
+    std::map<int, qint64> m_previewKeys; // by item id
+    QRegion m_paintRegion;               // what the paint event in progress paints
     // Timers hold this weakly: the view may go while one is due.
     std::shared_ptr<PickerView*> m_self;
 };

@@ -413,6 +413,45 @@ TEST_F(PickerViewTest, OnlyWhatMovesIsPaintedAgainAndNothingOnceAllRests) {
     EXPECT_FALSE(view->isAnimating());
 }
 
+TEST_F(PickerViewTest, APreviewPaintsItsOwnCardAndIdleWithTheCaretHiddenNothingIsPainted) {
+    auto model = makeModel({6, 0, {}, false});
+    model->previewsEnabled = true;
+    auto view = makeView(model);
+    const QRegion field(view->filterFieldFrame().adjusted(-4, -4, 4, 4).toAlignedRect());
+    // A card's picture reaches past its frame by its growth and glow; the
+    // caret blinks on its own.
+    auto onlyOn = [&](const QRegion& part, int index) {
+        return (part - field - view->cardFrame(index)->adjusted(-24, -24, 24, 30).toAlignedRect()).isEmpty();
+    };
+
+    // Previews arrive one by one: each fades in on its own card alone, and
+    // one replaced later is painted again there alone.
+    view->takeInvalidated();
+    for (int id : {2, 4}) {
+        model->setThumbnail(id, screenshot());
+        advance(0.1);
+        const QRegion fading = view->takeInvalidated();
+        EXPECT_FALSE((fading - field).isEmpty()) << id;
+        EXPECT_TRUE(onlyOn(fading, id)) << id;
+        advance(1);
+        view->takeInvalidated();
+    }
+    model->setThumbnail(2, screenshot());
+    const QRegion replaced = view->takeInvalidated();
+    EXPECT_FALSE(replaced.isEmpty());
+    EXPECT_TRUE(onlyOn(replaced, 2));
+
+    // Select-all hides the caret: from then on nothing at all changes.
+    for (const char* key : {"i", "a"})
+        model->handleKey(KeyPress{0, key == std::string("a") ? modifier::kCommand : 0, std::string(key)});
+    ASSERT_TRUE(model->keys().allSelected);
+    advance(2);
+    view->takeInvalidated();
+    advance(3);
+    EXPECT_TRUE(view->takeInvalidated().isEmpty()) << "idle, and the caret hidden";
+    EXPECT_FALSE(view->isAnimating());
+}
+
 TEST_F(PickerViewTest, TheSelectedCardWearsTheAccent) {
     auto model = makeModel({3, 0, {}, false});
     auto view = makeView(model);

@@ -60,7 +60,7 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv) {
     QApplication::setApplicationVersion(info::kVersion);
     // The desktop file names us to the desktop (the tray, the scheme
     // handler) by our identifier.
-    QGuiApplication::setDesktopFileName(info::kExecutable);
+    QGuiApplication::setDesktopFileName(info::kIdentifier);
     return app;
 }
 

@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 
 #include "core/Utf8.h"
+#include "platform/UniqueFd.h"
 
 #include <QObject>
 
@@ -29,6 +30,7 @@
 namespace halvorin {
 
 namespace fs = std::filesystem;
+using platform::UniqueFd;
 
 namespace {
 
@@ -52,17 +54,15 @@ std::optional<std::string> checkFolder(const fs::path& dir, bool create) {
     if (create && dir.has_parent_path()) makeFolders(dir.parent_path());
     if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return "cannot create the socket folder " + dir.string() + ": " + errnoText(errno);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
         int err = errno;
         if (err == ELOOP || err == ENOTDIR)
             return "refusing the socket folder " + dir.string() + ": it is not a folder (a link or a file)";
         return "cannot open the socket folder " + dir.string() + ": " + errnoText(err);
     }
     struct stat st {};
-    int rc = ::fstat(fd, &st);
-    ::close(fd);
-    if (rc != 0) return "cannot inspect the socket folder " + dir.string();
+    if (::fstat(fd.get(), &st) != 0) return "cannot inspect the socket folder " + dir.string();
     if (st.st_uid != ::geteuid())
         return "refusing the socket folder " + dir.string() + ": it belongs to uid " + std::to_string(st.st_uid);
     if ((st.st_mode & 077) != 0) {
@@ -99,29 +99,28 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-// A connected socket to `path`, or -1. Non-blocking.
-int connectTo(const fs::path& path, Clock::time_point deadline) {
+// A connected socket to `path`, or none. Non-blocking.
+UniqueFd connectTo(const fs::path& path, Clock::time_point deadline) {
     sockaddr_un addr;
-    if (!fillAddress(path, addr)) return -1;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    if (!fillAddress(path, addr)) return {};
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return {};
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
     // A full listen queue answers EAGAIN on local sockets; wait and retry.
     while (errno == EAGAIN || errno == EINTR || errno == EINPROGRESS) {
         if (errno == EINPROGRESS) {
-            if (!waitFor(fd, POLLOUT, deadline)) break;
+            if (!waitFor(fd.get(), POLLOUT, deadline)) break;
             int err = 0;
             socklen_t len = sizeof err;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
+            if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
             break;
         }
         if (msLeft(deadline) == 0) break;
         pollfd none{-1, 0, 0};
         ::poll(&none, 0, 10); // a listen queue drains in milliseconds
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
     }
-    ::close(fd);
-    return -1;
+    return {};
 }
 
 // Why `text` has no place in a request line, or nothing.
@@ -163,25 +162,23 @@ bool sendAll(int fd, std::string_view data, Clock::time_point deadline) {
 // each URL on through `deliver`, which must be safe to call from it.
 class SingleInstance::Listener {
 public:
-    Listener(int listenFd, Limits limits, std::function<void(std::string)> deliver)
-        : m_listen(listenFd), m_limits(limits), m_deliver(std::move(deliver)) {
-        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    Listener(UniqueFd listenFd, Limits limits, std::function<void(std::string)> deliver)
+        : m_listen(std::move(listenFd)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_limits(limits),
+          m_deliver(std::move(deliver)) {
         m_thread = std::thread([this] { run(); });
     }
+    // The sockets close with the members, once the thread has ended.
     ~Listener() {
         std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = ::write(m_wake, &one, sizeof one);
+        [[maybe_unused]] ssize_t n = ::write(m_wake.get(), &one, sizeof one);
         m_thread.join();
-        for (Peer& p : m_peers) ::close(p.fd);
-        ::close(m_wake);
-        ::close(m_listen);
     }
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
 private:
     struct Peer {
-        int fd;
+        UniqueFd fd;
         Clock::time_point deadline;
         std::string buffer;
         bool done = false;
@@ -194,11 +191,11 @@ private:
             const bool accepting = static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections) &&
                                    now >= acceptPausedUntil;
             std::vector<pollfd> fds;
-            fds.push_back({m_wake, POLLIN, 0});
-            fds.push_back({accepting ? m_listen : -1, POLLIN, 0});
+            fds.push_back({m_wake.get(), POLLIN, 0});
+            fds.push_back({accepting ? m_listen.get() : -1, POLLIN, 0});
             Clock::time_point next = Clock::time_point::max();
             for (const Peer& p : m_peers) {
-                fds.push_back({p.fd, POLLIN, 0});
+                fds.push_back({p.fd.get(), POLLIN, 0});
                 next = std::min(next, p.deadline);
             }
             if (!accepting && now < acceptPausedUntil) next = std::min(next, acceptPausedUntil);
@@ -212,7 +209,7 @@ private:
             for (Peer& p : m_peers) {
                 // Idle or slow peers go, so they never hold up the others.
                 if (p.done || after >= p.deadline) {
-                    ::close(p.fd);
+                    p.fd.reset();
                     p.done = true;
                 }
             }
@@ -226,18 +223,16 @@ private:
     // has no descriptor left, the time until accepting is tried again.
     Clock::time_point acceptPending() {
         while (static_cast<int>(m_peers.size()) < std::max(1, m_limits.maxConnections)) {
-            int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) {
+            UniqueFd fd(::accept4(m_listen.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!fd) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
                     return Clock::now() + std::chrono::milliseconds(50);
                 break;
             }
-            if (!peerIsUs(fd)) {
-                ::close(fd);
-                continue;
-            }
-            m_peers.push_back({fd, Clock::now() + std::chrono::milliseconds(std::max(1, m_limits.peerTimeoutMs)), {}});
+            if (!peerIsUs(fd.get())) continue;
+            m_peers.push_back(
+                {std::move(fd), Clock::now() + std::chrono::milliseconds(std::max(1, m_limits.peerTimeoutMs)), {}});
         }
         return {};
     }
@@ -247,7 +242,7 @@ private:
             // Never hold more than one line's worth of what the peer sends.
             char buf[kMaxLineBytes];
             const std::size_t room = kMaxLineBytes - p.buffer.size();
-            ssize_t n = ::recv(p.fd, buf, room, 0);
+            ssize_t n = ::recv(p.fd.get(), buf, room, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) return;
             if (n <= 0) {
@@ -268,13 +263,13 @@ private:
             // it never gives up on a command that is merely slow and sends
             // it again.
             m_deliver(std::move(*url));
-            [[maybe_unused]] ssize_t sent = ::send(p.fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+            [[maybe_unused]] ssize_t sent = ::send(p.fd.get(), "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
             return;
         }
     }
 
-    int m_listen;
-    int m_wake = -1;
+    UniqueFd m_listen;
+    UniqueFd m_wake;
     Limits m_limits;
     std::function<void(std::string)> m_deliver;
     std::vector<Peer> m_peers;
@@ -313,14 +308,13 @@ bool SingleInstance::tryBecomePrimary() {
     // with its holder however that ends, and two launches at once cannot
     // both win it.
     fs::path lockPath = m_dir / "instance.lock";
-    int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0) {
+    UniqueFd lockFd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lockFd) {
         m_error = "cannot open " + lockPath.string() + ": " + errnoText(errno);
         return false;
     }
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(lockFd.get(), LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
-        ::close(lockFd);
         if (err != EWOULDBLOCK) m_error = "cannot lock " + lockPath.string() + ": " + errnoText(err);
         return false;
     }
@@ -328,35 +322,27 @@ bool SingleInstance::tryBecomePrimary() {
     fs::path path = socketPath();
     sockaddr_un addr;
     if (!fillAddress(path, addr)) {
-        ::close(lockFd);
         m_error = "the socket path " + path.string() + " is too long";
         return false;
     }
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         // Someone answering there after all is a running instance.
-        int probe = connectTo(path, Clock::now() + std::chrono::milliseconds(200));
-        if (probe >= 0) {
-            ::close(probe);
-            ::close(lockFd);
-            return false;
-        }
+        if (connectTo(path, Clock::now() + std::chrono::milliseconds(200))) return false;
         // Left behind by an instance that died: take it over.
         ::unlink(path.c_str());
     }
 
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     auto fail = [&](const std::string& what) {
         m_error = what + " " + path.string() + ": " + errnoText(errno);
-        if (fd >= 0) ::close(fd);
-        ::close(lockFd);
         return false;
     };
-    if (fd < 0) return fail("cannot make the socket");
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("cannot bind");
+    if (!fd) return fail("cannot make the socket");
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return fail("cannot bind");
     // The folder already keeps others out; the socket's own mode says so too.
     ::chmod(path.c_str(), 0600);
-    if (::listen(fd, SOMAXCONN) != 0) {
+    if (::listen(fd.get(), SOMAXCONN) != 0) {
         bool failed = fail("cannot listen on");
         ::unlink(path.c_str());
         return failed;
@@ -369,8 +355,8 @@ bool SingleInstance::tryBecomePrimary() {
         QMetaObject::invokeMethod(
             receiver, [this, url = std::move(url)]() mutable { received(std::move(url)); }, Qt::QueuedConnection);
     };
-    m_listener = std::make_unique<Listener>(fd, m_limits, std::move(deliver));
-    m_lockFd = lockFd;
+    m_listener = std::make_unique<Listener>(std::move(fd), m_limits, std::move(deliver));
+    m_lockFd = std::move(lockFd);
     return true;
 }
 
@@ -396,10 +382,7 @@ void SingleInstance::close() {
     }
     delete m_receiver;
     m_receiver = nullptr;
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_lockFd.reset();
 }
 
 bool SingleInstance::peerIsUs(int fd) {
@@ -429,9 +412,9 @@ SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, i
     if (::lstat(socketDir.c_str(), &st) != 0) return {};
     if (auto problem = checkFolder(socketDir, false)) return {Delivery::refused, *problem};
     auto connectDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, connectTimeoutMs));
-    int fd = connectTo(socketDir / "instance.sock", connectDeadline);
-    if (fd < 0) return {};
-    auto closer = std::unique_ptr<int, void (*)(int*)>(&fd, [](int* f) { ::close(*f); });
+    const UniqueFd connection = connectTo(socketDir / "instance.sock", connectDeadline);
+    if (!connection) return {};
+    const int fd = connection.get();
     if (!peerIsUs(fd))
         return {Delivery::refused, "refusing the socket in " + socketDir.string() + ": another user listens on it"};
 

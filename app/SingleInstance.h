@@ -2,6 +2,8 @@
 // that only this user can reach; later launches hand their URL to it.
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -108,7 +110,7 @@ private:
     // Lives on the main thread; URLs are queued to it. Deleting it drops
     // what is still queued.
     QObject* m_receiver = nullptr;
-    int m_lockFd = -1;
+    platform::UniqueFd m_lockFd;
     std::string m_error;
 };
 

@@ -392,6 +392,36 @@ TEST_F(SingleInstanceTest, AUrlThatMayHaveArrivedIsNeverSentAgain) {
     EXPECT_EQ(dropped.get().delivery, Delivery::noInstance);
 }
 
+// The descriptors this process holds now.
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(SingleInstanceTest, EveryPathGivesItsDescriptorsBack) {
+    const std::size_t before = openDescriptors();
+    {
+        auto first = primary();
+        SingleInstance second(dir);
+        EXPECT_FALSE(second.tryBecomePrimary()) << "the lock is held";
+        EXPECT_EQ(send("halvorin://maximize"), Delivery::delivered);
+        EXPECT_EQ(offThread([&] { return rawExchange(first->socketPath(), "garbage\n"); }), "");
+        ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
+    }
+    EXPECT_EQ(SingleInstance::sendToPrimary("halvorin://maximize", 500, 500, dir).delivery, Delivery::noInstance);
+    {
+        // Bound and never listened on: taken over.
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, (dir / "instance.sock").c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        auto next = primary();
+        EXPECT_TRUE(next->isPrimary());
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST(UrlsToHandOver, UnsendableUrlsSayWhy) {
     struct Case {
         std::string url;

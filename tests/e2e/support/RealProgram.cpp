@@ -146,10 +146,15 @@ std::unique_ptr<ChildProcess> RealProgram::launch(const std::vector<std::string>
 ::testing::AssertionResult RealProgram::endedCleanly(const std::string& what, std::optional<int> status,
                                                      const fs::path& log) {
     if (!status) return ::testing::AssertionFailure() << what << " did not end in time";
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
-        return ::testing::AssertionFailure() << what << " ended with " << describeStatus(*status);
-    if (auto report = sanitizerReport(readFile(log)))
-        return ::testing::AssertionFailure() << what << " reported through a sanitizer: " << *report;
+    // A sanitizer that found something ends the program with a status of
+    // its own: its first line says why.
+    const auto report = sanitizerReport(readFile(log));
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+        auto failure = ::testing::AssertionFailure() << what << " ended with " << describeStatus(*status);
+        if (report) failure << ", reported through a sanitizer: " << *report;
+        return failure;
+    }
+    if (report) return ::testing::AssertionFailure() << what << " reported through a sanitizer: " << *report;
     return ::testing::AssertionSuccess();
 }
 

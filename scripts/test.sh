@@ -13,8 +13,8 @@
 #   HALVORIN_PLAIN_BUILD=1     also build and test without sanitizers (build/)
 #   HALVORIN_SKIP_SANITIZE=1   skip the sanitizer build (build-asan/)
 #   HALVORIN_SKIP_FUZZ=1       skip the fuzz run of the URL reader (scripts/fuzz.sh)
-#   HALVORIN_SKIP_LINT=1       skip scripts/lint.sh (format, shellcheck)
-#   HALVORIN_TIDY=1            also run clang-tidy (scripts/lint.sh), beside the tests
+#   HALVORIN_SKIP_LINT=1       skip scripts/lint.sh (format, shellcheck, clang-tidy)
+#   HALVORIN_TIDY=0            skip only clang-tidy, for a quicker local run
 
 set -euo pipefail
 
@@ -38,7 +38,9 @@ tidy_log=""
 start_tidy() {
   local build=$1
   tidy_log="$repo/$build/tidy-run.log"
-  HALVORIN_LINT_ONLY_TIDY=1 nice -n 19 scripts/lint.sh "$repo/$build" >"$tidy_log" 2>&1 &
+  # In a process group of its own, so that a run stopped early ends the
+  # clang-tidy processes too.
+  HALVORIN_LINT_ONLY_TIDY=1 setsid nice -n 19 scripts/lint.sh "$repo/$build" >"$tidy_log" 2>&1 &
   tidy_pid=$!
   echo "test.sh: clang-tidy started in the background (pid $tidy_pid, log $tidy_log)" >&2
 }
@@ -55,7 +57,7 @@ finish_tidy() {
 report() {
   local status=$?
   if [[ -n $tidy_pid ]]; then
-    kill "$tidy_pid" 2>/dev/null || true
+    kill -- "-$tidy_pid" 2>/dev/null || true
   fi
   if ((finished == 0)); then
     echo "test.sh: FAILED (stopped early, exit status $status)"
@@ -119,7 +121,7 @@ if [[ ${HALVORIN_SKIP_SANITIZE:-0} != 1 ]]; then
     -DCMAKE_BUILD_TYPE=Debug -DHALVORIN_BENCH=OFF -DHALVORIN_WERROR=ON; then
     failures+=("build of build-asan/")
   else
-    if [[ ${HALVORIN_SKIP_LINT:-0} != 1 && ${HALVORIN_TIDY:-0} == 1 ]]; then
+    if [[ ${HALVORIN_SKIP_LINT:-0} != 1 && ${HALVORIN_TIDY:-1} != 0 ]]; then
       start_tidy build-asan
     fi
     if ! run_ctest build-asan; then
@@ -130,9 +132,9 @@ else
   echo "test.sh: HALVORIN_SKIP_SANITIZE=1, skipping build-asan/" >&2
 fi
 
-# The house format and shellcheck, and with HALVORIN_TIDY=1 clang-tidy with
-# the sanitizer build's compile database (started above, beside the tests;
-# without the sanitizer build, with the plain build's, here).
+# The house format and shellcheck, and unless HALVORIN_TIDY=0 clang-tidy
+# with the sanitizer build's compile database (started above, beside the
+# tests; without the sanitizer build, with the plain build's, here).
 if [[ ${HALVORIN_SKIP_LINT:-0} != 1 ]]; then
   passed_summary+=", lint"
   lint_build="build-asan"
@@ -146,7 +148,9 @@ if [[ ${HALVORIN_SKIP_LINT:-0} != 1 ]]; then
     if ! finish_tidy; then
       failures+=("clang-tidy (scripts/lint.sh; the full output is in $lint_build/clang-tidy.log)")
     fi
-  elif [[ ${HALVORIN_TIDY:-0} != 1 || ! -f $lint_build/compile_commands.json ]]; then
+  elif [[ ${HALVORIN_TIDY:-1} == 0 || ! -f $lint_build/compile_commands.json ]]; then
+    # Without a compile database the build's own failure is already listed.
+    echo "test.sh: clang-tidy not run (HALVORIN_TIDY=0 or no compile database)" >&2
     if ! HALVORIN_SKIP_TIDY=1 scripts/lint.sh "$repo/$lint_build"; then
       failures+=("lint (scripts/lint.sh)")
     fi

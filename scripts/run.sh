@@ -12,11 +12,12 @@
 #
 # With a reachable X display in $DISPLAY, Halvorin replaces this script on
 # that display. Without one, the script starts a private X session (Xvfb,
-# its own session bus and runtime folder, openbox and a tray host) with two
-# xterms, runs Halvorin there, snaps the xterms side by side and opens the
-# window picker through Halvorin's own commands, saves a screenshot to
-# ./halvorin-screenshot.png, prints the commands to try and keeps everything
-# running until Ctrl-C; every process it started is ended on the way out.
+# its own session bus, runtime folder and settings, openbox and a tray
+# host) with two xterms, runs Halvorin there, snaps the xterms side by side
+# and opens the window picker through Halvorin's own commands, saves a
+# screenshot to ./halvorin-screenshot.png, prints the commands to try and
+# keeps everything running until Ctrl-C; every process it started is ended
+# on the way out.
 #
 # Environment:
 #   HALVORIN_BIN=path   run this program instead of building build-release/
@@ -186,6 +187,12 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_PID
 # The runtime folder of the session: Halvorin's instance socket lives there.
 export XDG_RUNTIME_DIR=$tmp/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Settings, layouts, crash reports and caches of the session's own: it
+# neither reads nor changes the user's. The welcome tour of a first start
+# counts as seen, so that Halvorin gets straight to work on the windows.
+export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_STATE_HOME=$tmp/state XDG_CACHE_HOME=$tmp/cache
+mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_CONFIG_HOME/halvorin" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+printf '{"welcomed": true, "macTilingAsked": true}\n' >"$XDG_CONFIG_HOME/halvorin/settings.json"
 
 # --- Window manager. ------------------------------------------------------
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

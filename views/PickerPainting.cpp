@@ -79,8 +79,12 @@ const QImage& PickerView::sheetImage(double now) {
 void PickerView::paintContent(QPainter& painter, const QRegion& region, double now) {
     m_paintRegion = region;
     painter.drawImage(QPointF(0, 0), chrome());
-    const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
-    field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
+    // The field and the section titles cost their strokes and text even
+    // where they are clipped away.
+    if (region.intersects(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect())) {
+        const FilterField field(m_model->keys().query, m_model->lastEdit(), m_model->keys().allSelected);
+        field.paint(painter, m_layout.field, palette(), font(), m_caretTick);
+    }
     paintBody(painter, now);
 }
 
@@ -175,7 +179,10 @@ void PickerView::paintBody(QPainter& painter, double now) {
     const QFont sectionFont = pickerFont(font(), 12, QFont::DemiBold);
     const QFontMetricsF sectionMetrics(sectionFont);
     for (const auto& header : m_layout.headers) {
-        if (!header.frame.intersects(shown)) continue;
+        if (!header.frame.intersects(shown) ||
+            !m_paintRegion.intersects(
+                header.frame.adjusted(-2, -2, 2, 6).translated(body.left(), body.top() - m_scroll).toAlignedRect()))
+            continue;
         const QColor ink = colors.secondary();
         const double glyph = 12;
         const double x = header.frame.left() + 2, top = header.frame.top() + 2;
@@ -229,23 +236,54 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
     painter.translate(centre);
     painter.scale(grow, grow);
     painter.translate(-frame.center());
-    const bool moving = m.selection.isMoving(now) || m.preview.isMoving(now) || m.x.isMoving(now) ||
-                        m.y.isMoving(now) || m.width.isMoving(now) || m.height.isMoving(now);
-    if (moving) {
+    const bool reshaping = m.selection.isMoving(now) || m.x.isMoving(now) || m.y.isMoving(now) ||
+                           m.width.isMoving(now) || m.height.isMoving(now);
+    if (reshaping) {
         // In between two looks only for a moment: painted as it is.
         paintCardBody(painter, m, frame, selection, preview);
     } else {
         std::optional<QPointF> device;
         if (painter.transform().type() <= QTransform::TxTranslate)
             device = painter.transform().map(frame.topLeft()) * ratio;
-        const CardPicture& picture = cardPicture(m, frame, selection, preview, device);
-        painter.drawImage(frame.topLeft() + picture.origin, picture.image);
+        if (m.preview.isMoving(now)) {
+            paintPreviewFade(painter, m, frame, selection, preview, device);
+        } else {
+            m_barePictures.erase(m.item->id);
+            const CardPicture& picture = cardPicture(m, frame, selection, preview, device, m_pictures);
+            painter.drawImage(frame.topLeft() + picture.origin, picture.image);
+        }
     }
     painter.restore();
 }
 
+void PickerView::paintPreviewFade(QPainter& painter, const CardMotion& m, const QRectF& frame, double selection,
+                                  double preview, std::optional<QPointF> device) {
+    // The card without its live preview and with it, mixed by how far the
+    // preview has faded in: two pictures made once, instead of every card
+    // painted afresh in every frame of its fade.
+    // The card as it was before its preview came serves as the first.
+    const int id = m.item->id;
+    if (!m_barePictures.count(id))
+        if (auto rest = m_pictures.find(id); rest != m_pictures.end())
+            m_barePictures.emplace(id, std::move(rest->second));
+    const CardPicture& bare = cardPicture(m, frame, selection, 0, device, m_barePictures);
+    const CardPicture& shown = cardPicture(m, frame, selection, 1, device, m_pictures);
+    if (m_fadeImage.size() != bare.image.size())
+        m_fadeImage = QImage(bare.image.size(), QImage::Format_ARGB32_Premultiplied);
+    m_fadeImage.setDevicePixelRatio(bare.image.devicePixelRatio());
+    {
+        QPainter mix(&m_fadeImage);
+        mix.setCompositionMode(QPainter::CompositionMode_Source);
+        mix.drawImage(QPointF(0, 0), bare.image);
+        mix.setOpacity(preview);
+        mix.drawImage(QPointF(0, 0), shown.image);
+    }
+    painter.drawImage(frame.topLeft() + bare.origin, m_fadeImage);
+}
+
 const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, const QRectF& frame, double selection,
-                                                       double preview, std::optional<QPointF> device) {
+                                                       double preview, std::optional<QPointF> device,
+                                                       std::map<int, CardPicture>& pictures) {
     const double ratio = devicePixelRatioF();
     const auto badge = PP::badge(m.index, m_model->keys().query);
     const auto found = m_model->thumbnails().find(m.item->id);
@@ -260,12 +298,14 @@ const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, cons
                             .arg(selection)
                             .arg(QStringLiteral("%1/%2/%3/%4")
                                      .arg(preview)
-                                     .arg(thumbnail ? thumbnail->cacheKey() : 0)
+                                     .arg(thumbnail && preview > 0 ? thumbnail->cacheKey() : 0)
                                      .arg(m.index == m_model->keys().selected)
                                      .arg(palette().cacheKey()));
-    const QPointF phase = device ? QPointF(device->x() - std::floor(device->x()), device->y() - std::floor(device->y()))
-                                 : QPointF();
-    CardPicture& picture = m_pictures[m.item->id];
+    // In steps of a 256th of a pixel: a card that rises by whole pixels
+    // keeps its phase, which a sum of doubles would change in its last bits.
+    auto fraction = [](double v) { return std::round((v - std::floor(v)) * 256) / 256; };
+    const QPointF phase = device ? QPointF(fraction(device->x()), fraction(device->y())) : QPointF();
+    CardPicture& picture = pictures[m.item->id];
     // Under a scale the picture is resampled anyway: any phase serves.
     if (picture.key == key && (!device || picture.phase == phase)) return picture;
 
@@ -275,7 +315,11 @@ const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, cons
     const double margin = std::ceil(kCardRadius + 0.03 * std::max(frame.width(), frame.height()));
     const QPointF origin(-phase.x() / ratio - margin, -phase.y() / ratio - margin);
     const QSizeF size(std::ceil(frame.width()) + 2 * margin + 1, std::ceil(frame.height()) + 2 * margin + 5);
-    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // A picture of the same size is painted over in place: a fresh image's
+    // pages cost more to map than the card costs to paint.
+    QImage image = std::move(picture.image);
+    if (image.size() != (size * ratio).toSize() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     {

@@ -326,6 +326,7 @@ void PickerView::tick() {
         } else {
             dirty += it->second.bounds.toAlignedRect();
             m_pictures.erase(it->first);
+            m_barePictures.erase(it->first);
             it = m_drawn.erase(it);
         }
     }
@@ -373,6 +374,7 @@ void PickerView::changeEvent(QEvent* event) {
     // Pictures painted in another palette or font are no longer what the view shows.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
         m_pictures.clear();
+        m_barePictures.clear();
         m_chromeKey.clear();
         if (event->type() == QEvent::FontChange) relayout(std::nullopt);
         invalidate(rect());

@@ -138,7 +138,9 @@ private:
     // `device` is where the frame's corner falls on the device, when the
     // painter only translates; then the picture matches it pixel for pixel.
     const CardPicture& cardPicture(const CardMotion& motion, const QRectF& frame, double selection, double preview,
-                                   std::optional<QPointF> device);
+                                   std::optional<QPointF> device, std::map<int, CardPicture>& pictures);
+    void paintPreviewFade(QPainter& painter, const CardMotion& motion, const QRectF& frame, double selection,
+                          double preview, std::optional<QPointF> device);
     void paintPreview(QPainter& painter, const CardMotion& motion, const QRectF& area, double preview);
     // The icon at the centre of a preview, over its soft shadow.
     void paintIcon(QPainter& painter, const QImage* icon, const QRectF& area);
@@ -170,6 +172,9 @@ private:
     QImage m_chrome;
     QString m_chromeKey;
     std::map<int, CardPicture> m_pictures; // by item id
+    // The cards as they look without their live previews, while these fade in.
+    std::map<int, CardPicture> m_barePictures; // by item id
+    QImage m_fadeImage;
     // What each card looked like when it was last asked to be painted, so
     // that a frame paints again only the cards whose look changed.
     struct Drawn {

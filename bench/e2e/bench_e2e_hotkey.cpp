@@ -8,6 +8,12 @@
 // no such binding: there the baseline is its own move of the window asked
 // for from another connection (_NET_MOVERESIZE_WINDOW).
 //
+// On openbox two more paths show where the program's time goes: the key
+// relayed by a handler that only sends the move request, prepared in
+// advance (what any program between the key and the window manager pays),
+// and that prepared request sent from another connection with no key at
+// all (what openbox takes for the request itself).
+//
 //   bench_e2e_hotkey [rounds]    (default 40 per side and window manager)
 #include "bench/e2e/AgainstOwnMove.h"
 #include "core/KeyPress.h"
@@ -20,7 +26,10 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -187,8 +196,36 @@ private:
     std::thread m_thread;
 };
 
+// The move to kTarget as a window manager is asked for it from outside:
+// north-west gravity, all four values, from a pager.
+struct PreparedMove {
+    xcb_connection_t* c;
+    xcb_window_t root, window;
+    xcb_atom_t type;
+    std::array<std::uint32_t, 5> data;
+
+    void send() const {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        std::copy(data.begin(), data.end(), event.data.data32);
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+};
+
+struct KeyBindingResult {
+    // The program's hot key, openbox's binding, the key relayed by a
+    // handler that only sends the prepared request, and the prepared
+    // request sent with no key.
+    std::vector<double> program, binding, relay, message;
+};
+
 // openbox: the program's hot key against openbox's MoveResizeTo binding.
-bench::OwnMoveResult againstKeyBinding(int rounds) {
+KeyBindingResult againstKeyBinding(int rounds) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("halvorin-bench-hotkey-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -196,7 +233,7 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
     auto writeConfig = [&](bool bind) { std::ofstream(rc) << openboxConfig(bind); };
     writeConfig(false);
 
-    bench::OwnMoveResult result;
+    KeyBindingResult result;
     {
         e2e::TestDesktop desktop({e2e::WindowManagerKind::openbox, false, rc.string()});
         platform::install(&desktop.platform());
@@ -212,8 +249,22 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
         const AXWindowRef fallback = AXWindow::make({platform::AXElement::Kind::window, ::getpid(), window, 0},
                                                     ::getpid());
 
+        const Size decorations = probe.decorations(window);
+        const auto width = static_cast<std::uint32_t>(kTarget.width() - decorations.width);
+        const auto height = static_cast<std::uint32_t>(kTarget.height() - decorations.height);
+        const PreparedMove prepared{probe.connection(),
+                                    probe.root(),
+                                    window,
+                                    probe.atom("_NET_MOVERESIZE_WINDOW"),
+                                    {1u | (0xFu << 8) | (2u << 12), 0, 0, width, height}};
+        bool relayOnly = false;
+
         auto& hotKeys = platform::current().hotKeys();
-        hotKeys.setPressHandler([fallback](std::uint32_t) {
+        hotKeys.setPressHandler([fallback, &prepared, &relayOnly](std::uint32_t) {
+            if (relayOnly) {
+                prepared.send();
+                return;
+            }
             // What the program's own hot key does: the focused window, and a
             // fresh manager so that no press counts as a repeat of the last.
             resetSharedInstances();
@@ -248,12 +299,12 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
         probe.moveResize(window, kTarget);
         if (!probe.waitFor([&] { return probe.outerFrame(window) == kTarget; }, 5s)) fail("no target frame");
         const Rect client = watch.clientNow();
-        auto round = [&](std::vector<double>& into) {
+        auto round = [&](std::vector<double>& into, const std::function<void()>& act) {
             probe.moveResize(window, kStart);
             if (!probe.waitFor([&] { return probe.outerFrame(window) == kStart; }, 5s)) fail("no start frame");
             watch.arm(client);
             const auto t0 = bench::Clock::now();
-            chord.type();
+            act();
             // This thread's event loop runs the program's handler meanwhile.
             if (!probe.waitFor([&] { return probe.outerFrame(window) == kTarget; }, 5s)) fail("no final frame");
             into.push_back(bench::milliseconds(t0, watch.seen()));
@@ -266,12 +317,18 @@ bench::OwnMoveResult againstKeyBinding(int rounds) {
             if (ours) hotKeys.unregisterHotKey(*ours);
             ours.reset();
             reconfigure(true);
-            for (int i = 0; i < n; ++i) round(result.windowManager);
+            for (int i = 0; i < n; ++i) round(result.binding, [&] { chord.type(); });
 
             reconfigure(false);
             ours = hotKeys.registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId);
             if (!ours) fail("the hot key is taken");
-            for (int i = 0; i < n; ++i) round(result.program);
+            for (int i = 0; i < n; ++i) {
+                relayOnly = false;
+                round(result.program, [&] { chord.type(); });
+                relayOnly = true;
+                round(result.relay, [&] { chord.type(); });
+                round(result.message, [&] { prepared.send(); });
+            }
         }
         if (ours) hotKeys.unregisterHotKey(*ours);
         resetSharedInstances();
@@ -293,7 +350,15 @@ int run(int argc, char** argv) {
         const double program = bench::median(r.program), own = bench::median(r.windowManager);
         std::printf("%-8s %10.2f %14.2f %8.2f   against %s\n", wm, program, own, own > 0 ? program / own : 0, baseline);
     };
-    line("openbox", againstKeyBinding(rounds), "its MoveResizeTo key binding");
+    const KeyBindingResult openbox = againstKeyBinding(rounds);
+    line("openbox", {openbox.program, openbox.binding}, "its MoveResizeTo key binding");
+    const double binding = bench::median(openbox.binding);
+    auto part = [binding](const char* what, const std::vector<double>& times) {
+        const double t = bench::median(times);
+        std::printf("%-8s %10.2f %14.2f %8.2f   %s\n", "", t, binding, binding > 0 ? t / binding : 0, what);
+    };
+    part("the key relayed by a handler that only sends the prepared request", openbox.relay);
+    part("the prepared request sent from another connection, no key", openbox.message);
 
     const auto xfwm4 = bench::measureAgainstOwnMove(
         argv[0], e2e::WindowManagerKind::xfwm4, rounds, [](bench::ClockDesktop& setup) {

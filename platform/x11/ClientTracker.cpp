@@ -98,8 +98,10 @@ std::optional<xcb_window_t> ClientTracker::activeWindow() const {
 
 void ClientTracker::refreshActive() {
     auto active = readValue32(m_conn, m_conn.root(), m_atoms._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    const xcb_window_t before = m_active;
     m_active = active.value_or(XCB_WINDOW_NONE);
     if (!active || *active == XCB_WINDOW_NONE) return;
+    if (m_active != before && onActiveWindowChanged) onActiveWindowChanged(m_active);
     std::int32_t pid = m_pidSource.of(*active).value_or(0);
     if (pid == 0 || pid == m_activePid) return;
     m_activePid = pid;

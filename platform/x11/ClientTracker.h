@@ -30,10 +30,15 @@ public:
     std::function<void(std::int32_t pid)> onLaunched;
     std::function<void(std::int32_t pid)> onTerminated;
     std::function<void(std::int32_t pid)> onActivated;
+    // Another window has the focus: the window that hot keys act on next.
+    std::function<void(xcb_window_t window)> onActiveWindowChanged;
 
     // Selects the events we follow on a window (idempotent). Windows outside
     // the client list can be watched too (an observer asks for one).
     void watch(xcb_window_t window);
+    // Whether the events of `window` are selected: what changes on it is
+    // announced from the moment the selection reached the server.
+    bool watching(xcb_window_t window) const { return m_watched.count(window) != 0; }
     void onEvent(const Event& event);
     // The processes that have client windows, as last seen.
     const std::set<std::int32_t>& processes() const { return m_pids; }

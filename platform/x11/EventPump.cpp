@@ -14,21 +14,52 @@ namespace halvorin::x11 {
 
 namespace {
 
-std::optional<Event> convert(const xcb_generic_event_t& raw, std::uint8_t randrBase) {
+// Reports on the root's children (the root's SubstructureNotify) become
+// TopLevelEvents; reports on a watched window itself (its StructureNotify)
+// keep their own kinds.
+std::optional<Event> convertStructure(const xcb_generic_event_t& raw, xcb_window_t root) {
+    using Kind = TopLevelEvent::Kind;
     const std::uint8_t type = raw.response_type & 0x7f;
     const bool synthetic = (raw.response_type & 0x80) != 0;
     switch (type) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(raw);
-        return ConfigureEvent{e.window, e.x, e.y, e.width, e.height, synthetic};
+        if (e.event == root && e.window != root && !synthetic)
+            return TopLevelEvent{Kind::configured, e.window, e.x, e.y, e.border_width};
+        return ConfigureEvent{e.window, e.x, e.y, e.width, e.height, synthetic, e.border_width};
     }
-    case XCB_PROPERTY_NOTIFY: {
+    case XCB_DESTROY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(raw);
+        if (e.event == root && e.window != root) return TopLevelEvent{Kind::left, e.window};
+        return DestroyEvent{e.window};
+    }
+    case XCB_CREATE_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_create_notify_event_t&>(raw);
+        if (e.parent == root) return TopLevelEvent{Kind::arrived, e.window};
+        return std::nullopt;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(raw);
+        if (e.event == root) return TopLevelEvent{e.parent == root ? Kind::arrived : Kind::left, e.window};
+        if (e.event == e.window) return ReparentEvent{e.window, e.parent};
+        return std::nullopt;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        const auto& e = reinterpret_cast<const xcb_gravity_notify_event_t&>(raw);
+        if (e.event == e.window) return GravityEvent{e.window, e.x, e.y};
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<Event> convert(const xcb_generic_event_t& raw, std::uint8_t randrBase, xcb_window_t root) {
+    const std::uint8_t type = raw.response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(raw);
         return PropertyEvent{e.window, e.atom, e.time, e.state == XCB_PROPERTY_DELETE};
     }
-    case XCB_DESTROY_NOTIFY: return DestroyEvent{reinterpret_cast<const xcb_destroy_notify_event_t&>(raw).window};
-    default: break;
-    }
+    if (auto structure = convertStructure(raw, root)) return structure;
     if (randrBase && (type == randrBase + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrBase + XCB_RANDR_NOTIFY))
         return ScreenChangeEvent{};
     return std::nullopt;
@@ -109,7 +140,7 @@ bool EventPump::handle(xcb_generic_event_t* raw, const std::function<bool(const 
         m_conn.reportError(*reinterpret_cast<xcb_generic_error_t*>(raw));
         return false;
     }
-    auto event = convert(*raw, m_randrBase);
+    auto event = convert(*raw, m_randrBase, m_conn.root());
     if (!event) event = convertInput(*raw, m_codes);
     if (!event) return false;
     // A listener may add or remove listeners: walk a copy of the ids.

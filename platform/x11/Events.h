@@ -10,8 +10,29 @@ namespace halvorin::x11 {
 // the client where its frame moved, ICCCM 4.1.5).
 struct ConfigureEvent {
     std::uint32_t window = 0;
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0; // x and y relative to the parent
     bool synthetic = false;
+    int border = 0;
+};
+// A watched window was put into another parent (ReparentNotify).
+struct ReparentEvent {
+    std::uint32_t window = 0;
+    std::uint32_t parent = 0;
+};
+// A watched window moved inside its parent because the parent changed size
+// and the window's gravity is not north-west (GravityNotify).
+struct GravityEvent {
+    std::uint32_t window = 0;
+    int x = 0, y = 0; // relative to the parent
+};
+// A child of the root came, went, or changed its place, size, border or
+// stacking (the root's SubstructureNotify): where window managers keep the
+// frames they put clients in.
+struct TopLevelEvent {
+    enum class Kind : std::uint8_t { arrived, left, configured };
+    Kind kind = Kind::configured;
+    std::uint32_t window = 0;
+    int x = 0, y = 0, border = 0; // configured: its place on the root and its border width
 };
 struct PropertyEvent {
     std::uint32_t window = 0;
@@ -70,8 +91,8 @@ struct SelectionOwnerEvent {
     std::uint32_t owner = 0;
 };
 
-using Event =
-    std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent, KeyboardMappingEvent,
-                 RawPointerEvent, RawKeyEvent, ModifierStateEvent, SelectionOwnerEvent, GrabbedPointerEvent>;
+using Event = std::variant<ConfigureEvent, PropertyEvent, DestroyEvent, ScreenChangeEvent, KeyEvent,
+                           KeyboardMappingEvent, RawPointerEvent, RawKeyEvent, ModifierStateEvent, SelectionOwnerEvent,
+                           GrabbedPointerEvent, ReparentEvent, GravityEvent, TopLevelEvent>;
 
 } // namespace halvorin::x11

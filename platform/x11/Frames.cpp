@@ -14,13 +14,28 @@ constexpr int kMaxMargin = 4096;
 
 int margin(long long v) { return v < 0 || v > kMaxMargin ? 0 : static_cast<int>(v); }
 
+} // namespace
+
 std::optional<Extents> extentsOf(const xcb_get_property_reply_t* reply) {
     auto v = values32(reply, XCB_ATOM_CARDINAL);
     if (!v || v->size() < 4) return std::nullopt;
     return Extents{margin((*v)[0]), margin((*v)[1]), margin((*v)[2]), margin((*v)[3])};
 }
 
-} // namespace
+ClientFrame composeFrame(const RootRect& client, int border, const std::optional<Extents>& decorations,
+                         const std::optional<Extents>& margins) {
+    ClientFrame frame;
+    frame.client = client;
+    frame.border = border;
+    frame.extents = decorations.value_or(Extents{});
+    if (margins) {
+        frame.hasShadow = true;
+        // Margins that leave nothing of the window are not margins.
+        if (margins->left + margins->right < client.width && margins->top + margins->bottom < client.height)
+            frame.shadow = *margins;
+    }
+    return frame;
+}
 
 RootRect ClientFrame::outer() const {
     const int borders = 2 * border;
@@ -51,30 +66,22 @@ std::optional<ClientFrame> FrameRequest::read() {
     auto extents = m_extents.reply();
     auto shadow = m_shadow.reply();
     if (!geometry || !origin || !tree || !extents || !shadow) return std::nullopt;
-    ClientFrame frame;
-    frame.client = {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
-    frame.border = geometry->border_width;
-    if (auto published = extentsOf(extents.get())) {
-        frame.extents = *published;
-    } else if (tree->parent != XCB_WINDOW_NONE && tree->parent != tree->root) {
+    const RootRect client{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+    const auto published = extentsOf(extents.get());
+    ClientFrame frame = composeFrame(client, geometry->border_width, published, extentsOf(shadow.get()));
+    if (!published && tree->parent != XCB_WINDOW_NONE && tree->parent != tree->root) {
         // A window manager that publishes no extents still draws its
         // decorations in the frame it put the client in.
-        frame.extents = measureParent(tree->parent, frame).value_or(Extents{});
+        frame.extents = measureParent(m_conn, tree->parent, frame).value_or(Extents{});
     }
     // Otherwise a window manager that does not decorate (or has not yet).
-    if (auto margins = extentsOf(shadow.get())) {
-        frame.hasShadow = true;
-        // Margins that leave nothing of the window are not margins.
-        if (margins->left + margins->right < frame.client.width && margins->top + margins->bottom < frame.client.height)
-            frame.shadow = *margins;
-    }
     return frame;
 }
 
-std::optional<Extents> FrameRequest::measureParent(xcb_window_t parent, const ClientFrame& frame) {
-    Request<xcb_get_geometry_reply> geometryRequest(m_conn, xcb_get_geometry(m_conn.get(), parent));
+std::optional<Extents> measureParent(const Connection& conn, xcb_window_t parent, const ClientFrame& frame) {
+    Request<xcb_get_geometry_reply> geometryRequest(conn, xcb_get_geometry(conn.get(), parent));
     Request<xcb_translate_coordinates_reply> originRequest(
-        m_conn, xcb_translate_coordinates(m_conn.get(), parent, m_conn.root(), 0, 0));
+        conn, xcb_translate_coordinates(conn.get(), parent, conn.root(), 0, 0));
     auto geometry = geometryRequest.reply();
     auto origin = originRequest.reply();
     if (!geometry || !origin) return std::nullopt;

@@ -40,6 +40,21 @@ struct ClientFrame {
     RootRect request(const RootRect& visible) const;
 };
 
+// Margins as a window's property holds them (four CARDINALs: left, right,
+// top, bottom); absent when the property is missing or malformed.
+std::optional<Extents> extentsOf(const xcb_get_property_reply_t* reply);
+
+// A frame from what it is made of: the client's inside in root coordinates,
+// its border, the decorations the window manager publishes and the margins
+// the client publishes (each absent when not published).
+ClientFrame composeFrame(const RootRect& client, int border, const std::optional<Extents>& decorations,
+                         const std::optional<Extents>& margins);
+
+// Where no decorations are published (a window manager without EWMH frame
+// extents), they are what the parent window adds around the client: one
+// more round trip.
+std::optional<Extents> measureParent(const Connection& conn, xcb_window_t parent, const ClientFrame& frame);
+
 // The requests go out on construction; read() collects the replies.
 class FrameRequest {
 public:
@@ -48,10 +63,6 @@ public:
     std::optional<ClientFrame> read();
 
 private:
-    // Where no decorations are published (a window manager without EWMH
-    // frame extents), they are what the parent window adds around the client.
-    std::optional<Extents> measureParent(xcb_window_t parent, const ClientFrame& frame);
-
     const Connection& m_conn;
     Request<xcb_get_geometry_reply> m_geometry;
     Request<xcb_translate_coordinates_reply> m_origin;

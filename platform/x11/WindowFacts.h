@@ -1,23 +1,34 @@
-// What a command reads of a client window (its frame, kind and size
-// hints): fresh at every read, or, while the reads are held, read once in
-// one round trip and answered again until anything changes.
+// What a command reads of a client window (its frame, kind and size hints).
+// Outside a command every read is fresh. While a command holds its reads,
+// a window's facts are read once, together, in one round trip. A watched
+// window's facts are also kept between commands and kept current from what
+// the server itself announces of every change to them: the window's own
+// geometry and properties, and the place of the frame its window manager
+// put it in (a child of the root). The announcements that have arrived are
+// taken in before a command reads, so that what is kept is what a fresh
+// read would show, and the command needs no round trip at all.
 #pragma once
 
 #include "platform/x11/Atoms.h"
+#include "platform/x11/ClientTracker.h"
 #include "platform/x11/Connection.h"
+#include "platform/x11/EventPump.h"
 #include "platform/x11/Events.h"
 #include "platform/x11/Frames.h"
+#include "platform/x11/Request.h"
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace halvorin::x11 {
 
 class WindowFacts {
 public:
-    WindowFacts(const Connection& conn, const Atoms& atoms) : m_conn(conn), m_atoms(atoms) {}
+    WindowFacts(Connection& conn, const Atoms& atoms, EventPump& pump, const ClientTracker& tracker)
+        : m_conn(conn), m_atoms(atoms), m_pump(pump), m_tracker(tracker) {}
 
-    // Holds nest; the last release forgets everything kept.
+    // Holds nest; the last release forgets what only this command read.
     void hold() { ++m_depth; }
     void release();
 
@@ -34,26 +45,100 @@ public:
     };
     FrameAndKind frameAndKind(xcb_window_t window);
 
-    // A request that may change windows went out: nothing kept is sure any more.
-    void forgetAll() { m_kept.clear(); }
+    // A request that may change windows went out: nothing read is sure any
+    // more. Where windows are kept, their places are asked again, after it.
+    void forgetAll();
     // From the event pump, before the listeners that may read: any event
-    // may tell of a change (a frame, a state, a window gone), so every
-    // event ends what is kept.
-    void onEvent(const Event&) { m_kept.clear(); }
+    // may tell of a change, so it ends what only a command read; what is
+    // kept takes the change in, or asks again for what it changed.
+    void onEvent(const Event& event);
+    // Asks for a watched window's facts without waiting for them, so that
+    // a command that reads them later finds them already here.
+    void prefetch(xcb_window_t window);
+    // Reads which windows are the root's children: once the root's
+    // SubstructureNotify is selected, so that no change falls in between.
+    void resync();
 
 private:
+    // What a command read of a window, all at once, answered again while held.
     struct Kept {
         std::optional<ClientFrame> frame;
         std::optional<WindowKind> kind;
         std::optional<bool> fixedSize;
     };
+    // A window's geometry inside its parent, and where the parent's inside
+    // lies on the root.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0, border = 0;
+        xcb_window_t parent = XCB_WINDOW_NONE;
+        int parentX = 0, parentY = 0;
+    };
+    struct PlacementRequest {
+        Request<xcb_get_geometry_reply> geometry;
+        Request<xcb_translate_coordinates_reply> origin;
+        Request<xcb_query_tree_reply> tree;
+    };
+    // The decorations the window manager publishes and the client's own margins.
+    struct Margins {
+        std::optional<Extents> decorations, shadow;
+    };
+    struct MarginsRequest {
+        PropertyRequest decorations, shadow;
+    };
+    using HintsRequest = Request<xcb_get_property_reply>;
+    // A watched window's facts: each known, asked for (the reply not read
+    // yet), or neither.
+    struct Known {
+        std::optional<Placement> placement;
+        std::optional<PlacementRequest> placementAsked;
+        std::optional<Margins> margins;
+        std::optional<MarginsRequest> marginsAsked;
+        std::optional<WindowKind> kind;
+        std::optional<KindRequest> kindAsked;
+        std::optional<bool> fixedSize;
+        std::optional<HintsRequest> hintsAsked;
+    };
+
     // Everything at once, kept while held.
     const Kept& keep(xcb_window_t window);
+    // A read of everything, fresh, for a window whose changes we do not hear of.
+    Kept readFresh(xcb_window_t window);
+    // What is known of a watched window, asking for what is not (one round
+    // trip at most); the entry goes when the window turns out to be gone.
+    Kept collect(xcb_window_t window);
 
-    const Connection& m_conn;
+    // Asks for every fact neither known nor asked for.
+    void askMissing(xcb_window_t window, Known& known);
+    void askPlacement(xcb_window_t window, Known& known);
+    void askMargins(xcb_window_t window, Known& known);
+    void askKind(xcb_window_t window, Known& known);
+    void askHints(xcb_window_t window, Known& known);
+    // Each false when the window is gone.
+    bool takePlacement(Known& known);
+    bool takeMargins(Known& known);
+    bool takeKind(Known& known);
+    bool takeHints(Known& known);
+    // The frame from a known placement and margins; resets the placement
+    // when it cannot be kept current from events (a parent that is not the
+    // root's child, decorations measured from the parent).
+    std::optional<ClientFrame> frameOf(Known& known);
+
+    // Event handling, one kind each.
+    void configured(const ConfigureEvent& event);
+    void moved(const GravityEvent& event);
+    void topLevelChanged(const TopLevelEvent& event);
+    void propertyChanged(const PropertyEvent& event);
+
+    Known* find(xcb_window_t window);
+
+    Connection& m_conn;
     const Atoms& m_atoms;
+    EventPump& m_pump;
+    const ClientTracker& m_tracker;
     int m_depth = 0;
     std::map<xcb_window_t, Kept> m_kept;
+    std::map<xcb_window_t, Known> m_known;
+    std::set<xcb_window_t> m_topLevels;
 };
 
 } // namespace halvorin::x11

@@ -105,7 +105,8 @@ struct X11Platform::Parts {
         : conn(connect()), extensions(probeExtensions(*conn)), atoms(Atoms::intern(*conn)), pump(*conn),
           defaults(std::move(storage)), wm(*conn, atoms), helper(*conn, atoms, pump),
           monitors(*conn, atoms, extensions.monitors), pids(*conn, atoms, extensions.xres),
-          tracker(*conn, atoms, pids, wm), facts(*conn, atoms), writer(*conn, atoms, pump, helper, wm, facts),
+          tracker(*conn, atoms, pids, wm), facts(*conn, atoms, pump, tracker),
+          writer(*conn, atoms, pump, helper, wm, facts),
           applications(*conn, atoms, pids, tracker, pump), context{*conn,   atoms,  pump,         queue,
                                                                    wm,      helper, monitors,     pids,
                                                                    tracker, writer, applications, facts},
@@ -181,11 +182,14 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     Parts& p = *m_parts;
     platform::announceSettingsChangedOutside(*this);
     // The root's properties carry the client list, the active window, the
-    // desktops and the window manager's presence.
-    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // desktops and the window manager's presence; its children are the
+    // frames window managers put clients in, whose moves the kept window
+    // facts follow.
+    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(p.conn->get(), p.conn->root(), XCB_CW_EVENT_MASK, &rootMask);
     // What changed before the mask took effect is read now; later changes come as events.
     p.tracker.resync();
+    p.facts.resync();
     p.pump.setRandrEventBase(p.extensions.randrEventBase);
 
     // First: the listeners after it may read windows, and must read them afresh.
@@ -242,6 +246,9 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     };
     p.tracker.onLaunched = [&p](std::int32_t pid) { p.workspace.launched(pid); };
     p.tracker.onActivated = [&p](std::int32_t pid) { p.workspace.activated(pid); };
+    // The next command most likely acts on the focused window: its facts
+    // are asked for now, so that the command finds them on arrival.
+    p.tracker.onActiveWindowChanged = [&p](xcb_window_t w) { p.facts.prefetch(w); };
     p.tracker.onTerminated = [&p](std::int32_t pid) { p.workspace.terminated(pid); };
     p.monitors.onChange = [&p] { p.screens.monitorsMayHaveChanged(); };
     p.accessibility.onPrompt = [this](const platform::DesktopNotification& n) { promptForTrust(n); };

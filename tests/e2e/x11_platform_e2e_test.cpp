@@ -279,6 +279,100 @@ TEST_P(PlatformOnX, HeldReadsNeverOutliveAWriteAnEventOrTheHold) {
     EXPECT_EQ(window->readFrame(), later);
 }
 
+// Between commands a window's frame, kind and size hints are kept from
+// what the server announces. Each change below, made by another client or
+// by the window manager, must reach the next command's reads just as a
+// fresh read shows it.
+TEST_P(PlatformOnX, KeptWindowFactsFollowEveryAnnouncedChange) {
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const xcb_window_t own = probe().createWindow(Rect(300, 200, 400, 300), pid, Size{50, 50});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(own) == 1u && probe().viewable(own); }, kXTimeout));
+    settleProgram();
+    auto window = windowFor(own);
+    auto& ax = platform::accessibility();
+    struct Facts {
+        std::optional<Rect> frame;
+        std::optional<std::string> subrole;
+        bool sizeSettable = false;
+    };
+    // What one command reads of the window.
+    auto command = [&] {
+        platform::HeldReads held(ax);
+        Facts facts{window->readFrame(), window->subrole(), false};
+        EXPECT_EQ(ax.isAttributeSettable(window->element(), ax::kSize, facts.sizeSettable), AXError::success);
+        return facts;
+    };
+    xcb_connection_t* c = probe().connection();
+    auto set32 = [&](const char* property, xcb_atom_t type, std::vector<std::uint32_t> values) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, probe().atom(property), type, 32,
+                            static_cast<std::uint32_t>(values.size()), values.data());
+    };
+    auto setHints = [&](Size minimum, Size maximum) {
+        std::uint32_t hints[18] = {};
+        hints[0] = 16 | 32; // PMinSize | PMaxSize
+        hints[5] = static_cast<std::uint32_t>(minimum.width);
+        hints[6] = static_cast<std::uint32_t>(minimum.height);
+        hints[7] = static_cast<std::uint32_t>(maximum.width);
+        hints[8] = static_cast<std::uint32_t>(maximum.height);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
+    };
+    const Rect moved(100, 120, 500, 350);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> done; // what the probe sees once it is made
+        std::string subrole;
+        bool sizeSettable;
+    };
+    const auto always = [] { return true; };
+    const Change changes[] = {
+        {"moved and resized by the window manager", [&] { probe().moveResize(own, moved); },
+         [&] { return probe().outerFrame(own) == moved; }, "AXStandardWindow", true},
+        {"invisible margins published by the client",
+         [&] {
+             set32("_GTK_FRAME_EXTENTS", XCB_ATOM_CARDINAL, {10, 14, 8, 12});
+         },
+         always, "AXStandardWindow", true},
+        {"the margins withdrawn", [&] { xcb_delete_property(c, own, probe().atom("_GTK_FRAME_EXTENTS")); }, always,
+         "AXStandardWindow", true},
+        {"its size fixed by its hints",
+         [&] {
+             setHints({500, 350}, {500, 350});
+         },
+         always, "AXStandardWindow", false},
+        {"its size free again",
+         [&] {
+             setHints({50, 50}, {4000, 4000});
+         },
+         always, "AXStandardWindow", true},
+        {"maximised by the window manager",
+         [&] { probe().addState(own, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"); },
+         [&] { return probe().hasState(own, "_NET_WM_STATE_MAXIMIZED_VERT") && probe().outerFrame(own) != moved; },
+         "AXStandardWindow", true},
+        {"a utility window now",
+         [&] { set32("_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, {probe().atom("_NET_WM_WINDOW_TYPE_UTILITY")}); }, always,
+         "AXFloatingWindow", true},
+    };
+    const Facts first = command();
+    ASSERT_EQ(first.frame, probe().outerFrame(own));
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        xcb_flush(c);
+        ASSERT_TRUE(probe().waitFor(change.done, kXTimeout));
+        // Whatever the window manager does in answer is done, and the
+        // program has heard of it.
+        ASSERT_TRUE(probe().windowManagerAnswers(kXTimeout));
+        settleProgram();
+        const Facts facts = command();
+        EXPECT_EQ(facts.frame, probe().visibleFrame(own));
+        EXPECT_EQ(facts.subrole, change.subrole);
+        EXPECT_EQ(facts.sizeSettable, change.sizeSettable);
+    }
+    probe().destroy(own);
+}
+
 // The frontmost application is kept between commands: a change to what it
 // is made of (here its one window's type) must reach the next command.
 TEST_P(PlatformOnX, TheFrontmostApplicationFollowsAChangeOfItsWindows) {

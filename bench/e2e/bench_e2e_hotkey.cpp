@@ -8,11 +8,11 @@
 // no such binding: there the baseline is its own move of the window asked
 // for from another connection (_NET_MOVERESIZE_WINDOW).
 //
-// On openbox two more paths show where the program's time goes: the key
-// relayed by a handler that only sends the move request, prepared in
-// advance (what any program between the key and the window manager pays),
-// and that prepared request sent from another connection with no key at
-// all (what openbox takes for the request itself).
+// Two more paths show where the program's time goes: the key relayed by a
+// handler that only sends the move request, prepared in advance (what any
+// program between the key and the window manager pays), and that prepared
+// request sent from another connection with no key at all (what the window
+// manager takes for the request itself; xfwm4's baseline).
 //
 //   bench_e2e_hotkey [rounds]    (default 40 per side and window manager)
 #include "bench/e2e/AgainstOwnMove.h"
@@ -224,8 +224,11 @@ struct KeyBindingResult {
     std::vector<double> program, binding, relay, message;
 };
 
-// openbox: the program's hot key against openbox's MoveResizeTo binding.
-KeyBindingResult againstKeyBinding(int rounds) {
+// The program's hot key against openbox's MoveResizeTo binding (openbox),
+// or against the window manager's own move asked for with no key (xfwm4,
+// which has no such binding: `binding` stays empty).
+KeyBindingResult againstWindowManager(e2e::WindowManagerKind wm, int rounds) {
+    const bool openbox = wm == e2e::WindowManagerKind::openbox;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("halvorin-bench-hotkey-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -235,7 +238,7 @@ KeyBindingResult againstKeyBinding(int rounds) {
 
     KeyBindingResult result;
     {
-        e2e::TestDesktop desktop({e2e::WindowManagerKind::openbox, false, rc.string()});
+        e2e::TestDesktop desktop({wm, false, openbox ? rc.string() : std::string()});
         platform::install(&desktop.platform());
         Prefs::registerDefaults();
         platform::defaults().set(Prefs::key::kAnimate, false);
@@ -316,10 +319,11 @@ KeyBindingResult againstKeyBinding(int rounds) {
             const int n = rounds / kBlocks + (block < rounds % kBlocks ? 1 : 0);
             if (ours) hotKeys.unregisterHotKey(*ours);
             ours.reset();
-            reconfigure(true);
-            for (int i = 0; i < n; ++i) round(result.binding, [&] { chord.type(); });
-
-            reconfigure(false);
+            if (openbox) {
+                reconfigure(true);
+                for (int i = 0; i < n; ++i) round(result.binding, [&] { chord.type(); });
+                reconfigure(false);
+            }
             ours = hotKeys.registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId);
             if (!ours) fail("the hot key is taken");
             for (int i = 0; i < n; ++i) {
@@ -350,29 +354,19 @@ int run(int argc, char** argv) {
         const double program = bench::median(r.program), own = bench::median(r.windowManager);
         std::printf("%-8s %10.2f %14.2f %8.2f   against %s\n", wm, program, own, own > 0 ? program / own : 0, baseline);
     };
-    const KeyBindingResult openbox = againstKeyBinding(rounds);
+    const KeyBindingResult openbox = againstWindowManager(e2e::WindowManagerKind::openbox, rounds);
     line("openbox", {openbox.program, openbox.binding}, "its MoveResizeTo key binding");
-    const double binding = bench::median(openbox.binding);
-    auto part = [binding](const char* what, const std::vector<double>& times) {
-        const double t = bench::median(times);
-        std::printf("%-8s %10.2f %14.2f %8.2f   %s\n", "", t, binding, binding > 0 ? t / binding : 0, what);
+    auto part = [](const std::vector<double>& times, const std::vector<double>& against, const char* what) {
+        const double t = bench::median(times), base = bench::median(against);
+        std::printf("%-8s %10.2f %14.2f %8.2f   %s\n", "", t, base, base > 0 ? t / base : 0, what);
     };
-    part("the key relayed by a handler that only sends the prepared request", openbox.relay);
-    part("the prepared request sent from another connection, no key", openbox.message);
+    part(openbox.relay, openbox.binding, "the key relayed by a handler that only sends the prepared request");
+    part(openbox.message, openbox.binding, "the prepared request sent from another connection, no key");
 
-    const auto xfwm4 = bench::measureAgainstOwnMove(
-        argv[0], e2e::WindowManagerKind::xfwm4, rounds, [](bench::ClockDesktop& setup) {
-            if (!platform::current().hotKeys().registerHotKey(keycode::kG, hk::kControl | hk::kOption, kHotKeyId))
-                fail("the hot key is taken");
-            platform::current().hotKeys().setPressHandler([window = setup.window](std::uint32_t) {
-                resetSharedInstances();
-                WindowList::reset();
-                WindowManager::shared().perform(WindowAction::leftHalf, window);
-            });
-            const Chord chord(setup.desktop.probe().connection());
-            return std::function<void()>([chord] { chord.type(); });
-        });
-    line("xfwm4", xfwm4, "its own move asked for from another connection");
+    const KeyBindingResult xfwm4 = againstWindowManager(e2e::WindowManagerKind::xfwm4, rounds);
+    line("xfwm4", {xfwm4.program, xfwm4.message}, "its own move asked for from another connection, no key");
+    part(xfwm4.relay, xfwm4.message, "the key relayed by a handler that only sends the prepared request");
+
     return 0;
 }
 

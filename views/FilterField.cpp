@@ -79,7 +79,7 @@ void FilterField::paint(QPainter& painter, const QRectF& frame, const QPalette& 
 
     // Everything past the field's right edge is cut off: a query longer than
     // the header leaves room for shows its beginning.
-    painter.setClipRect(frame.adjusted(1, 1, -1, -1));
+    painter.setClipRect(frame.adjusted(1, 1, -1, -1), Qt::IntersectClip);
     const double midY = frame.center().y();
     double x = frame.left() + kInsetX;
     qt::paintGlyph(painter, "magnifyingglass", QRectF(x, midY - kGlyph / 2, kGlyph, kGlyph), colors.secondary());

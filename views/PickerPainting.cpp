@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace halvorin::views {
 
@@ -22,6 +24,47 @@ using namespace pickerMetrics;
 
 namespace {
 const QColor kStarYellow(255, 204, 0);
+
+// Draws a picture that falls on whole device pixels. Smooth scaling would
+// change none of them, but it takes the painter off its fast blend onto
+// span filling, which fans every picture out over a pool of threads.
+void drawAligned(QPainter& painter, QPointF at, const QImage& image) {
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+// A premultiplied pixel `from` mixed with `to`, `weight` of 255 towards it:
+// two channels at a time.
+std::uint32_t mixPixel(std::uint32_t from, std::uint32_t to, std::uint32_t weight) {
+    const std::uint32_t rest = 255 - weight;
+    std::uint32_t even = (from & 0xff00ffU) * rest + (to & 0xff00ffU) * weight;
+    even = ((even + ((even >> 8) & 0xff00ffU) + 0x800080U) >> 8) & 0xff00ffU;
+    std::uint32_t odd = ((from >> 8) & 0xff00ffU) * rest + ((to >> 8) & 0xff00ffU) * weight;
+    odd = (odd + ((odd >> 8) & 0xff00ffU) + 0x800080U) & 0xff00ff00U;
+    return odd | even;
+}
+
+// `into` becomes `to`, with the pixels of `area` mixed from `from` by
+// `share` (0 to 1): the two differ nowhere else. All three premultiplied,
+// of one size.
+void mixPictures(QImage& into, const QImage& from, const QImage& to, QRect area, double share) {
+    const auto weight = static_cast<std::uint32_t>(std::lround(std::clamp(share, 0.0, 1.0) * 255));
+    area &= into.rect();
+    const auto rowBytes = static_cast<std::size_t>(into.width()) * 4;
+    for (int y = 0; y < into.height(); ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(into.scanLine(y));
+        std::memcpy(out, to.constScanLine(y), rowBytes);
+        if (y < area.top() || y > area.bottom()) continue;
+        const auto* a = reinterpret_cast<const std::uint32_t*>(from.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) out[x] = mixPixel(a[x], out[x], weight);
+    }
+}
 } // namespace
 
 void PickerView::paintEvent(QPaintEvent* event) {
@@ -49,7 +92,7 @@ void PickerView::paintEvent(QPaintEvent* event) {
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
-    painter.drawImage(QPointF(0, 0), sheet);
+    drawAligned(painter, QPointF(0, 0), sheet);
 }
 
 const QImage& PickerView::sheetImage(double now) {
@@ -65,20 +108,40 @@ const QImage& PickerView::sheetImage(double now) {
     m_sheetDirty = QRegion();
     if (dirty.isEmpty()) return m_sheetImage;
     QPainter painter(&m_sheetImage);
-    painter.setClipRegion(dirty);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    paintContent(painter, dirty, now);
+    for (const QRect& area : dirty) {
+        painter.save();
+        painter.setClipRect(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        paintArea(painter, area, now);
+        painter.restore();
+    }
     return m_sheetImage;
 }
 
 void PickerView::paintContent(QPainter& painter, const QRegion& region, double now) {
+    if (region.rectCount() == 1) {
+        paintArea(painter, region.boundingRect(), now);
+        return;
+    }
+    // Rectangle by rectangle: under a clip of one rectangle pictures are
+    // blended directly, under a clip of several they go through spans.
+    for (const QRect& area : region) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        paintArea(painter, area, now);
+        painter.restore();
+    }
+}
+
+void PickerView::paintArea(QPainter& painter, const QRect& area, double now) {
+    const QRegion region(area);
     m_paintRegion = region;
-    painter.drawImage(QPointF(0, 0), chrome());
+    drawAligned(painter, QPointF(0, 0), chrome());
     // The field and the section titles cost their strokes and text even
     // where they are clipped away.
     if (region.intersects(m_layout.field.adjusted(-4, -4, 4, 4).toAlignedRect())) {
@@ -172,7 +235,7 @@ void PickerView::paintBody(QPainter& painter, double now) {
     }
 
     painter.save();
-    painter.setClipRect(body);
+    painter.setClipRect(body, Qt::IntersectClip);
     painter.translate(body.left(), body.top() - m_scroll);
     const QRectF shown(0, m_scroll - 24, body.width(), body.height() + 48);
 
@@ -250,7 +313,7 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
         } else {
             m_barePictures.erase(m.item->id);
             const CardPicture& picture = cardPicture(m, frame, selection, preview, device, m_pictures);
-            painter.drawImage(frame.topLeft() + picture.origin, picture.image);
+            drawAligned(painter, frame.topLeft() + picture.origin, picture.image);
         }
     }
     painter.restore();
@@ -271,14 +334,18 @@ void PickerView::paintPreviewFade(QPainter& painter, const CardMotion& m, const 
     if (m_fadeImage.size() != bare.image.size())
         m_fadeImage = QImage(bare.image.size(), QImage::Format_ARGB32_Premultiplied);
     m_fadeImage.setDevicePixelRatio(bare.image.devicePixelRatio());
-    {
-        QPainter mix(&m_fadeImage);
-        mix.setCompositionMode(QPainter::CompositionMode_Source);
-        mix.drawImage(QPointF(0, 0), bare.image);
-        mix.setOpacity(preview);
-        mix.drawImage(QPointF(0, 0), shown.image);
-    }
-    painter.drawImage(frame.topLeft() + bare.origin, m_fadeImage);
+    // Only the preview's area differs between the two, the badge over it included.
+    const double ratio = bare.image.devicePixelRatio();
+    const QRectF area = QRectF(frame.left() + kCardInset, frame.top() + kCardInset, frame.width() - 2 * kCardInset,
+                               kPreviewHeight)
+                            .translated(-(frame.topLeft() + bare.origin));
+    // A selected card grows about its centre by up to 3 %.
+    const int grown = static_cast<int>(
+        std::ceil((0.015 * std::max(selection, 0.0) * std::max(frame.width(), frame.height()) + 2) * ratio));
+    const QRect pixels =
+        QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect().adjusted(-grown, -grown, grown, grown);
+    mixPictures(m_fadeImage, bare.image, shown.image, pixels, preview);
+    drawAligned(painter, frame.topLeft() + bare.origin, m_fadeImage);
 }
 
 const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, const QRectF& frame, double selection,

@@ -114,6 +114,8 @@ private:
     // What the sheet shows at full size, painted where `region` asks; the
     // painter holds the sheet's own coordinates.
     void paintContent(QPainter& painter, const QRegion& region, double now);
+    // The same for one rectangle of it, under a clip to that rectangle.
+    void paintArea(QPainter& painter, const QRect& area, double now);
     // The sheet at full size as an image, brought up to date where it
     // changed: while the sheet grows or fades each frame draws it whole
     // under the transform instead of painting every card again.

@@ -413,6 +413,27 @@ TEST_F(PickerViewTest, OnlyWhatMovesIsPaintedAgainAndNothingOnceAllRests) {
     EXPECT_FALSE(view->isAnimating());
 }
 
+TEST_F(PickerViewTest, WhileTheSheetGrowsEachFrameLooksAsIfPaintedAfresh) {
+    // Frames of the growing sheet come from an image of it brought up to
+    // date where cards rose; a palette change paints that image anew.
+    auto model = makeModel({6, 0, {}, false});
+    model->previewsEnabled = true;
+    auto view = makeView(model, false);
+    model->setAppeared(true);
+    for (int frame = 0; frame < 6; ++frame) {
+        advance(1.0 / 60);
+        render(*view);
+        if (frame == 2) model->setThumbnail(1, screenshot());
+    }
+    ASSERT_TRUE(view->isAnimating());
+    const QImage kept = render(*view);
+    QEvent changed(QEvent::PaletteChange);
+    QCoreApplication::sendEvent(view.get(), &changed);
+    const QImage afresh = render(*view);
+    keep(kept, "picker_growing.png");
+    EXPECT_EQ(kept, afresh);
+}
+
 TEST_F(PickerViewTest, APreviewPaintsItsOwnCardAndIdleWithTheCaretHiddenNothingIsPainted) {
     auto model = makeModel({6, 0, {}, false});
     model->previewsEnabled = true;

@@ -2,6 +2,7 @@
 #include "views/DividerHandleView.h"
 
 #include "platform/qt/Glyphs.h"
+#include "views/AccessibleFactory.h"
 #include "views/QtOverlayViews.h"
 
 #include <QAccessible>
@@ -79,19 +80,6 @@ private:
     DividerHandleWidget* handleWidget() const { return static_cast<DividerHandleWidget*>(widget()); }
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object) {
-    if (auto* handle = dynamic_cast<DividerHandleWidget*>(object)) return new HandleElement(handle);
-    return nullptr;
-}
-
-void installAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
-
 constexpr int kMotionFrameMs = 16;
 
 } // namespace
@@ -110,7 +98,7 @@ QRegion dividerHandleHitShape(QSize size, bool vertical) {
 }
 
 DividerHandleWidget::DividerHandleWidget(std::shared_ptr<HandleView> handle) : m_handle(std::move(handle)) {
-    installAccessibility();
+    installAccessibleFactory<DividerHandleWidget, HandleElement>();
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     setMouseTracking(true);

@@ -3,6 +3,7 @@
 #include "views/PickerAccessibility.h"
 
 #include "picker/PickerPresentation.h"
+#include "views/AccessibleFactory.h"
 #include "views/PickerView.h"
 
 #include <QAccessibleWidget>
@@ -117,19 +118,8 @@ private:
     mutable std::map<int, QAccessible::Id> m_children;
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<PickerView*>(object)) return new PickerSheet(view);
-    return nullptr;
-}
-
 } // namespace
 
-void installPickerAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
+void installPickerAccessibility() { installAccessibleFactory<PickerView, PickerSheet>(); }
 
 } // namespace halvorin::views

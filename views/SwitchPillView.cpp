@@ -1,6 +1,7 @@
 // The switch pill's painting, its click and its accessibility.
 #include "views/SwitchPillView.h"
 
+#include "views/AccessibleFactory.h"
 #include "views/QtOverlayViews.h"
 
 #include <QAccessible>
@@ -79,19 +80,6 @@ private:
     SwitchPillWidget* pill() const { return static_cast<SwitchPillWidget*>(widget()); }
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object) {
-    if (auto* pill = dynamic_cast<SwitchPillWidget*>(object)) return new PillElement(pill);
-    return nullptr;
-}
-
-void installAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
-}
-
 } // namespace
 
 QRegion switchPillShape(QSize size) {
@@ -103,7 +91,7 @@ QRegion switchPillShape(QSize size) {
 
 SwitchPillWidget::SwitchPillWidget(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press)
     : m_look(std::move(look)), m_press(std::move(press)) {
-    installAccessibility();
+    installAccessibleFactory<SwitchPillWidget, PillElement>();
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(qs(m_look->accessibilityLabel));

@@ -5,6 +5,7 @@
 #include "platform/x11/Connection.h"
 
 #include <utility>
+#include <vector>
 
 namespace halvorin::x11 {
 
@@ -64,5 +65,21 @@ private:
     bool m_pending = false;
     bool m_gone = false;
 };
+
+// Grabs asked together with their checked requests: every request is sent
+// first, then every answer read, so the lot costs one round trip. True when
+// the server granted them all. A combination another client grabbed first
+// (BadAccess) is a refusal the caller expects; any other error is reported.
+inline bool grantedAll(const Connection& conn, const std::vector<xcb_void_cookie_t>& cookies) {
+    bool granted = true;
+    for (xcb_void_cookie_t cookie : cookies) {
+        Owned<xcb_generic_error_t> error(xcb_request_check(conn.get(), cookie));
+        if (!error) continue;
+        granted = false;
+        if (error->error_code != XCB_ACCESS) conn.reportError(*error);
+    }
+    conn.noteReplyRead();
+    return granted;
+}
 
 } // namespace halvorin::x11

@@ -2,6 +2,7 @@
 #include "platform/x11/X11HotKeys.h"
 
 #include "core/KeyCodes.h"
+#include "platform/x11/Request.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,22 +54,12 @@ X11HotKeys::Variants X11HotKeys::variantsOf(const Grab& g) const {
 }
 
 bool X11HotKeys::take(const Variants& variants) {
-    // Every request first, then every answer: one round trip.
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(variants.size());
     for (const auto& [keycode, mask] : variants)
         cookies.push_back(xcb_grab_key_checked(m_conn.get(), 0, m_conn.root(), mask, keycode, XCB_GRAB_MODE_ASYNC,
                                                XCB_GRAB_MODE_ASYNC));
-    bool refused = false;
-    for (xcb_void_cookie_t cookie : cookies) {
-        Owned<xcb_generic_error_t> error(xcb_request_check(m_conn.get(), cookie));
-        if (!error) continue;
-        refused = true;
-        // BadAccess: another client grabbed the combination first. Anything
-        // else is a mistake of ours.
-        if (error->error_code != XCB_ACCESS) m_conn.reportError(*error);
-    }
-    m_conn.noteReplyRead();
+    const bool refused = !grantedAll(m_conn, cookies);
     if (refused) {
         // Ungrabbing a variant someone else holds leaves their grab alone:
         // a client releases only its own (X Protocol, UngrabKey).

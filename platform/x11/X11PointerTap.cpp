@@ -65,15 +65,7 @@ bool X11PointerTap::grab(Tap& tap) {
             cookies.push_back(xcb_grab_button_checked(m_conn.get(), 0, m_conn.root(), events, XCB_GRAB_MODE_SYNC,
                                                       XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, button,
                                                       mask));
-    bool refused = false;
-    for (xcb_void_cookie_t cookie : cookies) {
-        Owned<xcb_generic_error_t> error(xcb_request_check(m_conn.get(), cookie));
-        if (!error) continue;
-        refused = true;
-        // BadAccess: another client grabbed the combination first.
-        if (error->error_code != XCB_ACCESS) m_conn.reportError(*error);
-    }
-    m_conn.noteReplyRead();
+    const bool refused = !grantedAll(m_conn, cookies);
     m_grabbed = masks;
     if (refused) {
         // Releasing what someone else holds leaves their grab alone.

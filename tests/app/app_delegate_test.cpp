@@ -23,6 +23,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         SettingsWindows::install(std::make_shared<test::TracedWelcomeWindows>());
+        test::shellTrace().clear();
         addStandardScreen();
         // The drag snapper, linked resize and the side switchers are real:
         // the trace shows when they take and give back their monitors (each
@@ -35,7 +36,7 @@ protected:
                                : mask == SwitchButton::kEventMask     ? "SwitchButton"
                                : mask == DividerHandle::kEventMask    ? "DividerHandle"
                                                                       : nullptr;
-            if (name) standInTrace().push_back(std::string(name) + (added ? ".monitorTaken" : ".monitorReleased"));
+            if (name) test::shellTrace().push_back(std::string(name) + (added ? ".monitorTaken" : ".monitorReleased"));
         };
     }
     void TearDown() override {
@@ -51,12 +52,12 @@ protected:
     std::shared_ptr<AppDelegate> launchAndSettle() {
         auto delegate = launch();
         advance(0.5);
-        standInTrace().clear();
+        test::shellTrace().clear();
         return delegate;
     }
     static Trace take() {
-        Trace t = standInTrace();
-        standInTrace().clear();
+        Trace t = test::shellTrace();
+        test::shellTrace().clear();
         return t;
     }
     static const Trace& monitoringPass() {
@@ -91,7 +92,7 @@ protected:
 TEST_F(AppDelegateTest, FirstLaunchShowsTheWelcomeWindowWhateverTheTrust) {
     for (bool trusted : {true, false}) {
         desktop.accessibility().setTrusted(trusted);
-        standInTrace().clear();
+        test::shellTrace().clear();
         auto delegate = launch();
         Trace expected;
         if (trusted) expected = monitoringPass();

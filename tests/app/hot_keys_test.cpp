@@ -36,7 +36,6 @@ protected:
     std::shared_ptr<AppDelegate> launch() {
         auto delegate = std::make_shared<AppDelegate>();
         delegate->applicationDidFinishLaunching();
-        standInTrace().clear();
         return delegate;
     }
     sim::SimHotKeys& keys() { return desktop.hotKeys(); }
@@ -242,11 +241,10 @@ TEST_F(HotKeysTest, WithoutTrustUndoStillWorksAndActionsOnlyPrompt) {
     ASSERT_TRUE(keys().press(124, kCtrlOpt));
     ASSERT_EQ(window->frame, Rect(720, 25, 720, 875));
     desktop.accessibility().setTrusted(false);
-    standInTrace().clear();
     const int prompts = desktop.accessibility().promptCount();
     ASSERT_TRUE(keys().press(123, kCtrlOpt));
     EXPECT_EQ(desktop.accessibility().promptCount(), prompts + 1);
-    EXPECT_TRUE(standInTrace().empty()) << "not even the picker is touched";
+    EXPECT_FALSE(test::openPicker()) << "not even the picker is touched";
     EXPECT_EQ(window->frame, Rect(720, 25, 720, 875));
     ASSERT_TRUE(keys().press(6, kCtrlOpt));
     EXPECT_EQ(desktop.accessibility().promptCount(), prompts + 1) << "undo asks for nothing";

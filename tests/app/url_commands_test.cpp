@@ -22,6 +22,7 @@ protected:
     void SetUp() override {
         CommandFixture::SetUp();
         SettingsWindows::install(std::make_shared<test::TracedWelcomeWindows>());
+        test::shellTrace().clear();
         set("pickerAfterKeyboard", true);
         fresh();
     }
@@ -36,7 +37,7 @@ protected:
         window->frame = kSaved;
         LayoutStore::shared().saveCurrent("Coding");
         window->frame = Rect(100, 100, 500, 400);
-        standInTrace().clear();
+        test::shellTrace().clear();
     }
     static std::vector<std::string> layoutNames() {
         std::vector<std::string> out;
@@ -51,15 +52,15 @@ protected:
     // The settings window brought forward, what the stand-ins were asked, then what changed among the layouts
     // ("saved <name>", "deleted <name>", "restored" when the window is back
     // at kSaved, where "Coding" has it), then the picker left open, if any.
-    Trace open(std::vector<std::string> urls) {
-        standInTrace().clear();
+    Trace open(const std::vector<std::string>& urls) {
+        test::shellTrace().clear();
         const auto before = LayoutStore::shared().layouts();
         const int shownBefore = settingsShown();
         delegate->openUrls(urls);
         Trace t;
         for (int i = shownBefore; i < settingsShown(); ++i) t.push_back("settings shown");
-        t.insert(t.end(), standInTrace().begin(), standInTrace().end());
-        standInTrace().clear();
+        t.insert(t.end(), test::shellTrace().begin(), test::shellTrace().end());
+        test::shellTrace().clear();
         const auto& after = LayoutStore::shared().layouts();
         auto has = [](const std::vector<SavedLayout>& list, const SavedLayout& l) {
             return std::any_of(list.begin(), list.end(), [&](const SavedLayout& x) { return x.id == l.id; });

@@ -4,7 +4,6 @@
 
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
-#include "engine/StandInTrace.h"
 #include "engine/WindowList.h"
 #include "support/SimDesktopFixture.h"
 
@@ -16,7 +15,6 @@ protected:
         SimDesktopFixture::SetUp();
         resetSharedInstances();
         WindowList::reset();
-        standInTrace().clear();
         Prefs::registerDefaults();
     }
     void TearDown() override {

@@ -1,6 +1,6 @@
 // What a process on the benchmark's desktop costs, read from /proc: its CPU
-// time and its threads' context switches; and the window manager found
-// among the benchmark's own children.
+// time, its threads' context switches and its private memory; and the
+// window manager or server found among the benchmark's own children.
 #pragma once
 
 #include <dirent.h>
@@ -35,6 +35,24 @@ inline std::optional<double> cpuSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// The time every thread of `pid` has run, in seconds, to the nanosecond
+// (the scheduler's own count, where cpuSeconds has clock ticks of 10 ms):
+// for short stretches of little work.
+inline double runSeconds(pid_t pid) {
+    long long nanoseconds = 0;
+    const std::string base = "/proc/" + std::to_string(pid);
+    DIR* tasks = ::opendir((base + "/task").c_str());
+    if (!tasks) return 0;
+    while (dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream schedstat(base + "/task/" + entry->d_name + "/schedstat");
+        long long running = 0;
+        if (schedstat >> running) nanoseconds += running;
+    }
+    ::closedir(tasks);
+    return double(nanoseconds) / 1e9;
+}
+
 // The voluntary and involuntary context switches of every thread of `pid`.
 inline long long contextSwitches(pid_t pid) {
     long long switches = 0;
@@ -52,6 +70,17 @@ inline long long contextSwitches(pid_t pid) {
     }
     ::closedir(tasks);
     return switches;
+}
+
+// The anonymous resident memory of `pid` in bytes (RssAnon: its heap and
+// private mappings, without files and shared memory, so that the shared
+// segments of MIT-SHM reads do not count); nullopt when it is gone.
+inline std::optional<long long> anonymousResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return 1024 * std::atoll(line.substr(line.find(':') + 1).c_str());
+    return std::nullopt;
 }
 
 // A child process of this one named `name` (the command as /proc shows

@@ -8,11 +8,20 @@
 // its own: the press to the menu's or panel's MapNotify (an
 // override-redirect window), and to its first paint on the screen (the
 // first change of the pixels under it). The round then leaves the window
-// open 1.5 s (the fades and any repaints run out), types Escape and waits
-// 0.5 s after it is gone; the CPU time of the process in those seconds,
-// less that of a quiet stretch as long, is its cost per opening.
+// open 1.5 s from that paint (the fades and any repaints run out), types
+// Escape and waits 0.5 s after it is gone; the CPU time of the process in
+// those seconds, less that of a quiet stretch as long, is its cost per
+// opening.
 //
-//   bench_e2e_picker_hotkey [rounds]    (default 20 per side)
+// With `previews`, the 29 are magenta xterms of about the same size, all in
+// the screen's left half (the picker fills the right half, where nothing is
+// magenta before it opens), and a picker round also watches for the cards'
+// live previews: every 20th row of the panel is read until one holds a run
+// of 24 pixels tinted magenta (a preview has begun to fade in over its
+// card), and then until one holds a run of pure magenta (a preview fully
+// faded in).
+//
+//   bench_e2e_picker_hotkey [rounds] [previews]    (default 20 per side)
 #include "bench/e2e/BenchTiming.h"
 #include "bench/e2e/ProcessUsage.h"
 #include "e2e/support/RealProgram.h"
@@ -194,6 +203,67 @@ public:
         fail("no paint within the time");
     }
 
+    // Whether some row of `m`, every kPreviewRowStep pixels, holds a run of
+    // magenta: tinted (a preview fading in), or pure with `pure`.
+    static constexpr int kPreviewRowStep = 20;
+    static constexpr int kPreviewRun = 24;
+    static bool magentaRun(const std::uint8_t* row, int width, bool pure) {
+        int run = 0;
+        for (int x = 0; x < width; ++x) {
+            // Z-pixmap words of depth 24, least significant byte first: B, G, R.
+            const int b = row[4 * x], g = row[4 * x + 1], r = row[4 * x + 2];
+            const bool hit = pure ? r == 255 && g == 0 && b == 255
+                                  : r >= g + 48 && b >= g + 48 && std::abs(r - b) <= 48;
+            run = hit ? run + 1 : 0;
+            if (run >= kPreviewRun) return true;
+        }
+        return false;
+    }
+    bool magentaIn(const Mapped& m, const std::vector<std::uint8_t>& screen, bool pure) const {
+        for (int row = m.y + 2; row < m.y + m.height; row += kPreviewRowStep) {
+            const std::size_t offset = (static_cast<std::size_t>(row) * m_screenWidth + m.x) * 4;
+            if (offset + static_cast<std::size_t>(m.width) * 4 <= screen.size() &&
+                magentaRun(screen.data() + offset, m.width, pure))
+                return true;
+        }
+        return false;
+    }
+    // The first time the panel's rows show a magenta run (tinted, then pure).
+    struct Preview {
+        Clock::time_point shows, fadedIn;
+    };
+    Preview waitForPreview(const Mapped& m, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        std::optional<Clock::time_point> shows;
+        while (Clock::now() < deadline) {
+            // All the rows asked for at once: one round trip a look.
+            std::vector<xcb_get_image_cookie_t> cookies;
+            for (int row = m.y + 2; row < m.y + m.height; row += kPreviewRowStep)
+                cookies.push_back(xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(m.x),
+                                                static_cast<std::int16_t>(row), static_cast<std::uint16_t>(m.width), 1,
+                                                ~0u));
+            bool tinted = false, pure = false;
+            std::optional<Clock::time_point> at;
+            for (xcb_get_image_cookie_t cookie : cookies) {
+                auto* image = xcb_get_image_reply(m_c, cookie, nullptr);
+                if (!image) continue;
+                if (!at) at = Clock::now();
+                const auto* data = xcb_get_image_data(image);
+                if (xcb_get_image_data_length(image) >= m.width * 4) {
+                    tinted = tinted || magentaRun(data, m.width, false);
+                    pure = pure || magentaRun(data, m.width, true);
+                }
+                std::free(image);
+            }
+            if ((tinted || pure) && !shows) shows = at;
+            if (pure) return {*shows, *at};
+            // A look costs the server about 40 rows: not so often that it
+            // starves the program being measured.
+            std::this_thread::sleep_for(1ms);
+        }
+        fail(shows ? "no preview faded in within the time" : "no live preview within the time");
+    }
+
 private:
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
@@ -203,10 +273,13 @@ private:
 
 struct Side {
     std::vector<double> map, paint, cpu;
+    // With previews: the first preview showing, and one fully faded in.
+    std::vector<double> previewShows, previewFadedIn;
 };
 
-// One opening: the chord, the map, the first paint, 1.5 s open, Escape, 0.5 s.
-void round(Watcher& watcher, bool picker, pid_t owner, Side& into) {
+// One opening: the chord, the map, the first paint (and with `previews` the
+// first live preview), 1.5 s open from the first paint, Escape, 0.5 s.
+void round(Watcher& watcher, bool picker, pid_t owner, Side& into, bool previews = false) {
     const auto before = watcher.screen(1600, 1000);
     watcher.drain();
     const double cpu0 = cpuSeconds(owner);
@@ -214,8 +287,15 @@ void round(Watcher& watcher, bool picker, pid_t owner, Side& into) {
     if (picker) watcher.picker();
     else watcher.windowMenu();
     const auto mapped = watcher.waitForMap(5s);
+    if (previews && watcher.magentaIn(mapped, before, false))
+        fail("magenta on the screen under the panel before it opened");
     const auto painted = watcher.waitForPaint(mapped, before, 5s);
-    std::this_thread::sleep_for(1500ms);
+    if (previews) {
+        const auto preview = watcher.waitForPreview(mapped, 5s);
+        into.previewShows.push_back(milliseconds(t0, preview.shows));
+        into.previewFadedIn.push_back(milliseconds(t0, preview.fadedIn));
+    }
+    std::this_thread::sleep_until(painted + 1500ms);
     watcher.escape();
     watcher.waitForUnmap(mapped.window, 5s);
     std::this_thread::sleep_for(500ms);
@@ -234,11 +314,20 @@ double mean(const std::vector<double>& v) {
 
 int run(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
+    const bool previews = argc > 2 && std::string(argv[2]) == "previews";
     test::qtApp();
     int status = 0;
     {
         e2e::TestDesktop desktop({e2e::WindowManagerKind::xfwm4, false});
         for (int i = 0; i < kWindows - 1; ++i) {
+            if (previews) {
+                // 156x117 pixels of magenta, five columns by six rows, all left of the middle.
+                const std::string geometry = "26x9+" + std::to_string(10 + (i % 5) * 150) + "+" +
+                                             std::to_string(30 + (i / 5) * 150);
+                desktop.launch(
+                    {"xterm", "-bg", "magenta", "-fg", "magenta", "-cr", "magenta", "-b", "0", "-geometry", geometry});
+                continue;
+            }
             const std::string geometry = "160x120+" + std::to_string(40 + (i % 6) * 250) + "+" +
                                          std::to_string(40 + (i / 6) * 180);
             desktop.launch({"xclock", "-geometry", geometry});
@@ -257,8 +346,8 @@ int run(int argc, char** argv) {
         e2e::RealProgram halvorin(desktop, "{\"welcomed\": true, \"macTilingAsked\": true}\n");
         if (xfwm4 <= 0 || !halvorin.start())
             fail("no xfwm4 process or halvorin did not start\n" + desktop.diagnostics());
-        std::printf("xfwm4 on %s with %d windows, halvorin pid %d, %d rounds each\n", desktop.display().c_str(),
-                    kWindows, halvorin.pid(), rounds);
+        std::printf("xfwm4 on %s with %d windows%s, halvorin pid %d, %d rounds each\n", desktop.display().c_str(),
+                    kWindows, previews ? " (29 magenta xterms)" : "", halvorin.pid(), rounds);
         std::fflush(stdout);
 
         Watcher watcher(desktop.display());
@@ -266,7 +355,7 @@ int run(int argc, char** argv) {
         // One opening each first: fonts, icons and first mappings, not counted.
         Side warm;
         try {
-            round(watcher, true, halvorin.pid(), warm);
+            round(watcher, true, halvorin.pid(), warm, previews);
         } catch (const std::exception& e) {
             fail(std::string("the picker: ") + e.what() + "\n" + halvorin.log());
         }
@@ -281,7 +370,7 @@ int run(int argc, char** argv) {
         Side program, menu;
         std::vector<double> quietProgram, quietWindowManager;
         for (int i = 0; i < rounds; ++i) {
-            round(watcher, true, halvorin.pid(), program);
+            round(watcher, true, halvorin.pid(), program, previews);
             round(watcher, false, xfwm4, menu);
             // A quiet stretch as long as a round, for what both use idle.
             const double p0 = cpuSeconds(halvorin.pid()), o0 = cpuSeconds(xfwm4);
@@ -301,6 +390,18 @@ int run(int argc, char** argv) {
         };
         line("hot key -> mapped (ms)", median(program.map), median(menu.map));
         line("hot key -> first paint (ms)", median(program.paint), median(menu.paint));
+        if (previews) {
+            line("hot key -> a preview (ms)", median(program.previewShows), median(menu.paint));
+            line("hot key -> faded in (ms)", median(program.previewFadedIn), median(menu.paint));
+            std::printf("(previews against the menu's first paint; the first preview shows %.2f ms after the "
+                        "panel's first paint, median)\n",
+                        [&] {
+                            std::vector<double> after;
+                            for (std::size_t i = 0; i < program.paint.size(); ++i)
+                                after.push_back(program.previewShows[i] - program.paint[i]);
+                            return median(after);
+                        }());
+        }
         std::printf("%-26s %12.1f %12.1f %8s   (mean, less %.1f and %.1f ms idle)\n", "CPU per opening (ms)",
                     programCpu, menuCpu, "", mean(quietProgram), mean(quietWindowManager));
         std::printf("first paint, slowest of %d: %.2f ms\n", rounds,

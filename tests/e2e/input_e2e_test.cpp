@@ -377,6 +377,7 @@ TEST_P(InputOnX, MotionIsHeardOnlyWhileAMonitorNeedsIt) {
     std::vector<InputEvent> hover;
     auto hovering = input().addHoverMonitor(0.06, [&](const InputEvent& e) { hover.push_back(e); });
     EXPECT_TRUE(x.hearsMotion());
+    desktop->platform().sync(); // motion made before the server has our selection is not heard
     for (int i = 1; i <= 30; ++i) fake->moveTo(200 + 5 * i, 300);
     EXPECT_TRUE(test::waitUntil([&] { return !hover.empty() && hover.back().location == appKit(350, 300); }, kWaitMs))
         << hover.size() << " reports";

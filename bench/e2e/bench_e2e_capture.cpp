@@ -174,9 +174,12 @@ double anonymousMegabytes(pid_t pid) {
 
 struct Timings {
     std::vector<double> window, windowScaled, windowPlain, windowShared, backdrop, backdropPlain, backdropShared;
+    // The check every capture begins with: our redirection brought up to
+    // date, timed on the worker.
+    std::vector<double> reconcile;
 };
 
-Timings timeCaptures(platform::WindowCapture& capture, RootReader& root, xcb_window_t window, xcb_window_t leftOut,
+Timings timeCaptures(x11::X11WindowCapture& capture, RootReader& root, xcb_window_t window, xcb_window_t leftOut,
                      int rounds) {
     // The first of each sets up what later ones reuse (the shared segment
     // grown to size): not counted.
@@ -189,6 +192,12 @@ Timings timeCaptures(platform::WindowCapture& capture, RootReader& root, xcb_win
         auto [backdrop, backdropMs] = answered([&](auto done) { capture.captureArea(kBackdrop, {leftOut}, done); });
         const double backdropPlain = root.plain(backdrop->width, backdrop->height);
         const double backdropShared = root.shared(backdrop->width, backdrop->height);
+        double reconcile = 0;
+        capture.runOnWorker([&](x11::CaptureSession& session) {
+            const auto t0 = Clock::now();
+            session.reconcile();
+            reconcile = bench::millisecondsSince(t0);
+        });
         if (scaled->width != kPreviewPixels || backdrop->width != int(kBackdrop.width()) ||
             backdrop->height != int(kBackdrop.height()))
             fail("a picture of the wrong size");
@@ -203,6 +212,7 @@ Timings timeCaptures(platform::WindowCapture& capture, RootReader& root, xcb_win
         t.backdrop.push_back(backdropMs);
         t.backdropPlain.push_back(backdropPlain);
         t.backdropShared.push_back(backdropShared);
+        t.reconcile.push_back(reconcile);
     }
     return t;
 }
@@ -223,6 +233,7 @@ void printTimings(const char* phase, const Timings& t, int width, int height) {
     line("backdrop " + std::to_string(int(kBackdrop.width())) + "x" + std::to_string(int(kBackdrop.height())) +
              " without the front xterm",
          t.backdrop, t.backdropPlain, t.backdropShared);
+    std::printf("%-52s %9.2f\n", "(each begins with the redirection check)", median(t.reconcile));
 }
 
 std::size_t redirectedCount(x11::X11WindowCapture& capture) {

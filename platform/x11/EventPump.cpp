@@ -97,9 +97,11 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         // The raw events share one layout up to the button number.
         const auto& r = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(raw);
         switch (e.event_type) {
-        case XCB_INPUT_RAW_BUTTON_PRESS: return RawPointerEvent{RawPointerEvent::Kind::press, r.detail, r.time};
-        case XCB_INPUT_RAW_BUTTON_RELEASE: return RawPointerEvent{RawPointerEvent::Kind::release, r.detail, r.time};
-        case XCB_INPUT_RAW_MOTION: return RawPointerEvent{RawPointerEvent::Kind::motion, 0, r.time};
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+            return RawPointerEvent{RawPointerEvent::Kind::press, r.detail, r.time, r.full_sequence};
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            return RawPointerEvent{RawPointerEvent::Kind::release, r.detail, r.time, r.full_sequence};
+        case XCB_INPUT_RAW_MOTION: return RawPointerEvent{RawPointerEvent::Kind::motion, 0, r.time, r.full_sequence};
         case XCB_INPUT_RAW_KEY_PRESS: return RawKeyEvent{static_cast<std::uint8_t>(r.detail), r.time};
         default: return std::nullopt;
         }

@@ -74,6 +74,9 @@ struct RawPointerEvent {
     Kind kind = Kind::motion;
     std::uint32_t button = 0;
     std::uint32_t time = 0;
+    // The last of our requests the server had handled when the event
+    // happened: replies to requests up to it tell of the desktop before it.
+    std::uint32_t sequence = 0;
 };
 // XInput2: a key went down, whoever holds the keyboard (XI 2.1).
 struct RawKeyEvent {

@@ -4,6 +4,7 @@
 
 #include "platform/x11/Connection.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     Owned<R> replyQuietly() { return take(false); }
     // Whether the last reply() failed because the window is gone.
     bool gone() const { return m_gone; }
+    // The request's number on its connection, as events count them.
+    std::uint32_t sequence() const { return m_cookie.sequence; }
 
 private:
     Owned<R> take(bool report) {

@@ -28,6 +28,12 @@ std::optional<bool> fixedFrom(HintsRequest& request) {
            hints.min_width == hints.max_width && hints.min_height == hints.max_height;
 }
 
+// Whether the server had handled request `request` when it sent an event
+// that counts `handled` requests (both wrap around together).
+bool handledBy(std::uint32_t request, std::uint32_t handled) {
+    return static_cast<std::int32_t>(handled - request) >= 0;
+}
+
 } // namespace
 
 void WindowFacts::release() {
@@ -194,7 +200,30 @@ std::optional<ClientFrame> WindowFacts::frameOf(Known& known) {
     return frame;
 }
 
+std::shared_ptr<const WindowFacts::Frames> WindowFacts::framesNow(std::uint32_t sequence) {
+    auto frames = std::make_shared<Frames>();
+    for (auto& [window, known] : m_known) {
+        // A reply to a request the server handled before the event tells of
+        // the desktop then, and is already here; a later one may not.
+        if (known.placementAsked && handledBy(known.placementAsked->tree.sequence(), sequence) && !takePlacement(known))
+            continue;
+        if (known.marginsAsked && handledBy(known.marginsAsked->shadow.sequence(), sequence) && !takeMargins(known))
+            continue;
+        if (!known.placement || !known.margins || known.placementAsked || known.marginsAsked) continue;
+        const Placement& p = *known.placement;
+        const Margins& m = *known.margins;
+        // Decorations measured from a frame deeper than the root's child
+        // would take a request, which could only tell of now.
+        if (p.parent != m_conn.root() && (!m.decorations || !m_topLevels.count(p.parent))) continue;
+        const RootRect client{p.parentX + p.x + p.border, p.parentY + p.y + p.border, p.width, p.height};
+        frames->emplace(window, composeFrame(client, p.border, m.decorations, m.shadow));
+    }
+    return frames;
+}
+
 std::optional<ClientFrame> WindowFacts::frame(xcb_window_t window) {
+    if (m_framesThen)
+        if (auto it = m_framesThen->find(window); it != m_framesThen->end()) return it->second;
     if (m_depth > 0) return keep(window).frame;
     return readFrame(m_conn, m_atoms, window);
 }
@@ -225,6 +254,7 @@ WindowFacts::FrameAndKind WindowFacts::frameAndKind(xcb_window_t window) {
 
 void WindowFacts::forgetAll() {
     m_kept.clear();
+    m_framesThen.reset();
     // Our own request may change a place at once (a window no window
     // manager intercepts) while its announcement is still on its way: the
     // places are read again by the next command, behind it. What window

@@ -17,7 +17,9 @@
 #include "platform/x11/Frames.h"
 #include "platform/x11/Request.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -44,6 +46,19 @@ public:
         std::optional<WindowKind> kind;
     };
     FrameAndKind frameAndKind(xcb_window_t window);
+
+    // The frames of the watched windows as they stood when an event
+    // happened, while that event is being dispatched: what the events
+    // before it announced, and the replies to what was asked before it
+    // (`sequence`: the last of our requests the server had handled then).
+    // A window whose frame was not known then is left out.
+    using Frames = std::map<xcb_window_t, ClientFrame>;
+    std::shared_ptr<const Frames> framesNow(std::uint32_t sequence);
+    // While set, a frame read of a window in `frames` answers from it: the
+    // handlers of a press read the frames the press found, though the
+    // window manager may have moved them since. Null ends it, and so does
+    // a request that may change windows.
+    void readFramesFrom(std::shared_ptr<const Frames> frames) { m_framesThen = std::move(frames); }
 
     // A request that may change windows went out: nothing read is sure any
     // more. Where windows are kept, their places are asked again, after it.
@@ -139,6 +154,7 @@ private:
     std::map<xcb_window_t, Kept> m_kept;
     std::map<xcb_window_t, Known> m_known;
     std::set<xcb_window_t> m_topLevels;
+    std::shared_ptr<const Frames> m_framesThen;
 };
 
 } // namespace halvorin::x11

@@ -47,9 +47,9 @@ const std::uint32_t kOwnPid = static_cast<std::uint32_t>(::getpid());
 
 } // namespace
 
-X11Input::X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
+X11Input::X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard, WindowFacts& facts,
                    platform::MainQueue& queue, InputExtensions extensions)
-    : m_conn(conn), m_atoms(atoms), m_monitors(monitors), m_keyboard(keyboard), m_queue(queue),
+    : m_conn(conn), m_atoms(atoms), m_monitors(monitors), m_keyboard(keyboard), m_facts(facts), m_queue(queue),
       m_extensions(extensions), m_hover(queue, {[this](bool) { updateSelection(false); },
                                                 [this]() -> std::optional<Point> {
                                                     auto pointer = queryPointer();
@@ -241,8 +241,12 @@ void X11Input::hearHover() {
     });
 }
 
-void X11Input::deliverPointerEvent(EventType type, double timestamp) {
+void X11Input::deliverPointerEvent(EventType type, double timestamp, std::optional<std::uint32_t> sequence) {
     if (!(wanted() & maskOf(type)) || tapHoldsGesture()) return;
+    // Taken now, in the order of the server's events: the frames before
+    // any move the press sets off.
+    std::shared_ptr<const WindowFacts::Frames> frames;
+    if (sequence) frames = m_facts.framesNow(*sequence);
     const bool motion = type == EventType::mouseMoved || type == EventType::leftMouseDragged ||
                         type == EventType::rightMouseDragged;
     // Motion comes faster than it is worth reading the pointer for: while
@@ -252,7 +256,7 @@ void X11Input::deliverPointerEvent(EventType type, double timestamp) {
         m_motionQueued = true;
     }
     std::weak_ptr<X11Input*> weak = m_self;
-    m_queue.post([weak, type, motion, timestamp] {
+    m_queue.post([weak, type, motion, timestamp, frames = std::move(frames)] {
         auto self = weak.lock();
         if (!self) return;
         X11Input& in = **self;
@@ -267,7 +271,9 @@ void X11Input::deliverPointerEvent(EventType type, double timestamp) {
         event.timestamp = motion ? in.m_queue.now() : timestamp;
         event.location = pointer->location;
         event.modifierFlags = in.flagsFor(pointer->mask);
+        in.m_facts.readFramesFrom(frames);
         in.deliver(event, pointer->overOwnWindow);
+        in.m_facts.readFramesFrom(nullptr);
     });
 }
 
@@ -321,7 +327,8 @@ void X11Input::onRawPointer(const RawPointerEvent& raw) {
         }
         m_buttons |= 1u << raw.button;
         updateSelection(false);
-        deliverPointerEvent(raw.button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown, at);
+        deliverPointerEvent(raw.button == kLeftButton ? EventType::leftMouseDown : EventType::rightMouseDown, at,
+                            raw.sequence);
         return;
     case Kind::release:
         if (!tracked) return;

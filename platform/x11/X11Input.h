@@ -13,6 +13,7 @@
 #include "platform/x11/KeyboardMap.h"
 #include "platform/x11/Monitors.h"
 #include "platform/x11/ServerClock.h"
+#include "platform/x11/WindowFacts.h"
 
 #include <functional>
 #include <map>
@@ -24,7 +25,7 @@ namespace halvorin::x11 {
 
 class X11Input final : public platform::Input {
 public:
-    X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard,
+    X11Input(Connection& conn, const Atoms& atoms, Monitors& monitors, KeyboardMap& keyboard, WindowFacts& facts,
              platform::MainQueue& queue, InputExtensions extensions);
     // Releases the keyboard when a tap still holds it.
     ~X11Input() override;
@@ -41,7 +42,9 @@ public:
     // Key presses of modifier keys are not key downs: their press reaches
     // us before the modifier change it makes, and would otherwise count as
     // another key pressed before it. Timestamps are the server's time of
-    // the event. Handlers run on the main queue. Raw motion comes with
+    // the event. Handlers run on the main queue; those of a button press
+    // read the windows' frames as the press found them (the window manager
+    // may start moving a window at the press, before they run). Raw motion comes with
     // every movement of the pointer, so it is asked of the server only
     // while someone needs it: drags only while a button is held, hover
     // through its throttle, plain mouseMoved monitors always; key presses
@@ -107,8 +110,9 @@ private:
     // turn of the main queue).
     void hearHover();
     // Queues the event of `type` for the monitors that want it; the pointer
-    // is read when it is delivered.
-    void deliverPointerEvent(platform::EventType type, double timestamp);
+    // is read when it is delivered. `sequence` counts the requests the
+    // server had handled at a press, whose frames its handlers read.
+    void deliverPointerEvent(platform::EventType type, double timestamp, std::optional<std::uint32_t> sequence = {});
     // A button or a motion from the raw stream, as the watchers see it.
     void onRawPointer(const RawPointerEvent& raw);
     // Queues a flagsChanged or keyDown for the monitors that want it.
@@ -123,6 +127,7 @@ private:
     const Atoms& m_atoms;
     Monitors& m_monitors;
     KeyboardMap& m_keyboard;
+    WindowFacts& m_facts;
     platform::MainQueue& m_queue;
     InputExtensions m_extensions;
     struct Monitor {

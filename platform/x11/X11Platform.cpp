@@ -113,9 +113,10 @@ struct X11Platform::Parts {
           accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
           keyboard(*conn), hotKeys(*conn, keyboard, queue),
-          input(*conn, atoms, monitors, keyboard, queue, inputExtensions), pointerTap(*conn, monitors, keyboard, queue),
-          compositing(*conn, inputExtensions), pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()),
-          systemTiling(wm), settingsWatch(defaults, queue), capture(queue, monitors) {
+          input(*conn, atoms, monitors, keyboard, facts, queue, inputExtensions),
+          pointerTap(*conn, monitors, keyboard, queue), compositing(*conn, inputExtensions),
+          pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm),
+          settingsWatch(defaults, queue), capture(queue, monitors) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) alerts = qt::makeAlerts();
     }
 

@@ -344,6 +344,39 @@ TEST_P(InputOnX, AGlobalMonitorSeesButtonsAndMotionWhereThePointerIs) {
     input().removeMonitor(only);
 }
 
+TEST_P(InputOnX, APressIsHandledWithTheFramesItFoundThoughTheWindowMovedSince) {
+    // A window manager may start moving a window at the press, before the
+    // press's handlers run: they judge the window as the press found it.
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+200+150"});
+    AXWindowRef window = windowFor(term);
+    std::optional<Rect> before;
+    {
+        // Read as a command reads: the window's facts are kept from then on.
+        platform::HeldReads held(platform::accessibility());
+        before = window->readFrame();
+    }
+    ASSERT_TRUE(before);
+    std::vector<std::optional<Rect>> seen;
+    auto token = input().addGlobalMonitor(platform::maskOf(EventType::leftMouseDown),
+                                          [&](const InputEvent&) { seen.push_back(window->readFrame()); });
+    // Inside the xterm, where a click does no harm.
+    fake->moveTo(300, 250);
+    fake->button(1, true);
+    // Moved by the window manager while the program has not yet looked.
+    const Rect moved(before->minX() + 300, before->minY() + 120, before->width(), before->height());
+    probe().moveResize(term, moved);
+    const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
+    while (probe().outerFrame(term) != moved && std::chrono::steady_clock::now() < deadline) {}
+    ASSERT_EQ(probe().outerFrame(term), moved) << "the window manager did not move the xterm";
+
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }, kWaitMs)) << "no press";
+    EXPECT_EQ(seen.front(), before) << "the press's handler read the frame of after the press";
+    // Past the press, reads tell of now.
+    EXPECT_EQ(window->readFrame(), moved);
+    fake->button(1, false);
+    input().removeMonitor(token);
+}
+
 TEST_P(InputOnX, MotionIsHeardOnlyWhileAMonitorNeedsIt) {
     auto& x = dynamic_cast<x11::X11Input&>(input());
     fake->moveTo(100, 100);

@@ -62,12 +62,16 @@ public:
         moveTo(p.x, p.y);
         button(true);
         const double along = to.x >= p.x ? kStep : -kStep;
-        for (int i = 0; i < 16 && m_probe.outerFrame(w) == start; ++i) {
+        // Seen once away from its start, the window is moving: the program
+        // may put it back there for a moment (a window manager that undoes
+        // its move when told to end it, before the program's own frame).
+        bool moved = false;
+        for (int i = 0; i < 16 && !moved; ++i) {
             p.x += along;
             moveTo(p.x, p.y);
-            m_probe.waitFor([&] { return m_probe.outerFrame(w) != start; }, 100ms);
+            moved = m_probe.waitFor([&] { return m_probe.outerFrame(w) != start; }, 100ms);
         }
-        if (m_probe.outerFrame(w) == start)
+        if (!moved)
             return ::testing::AssertionFailure() << "the window manager does not move the window by its title bar";
         const Point from = p;
         const int steps = static_cast<int>(

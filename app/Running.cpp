@@ -9,6 +9,7 @@
 #include "picker/PickerViews.h"
 #include "platform/JsonFileStorage.h"
 #include "platform/Platform.h"
+#include "platform/qt/DisplayLoss.h"
 #include "platform/qt/TerminationSignals.h"
 #include "platform/x11/X11Platform.h"
 #include "views/QtOverlayViews.h"
@@ -81,6 +82,9 @@ int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchU
         qt::quitOnTerminationSignals();
         QTimer::singleShot(0, qApp, [&] {
             delegate->applicationDidFinishLaunching();
+            // Now, after what the launch made: an exit() from the libraries
+            // that lose the display then comes before its destructors.
+            qt::endAtOnceOnLostDisplay();
             say("ready");
             if (launchUrl) delegate->openUrls({*launchUrl});
             // URLs handed over by later launches run as URL commands, in
@@ -90,6 +94,7 @@ int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchU
             });
         });
         rc = QApplication::exec();
+        qt::endsInOrder();
 
         instance.setUrlHandler(nullptr);
         delegate->applicationWillTerminate();

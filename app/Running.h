@@ -13,7 +13,8 @@ namespace halvorin::program {
 // tears everything down while the Qt application still exists: components
 // stopped, shared instances destroyed, hot-key grabs given back, the X
 // connection closed and the instance socket removed. `launchUrl` runs once
-// started. The exit status.
+// started. The exit status. A display lost during the run ends the process
+// at once with status 1, tearing nothing down.
 int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchUrl);
 
 } // namespace halvorin::program

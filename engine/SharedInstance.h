@@ -28,9 +28,13 @@ public:
     static T* existing() { return slot().get(); }
 
 private:
+    // Never destroyed with the static objects: an exit() from a library in
+    // the middle of the run (Qt's and Xlib's answer to a lost display) would
+    // otherwise delete widgets after Qt's own globals are gone. The
+    // program's orderly end and the tests reset every instance before.
     static std::unique_ptr<T>& slot() {
-        static std::unique_ptr<T> instance;
-        return instance;
+        static auto* instance = new std::unique_ptr<T>();
+        return *instance;
     }
 };
 

@@ -68,6 +68,11 @@ public:
     // folders (its settings and its crash reports), with a fresh log.
     ::testing::AssertionResult crash(int signal);
 
+    // Waits up to `timeout` for the program to end by itself; its wait
+    // status, nothing while it still runs.
+    std::optional<int> waitExit(std::chrono::milliseconds timeout) {
+        return m_process ? m_process->waitExit(timeout) : std::nullopt;
+    }
     bool running() { return m_process && m_process->running(); }
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
     const XdgFolders& xdg() const { return m_xdg; }

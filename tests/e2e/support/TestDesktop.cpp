@@ -145,6 +145,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     }
     std::string outer = startServer({"Xvfb", "-nolisten", "tcp", "-screen", "0", screen + "x24"}, "", "xvfb.log");
     m_display = outer;
+    m_displayServer = m_services.back().get();
     if (m_setup.twoMonitors) {
         const std::string first = sizes.size() >= 2 ? sizes[0] : "1000x700";
         const std::string second = sizes.size() >= 2 ? sizes[1] : "800x600";
@@ -159,6 +160,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
         // heads through Xinerama either way.
         if (m_setup.wm == WindowManagerKind::xfwm4) xephyr.insert(xephyr.end(), {"-extension", "RANDR"});
         m_display = startServer(xephyr, outer, "xephyr.log");
+        m_displayServer = m_services.back().get();
     }
 
     {
@@ -352,6 +354,8 @@ void TestDesktop::stopWindowManager() {
     if (!m_probe->waitFor([&] { return !m_probe->windowManagerRunning(); }, kWindowManagerTimeout))
         throw std::runtime_error("the window manager's check window outlived it");
 }
+
+void TestDesktop::killServer() { m_displayServer->stop(SIGKILL, std::chrono::milliseconds(5000)); }
 
 void TestDesktop::startWindowManager(const std::vector<xcb_window_t>& clients) {
     launchWindowManager();

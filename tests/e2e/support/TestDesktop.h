@@ -81,6 +81,10 @@ public:
     void kill(xcb_window_t window, bool wait = true);
     // Ends the window manager and waits until its check window is gone.
     void stopWindowManager();
+    // Kills the X server of the display, as a display that goes away, and
+    // waits for its end. Every connection to it breaks, this desktop's own
+    // too: what follows may only end the test.
+    void killServer();
     // Starts the window manager again and waits until it manages `clients`.
     void startWindowManager(const std::vector<xcb_window_t>& clients = {});
 
@@ -104,6 +108,7 @@ private:
     std::string m_display;
     std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_services; // servers and the bus, in start order
+    ChildProcess* m_displayServer = nullptr;               // the one of them serving m_display
     std::unique_ptr<ChildProcess> m_wm;
     std::map<xcb_window_t, std::unique_ptr<ChildProcess>> m_clients;
     std::unique_ptr<XProbe> m_probe;

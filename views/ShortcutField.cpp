@@ -2,6 +2,7 @@
 #include "views/ShortcutField.h"
 
 #include "platform/Platform.h"
+#include "platform/qt/DisplaySync.h"
 #include "platform/qt/QtKeys.h"
 #include "settings/ShortcutsTab.h"
 
@@ -47,7 +48,16 @@ ShortcutField::ShortcutField(const ShortcutRow& row, QWidget* parent)
 
 ShortcutField::~ShortcutField() {
     m_recorder.onRecordingChanged = nullptr;
-    if (m_holdsKeyboard) releaseKeyboard();
+    if (m_holdsKeyboard) giveKeyboardBack();
+}
+
+void ShortcutField::giveKeyboardBack() {
+    releaseKeyboard();
+    m_holdsKeyboard = false;
+    // Qt sends the release when its event loop next turns, which may be
+    // after the next keys: the recorded shortcut itself, typed at once,
+    // would come to this window instead of firing.
+    qt::syncDisplay();
 }
 
 void ShortcutField::refresh() {
@@ -68,8 +78,7 @@ void ShortcutField::recordingChanged() {
         grabKeyboard();
         m_holdsKeyboard = true;
     } else if (!recording && m_holdsKeyboard) {
-        releaseKeyboard();
-        m_holdsKeyboard = false;
+        giveKeyboardBack();
     }
     refresh();
 }

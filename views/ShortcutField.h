@@ -40,6 +40,8 @@ protected:
 private:
     void startRecording();
     void recordingChanged();
+    // Ends the keyboard grab of recording, on the server before this returns.
+    void giveKeyboardBack();
 
     ShortcutRecorder m_recorder;
     bool m_holdsKeyboard = false;

@@ -2,6 +2,7 @@
 // opacity and offset drawn from its layer while animations run.
 #include "platform/qt/QtPanel.h"
 
+#include "platform/qt/DisplaySync.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtView.h"
 
@@ -71,11 +72,6 @@ InputShapeSetter& inputShapeSetter() {
     static InputShapeSetter setter;
     return setter;
 }
-std::function<void()>& displaySync() {
-    static std::function<void()> sync;
-    return sync;
-}
-
 // Keeps absurd frames from overflowing Qt's integer geometry.
 double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
 
@@ -227,7 +223,7 @@ void QtPanel::displayWhenExposed() {
     }
     if (exposed) {
         m_window->repaint();
-        if (displaySync()) displaySync()();
+        syncDisplay();
     }
     runShown();
 }
@@ -373,8 +369,6 @@ void QtPanel::applyInputShape() {
 std::unique_ptr<platform::Panel> makePanel(platform::MainQueue& queue) { return std::make_unique<QtPanel>(queue); }
 
 void setInputShapeSetter(InputShapeSetter setter) { inputShapeSetter() = std::move(setter); }
-
-void setPanelDisplaySync(std::function<void()> sync) { displaySync() = std::move(sync); }
 
 void setPanelsOpaqueFallback(bool opaque) {
     g_opaqueFallback = opaque;

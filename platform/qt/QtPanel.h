@@ -147,8 +147,4 @@ void setPanelsOpaqueFallback(bool opaque);
 using InputShapeSetter = std::function<void(WId window, const QRegion& region)>;
 void setInputShapeSetter(InputShapeSetter setter);
 
-// A round trip on Qt's own connection to the display server, after which the
-// server has every picture a panel painted; the X11 side installs it.
-void setPanelDisplaySync(std::function<void()> sync);
-
 } // namespace halvorin::qt

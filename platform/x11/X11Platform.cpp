@@ -33,6 +33,7 @@
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/qt/DisplaySync.h"
 #include "platform/qt/QtAlerts.h"
 #include "platform/qt/QtPanel.h"
 #include "platform/qt/QtPasteboard.h"
@@ -226,13 +227,14 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     qt::setPanelsOpaqueFallback(!p.compositing.composited());
     // Panels that take the pointer only on part of themselves get an input shape.
     installPanelInputShapes();
-    // A panel's picture goes out on Qt's own connection, our window moves
-    // on ours: a round trip on Qt's puts the picture on the server first.
-    // (Tests run the platform under a plain QCoreApplication: no panels then.)
+    // A panel's picture and a keyboard grab given back go out on Qt's own
+    // connection, our window moves and the next key come by ours and the
+    // server: a round trip on Qt's puts them on the server first. (Tests run
+    // the platform under a plain QCoreApplication: no panels then.)
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (auto* app = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         xcb_connection_t* qtConnection = app->connection();
-        qt::setPanelDisplaySync([qtConnection] {
+        qt::setDisplaySync([qtConnection] {
             Owned<xcb_get_input_focus_reply_t>(
                 xcb_get_input_focus_reply(qtConnection, xcb_get_input_focus(qtConnection), nullptr));
         });
@@ -273,7 +275,7 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
 }
 
 X11Platform::~X11Platform() {
-    qt::setPanelDisplaySync({});
+    qt::setDisplaySync({});
     // No drain may be scheduled from here on.
     m_parts->conn->setReplyHook({});
     m_parts->notifier.reset();

@@ -33,6 +33,18 @@ void click(xcb_connection_t* conn, xcb_window_t root, double x, double y) {
     std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
 }
 
+// Whether another client holds the keyboard: a grab of our own is refused
+// then (one granted is given back at once).
+bool keyboardHeldElsewhere(xcb_connection_t* conn, xcb_window_t root) {
+    auto* reply = xcb_grab_keyboard_reply(
+        conn, xcb_grab_keyboard(conn, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(conn, XCB_CURRENT_TIME);
+    std::free(reply);
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    return held;
+}
+
 std::string title(xcb_connection_t* conn, xcb_window_t window) {
     auto atom = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 12, "_NET_WM_NAME"), nullptr);
     auto utf8 = xcb_intern_atom_reply(conn, xcb_intern_atom(conn, 0, 11, "UTF8_STRING"), nullptr);
@@ -239,6 +251,10 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
     ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*field) == "⌃⌥Q"; }, kXTimeout))
         << atspi->description(*field).toStdString();
     EXPECT_EQ(settingsNow()["customShortcuts"]["center"], Json::parse("[12, 786432, \"q\"]"));
+    // Recorded, the keyboard is free again: the shortcut typed at once
+    // goes to the hot key, not to the settings window.
+    EXPECT_FALSE(keyboardHeldElsewhere(probe().connection(), probe().root()))
+        << "the settings window still holds the keyboard";
 
     probe().activate(term);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));

@@ -278,36 +278,35 @@ void WindowFacts::onEvent(const Event& event) {
     }
 }
 
+WindowFacts::Placement* WindowFacts::placementToFollow(xcb_window_t window) {
+    Known* known = find(window);
+    if (!known) return nullptr;
+    if (known->placementAsked) {
+        // The reply may tell of the state before this change: ask after it.
+        askPlacement(window, *known);
+        return nullptr;
+    }
+    return known->placement ? &*known->placement : nullptr;
+}
+
 void WindowFacts::configured(const ConfigureEvent& event) {
     // The window manager's own (synthetic) notices carry root coordinates;
     // the server's real one comes as well.
     if (event.synthetic) return;
-    Known* known = find(event.window);
-    if (!known) return;
-    if (known->placementAsked) {
-        // The reply may tell of the state before this change: ask after it.
-        askPlacement(event.window, *known);
-        return;
-    }
-    if (!known->placement) return;
-    Placement& p = *known->placement;
-    p.x = event.x;
-    p.y = event.y;
-    p.width = event.width;
-    p.height = event.height;
-    p.border = event.border;
+    Placement* p = placementToFollow(event.window);
+    if (!p) return;
+    p->x = event.x;
+    p->y = event.y;
+    p->width = event.width;
+    p->height = event.height;
+    p->border = event.border;
 }
 
 void WindowFacts::moved(const GravityEvent& event) {
-    Known* known = find(event.window);
-    if (!known) return;
-    if (known->placementAsked) {
-        askPlacement(event.window, *known);
-        return;
-    }
-    if (!known->placement) return;
-    known->placement->x = event.x;
-    known->placement->y = event.y;
+    Placement* p = placementToFollow(event.window);
+    if (!p) return;
+    p->x = event.x;
+    p->y = event.y;
 }
 
 void WindowFacts::topLevelChanged(const TopLevelEvent& event) {

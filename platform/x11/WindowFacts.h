@@ -145,6 +145,9 @@ private:
     void propertyChanged(const PropertyEvent& event);
 
     Known* find(xcb_window_t window);
+    // The kept placement of a window an event moved, or null when there is
+    // none or its reply is still due (then asked again, after the event).
+    Placement* placementToFollow(xcb_window_t window);
 
     Connection& m_conn;
     const Atoms& m_atoms;

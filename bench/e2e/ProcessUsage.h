@@ -35,40 +35,41 @@ inline std::optional<double> cpuSeconds(pid_t pid) {
     return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// Calls `read` with the /proc folder of every thread of `pid`.
+template <typename Read>
+void forEachThread(pid_t pid, Read read) {
+    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* tasks = ::opendir(base.c_str());
+    if (!tasks) return;
+    while (dirent* entry = ::readdir(tasks))
+        if (entry->d_name[0] != '.') read(base + entry->d_name);
+    ::closedir(tasks);
+}
+
 // The time every thread of `pid` has run, in seconds, to the nanosecond
 // (the scheduler's own count, where cpuSeconds has clock ticks of 10 ms):
 // for short stretches of little work.
 inline double runSeconds(pid_t pid) {
     long long nanoseconds = 0;
-    const std::string base = "/proc/" + std::to_string(pid);
-    DIR* tasks = ::opendir((base + "/task").c_str());
-    if (!tasks) return 0;
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream schedstat(base + "/task/" + entry->d_name + "/schedstat");
+    forEachThread(pid, [&](const std::string& task) {
+        std::ifstream schedstat(task + "/schedstat");
         long long running = 0;
         if (schedstat >> running) nanoseconds += running;
-    }
-    ::closedir(tasks);
+    });
     return double(nanoseconds) / 1e9;
 }
 
 // The voluntary and involuntary context switches of every thread of `pid`.
 inline long long contextSwitches(pid_t pid) {
     long long switches = 0;
-    const std::string base = "/proc/" + std::to_string(pid);
-    DIR* tasks = ::opendir((base + "/task").c_str());
-    if (!tasks) return switches;
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream status(base + "/task/" + entry->d_name + "/status");
+    forEachThread(pid, [&](const std::string& task) {
+        std::ifstream status(task + "/status");
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 switches += std::atoll(line.substr(line.find(':') + 1).c_str());
         }
-    }
-    ::closedir(tasks);
+    });
     return switches;
 }
 

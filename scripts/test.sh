@@ -29,6 +29,7 @@ failures=()
 finished=0
 tidy_pid=""
 tidy_log=""
+passed_on_rerun=()
 
 # clang-tidy parses every source of the program once more, as a compiler
 # would: minutes of CPU on a two-core machine. It starts once the sanitizer
@@ -59,18 +60,23 @@ report() {
   if [[ -n $tidy_pid ]]; then
     kill -- "-$tidy_pid" 2>/dev/null || true
   fi
+  local rerun_note=""
+  if ((${#passed_on_rerun[@]} != 0)); then
+    rerun_note=$(printf ', %s' "${passed_on_rerun[@]}")
+    rerun_note="; passed only when run again: ${rerun_note:2}"
+  fi
   if ((finished == 0)); then
     echo "test.sh: FAILED (stopped early, exit status $status)"
     return
   fi
   if ((${#failures[@]} == 0)); then
-    echo "test.sh: PASSED (${passed_summary})"
+    echo "test.sh: PASSED (${passed_summary})${rerun_note}"
   else
     local f
     for f in "${failures[@]}"; do
       echo "test.sh: failed: $f"
     done
-    echo "test.sh: FAILED (${#failures[@]} step(s) failed)"
+    echo "test.sh: FAILED (${#failures[@]} step(s) failed)${rerun_note}"
   fi
 }
 trap report EXIT
@@ -78,7 +84,8 @@ trap report EXIT
 # The end-to-end tests wait on real X servers and window managers with
 # deadlines; on a crowded machine one of them now and then misses its
 # deadline. What failed runs once more, alone: a real fault fails again, and
-# the first run's failures stay listed in the log.
+# the first run's failures stay listed in the log and, when they pass the
+# second time, on the last line.
 run_ctest() {
   local dir=$1
   shift
@@ -87,8 +94,22 @@ run_ctest() {
     -j"$jobs" --timeout 600 "$@"; then
     return 0
   fi
+  local failed_log="$dir/Testing/Temporary/LastTestsFailed.log" first=() still=() name status=0
+  # Lines of the log read "number:name".
+  mapfile -t first < <(cut -d: -f2- "$failed_log" 2>/dev/null)
   echo "test.sh: running the failed tests of $dir/ once more, one at a time" >&2
-  ctest --test-dir "$dir" --output-on-failure --rerun-failed -j1 --timeout 600
+  ctest --test-dir "$dir" --output-on-failure --rerun-failed -j1 --timeout 600 || status=$?
+  if ((status != 0)); then
+    mapfile -t still < <(cut -d: -f2- "$failed_log" 2>/dev/null)
+  fi
+  # A test that passes only when run again is a fault too: the last line
+  # names it, so that a green run does not hide it.
+  for name in "${first[@]}"; do
+    if [[ " ${still[*]} " != *" $name "* ]]; then
+      passed_on_rerun+=("$name")
+    fi
+  done
+  return "$status"
 }
 
 ensure_packages build test

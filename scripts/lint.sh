@@ -16,6 +16,8 @@
 #   HALVORIN_SKIP_TIDY=1       only the format check and shellcheck
 #   HALVORIN_LINT_ONLY_TIDY=1  only clang-tidy (scripts/test.sh runs it
 #                              beside the tests)
+#   HALVORIN_TIDY_CACHE=DIR    where clean clang-tidy results are kept
+#                              (default ~/.cache/halvorin/tidy)
 
 set -euo pipefail
 
@@ -46,8 +48,10 @@ if [[ ${HALVORIN_SKIP_TIDY:-0} != 1 ]]; then
   fi
   echo "lint.sh: clang-tidy on $build_dir with $jobs jobs" >&2
   # Every source of the program in the database (generated files live in
-  # the build folder and are left out by the path pattern).
-  if ! run-clang-tidy -quiet -p "$build_dir" -j "$jobs" "^$repo/(app|core|engine|manipulation|picker|platform|settings|views)/" \
+  # the build folder and are left out by the path pattern). A file whose
+  # preprocessed text, flags and .clang-tidy match an earlier clean run is
+  # not checked again (the cache is in ~/.cache/halvorin/tidy).
+  if ! scripts/tidy-cached.py "$build_dir" "$repo" "^$repo/(app|core|engine|manipulation|picker|platform|settings|views)/" "$jobs" \
     >"$build_dir/clang-tidy.log" 2>&1; then
     grep -E 'warning:|error:' "$build_dir/clang-tidy.log" | sort -u >&2 || cat "$build_dir/clang-tidy.log" >&2
     failed+=("clang-tidy (the full output is in $build_dir/clang-tidy.log)")

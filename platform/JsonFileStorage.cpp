@@ -30,11 +30,15 @@ fs::path homeDir() {
     return "/";
 }
 
-fs::path xdgDir(const char* variable, const fs::path& fallback) {
+// An XDG base folder: the variable's value when it is absolute, else the
+// fallback under the home folder.
+fs::path xdgBase(const char* variable, const fs::path& fallback) {
     const char* value = std::getenv(variable);
-    if (value && *value == '/') return fs::path(value) / "halvorin";
-    return homeDir() / fallback / "halvorin";
+    if (value && *value == '/') return value;
+    return homeDir() / fallback;
 }
+
+fs::path xdgDir(const char* variable, const fs::path& fallback) { return xdgBase(variable, fallback) / "halvorin"; }
 
 std::string utcTimestamp() {
     std::time_t now = std::time(nullptr);
@@ -272,7 +276,8 @@ private:
 
 } // namespace
 
-fs::path configDir() { return xdgDir("XDG_CONFIG_HOME", ".config"); }
+fs::path configHome() { return xdgBase("XDG_CONFIG_HOME", ".config"); }
+fs::path configDir() { return configHome() / "halvorin"; }
 fs::path dataDir() { return xdgDir("XDG_DATA_HOME", fs::path(".local") / "share"); }
 fs::path stateDir() { return xdgDir("XDG_STATE_HOME", fs::path(".local") / "state"); }
 

@@ -10,8 +10,10 @@
 
 namespace halvorin::platform {
 
-// $XDG_CONFIG_HOME/halvorin, else ~/.config/halvorin. A relative
-// $XDG_CONFIG_HOME is ignored, as the XDG rules say.
+// $XDG_CONFIG_HOME, else ~/.config: the user's configuration, shared by
+// every program. A relative $XDG_CONFIG_HOME is ignored, as the XDG rules say.
+std::filesystem::path configHome();
+// The program's own folder in it: configHome()/halvorin.
 std::filesystem::path configDir();
 // $XDG_DATA_HOME/halvorin, else ~/.local/share/halvorin.
 std::filesystem::path dataDir();

@@ -107,7 +107,9 @@ std::string escapeDesktopValue(std::string_view value) {
 
 XdgAutostart::Places XdgAutostart::standardPlaces() {
     Places places;
-    places.userFolder = configDir() / "autostart";
+    // Where sessions look, beside every other program's entries: not in the
+    // program's own folder.
+    places.userFolder = configHome() / "autostart";
     std::string dirs;
     if (const char* value = std::getenv("XDG_CONFIG_DIRS"); value && *value) dirs = value;
     else dirs = "/etc/xdg";

@@ -12,7 +12,8 @@
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
 #          awesome), a compositing manager, a nested server, tools that drive X clients and read
-#          the clipboard, a GTK 3 header-bar window, the accessibility bus
+#          the clipboard, a session starter that reads XDG autostart, a
+#          GTK 3 header-bar window, the accessibility bus
 #          a screen reader reads the settings window through, clang's
 #          sanitizer runtime, valgrind for instruction counts, ccache for
 #          rebuilds)
@@ -37,6 +38,7 @@ HALVORIN_PKGS_BUILD=(
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xfwm4 xfconf fluxbox awesome xcompmgr xserver-xephyr xdotool wmctrl xclip gtk-3-examples at-spi2-core
+  dex
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
 )

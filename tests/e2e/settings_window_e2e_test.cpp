@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace halvorin::e2e {
 namespace {
@@ -335,6 +337,81 @@ TEST_P(SettingsWindowOnX, ARuleAddedInTheAppRulesTabPlacesANewXtermAndAboutShows
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, SettingsWindowOnX,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+// "Launch at login" as a session starter that follows XDG autostart sees
+// it: what `dex --autostart --dry-run` would run on the program's own XDG
+// folders, after each flip of the switch, with and without an entry
+// installed for every user.
+class LoginStartOnX : public SettingsWindowOnX {
+protected:
+    // The command lines a login would start.
+    std::string loginCommands() {
+        ChildProcess::Options options;
+        options.argv = {"dex", "--autostart", "--dry-run"};
+        options.env = program->environment();
+        options.logPath = (program->folder() / "dex.log").string();
+        // A fresh log each time: the child appends to it.
+        std::filesystem::remove(options.logPath);
+        ChildProcess dex(options);
+        EXPECT_EQ(dex.waitExit(kXTimeout), 0) << readFile(options.logPath);
+        return readFile(options.logPath);
+    }
+    bool startsAtLogin() { return loginCommands().find("Executing command: " + executable) != std::string::npos; }
+    // The switch as the settings window shows it now, found afresh: the tab
+    // makes its rows again after a change.
+    std::optional<AtSpi::Node> loginSwitch() { return showingNamed(frame, "check box", "Launch at login"); }
+    // Flips the switch, then waits until a login would start the program,
+    // or not, and the switch says so.
+    ::testing::AssertionResult flipTo(bool on) {
+        auto toggle = loginSwitch();
+        if (!toggle || !atspi->press(*toggle)) return ::testing::AssertionFailure() << "cannot press the switch";
+        if (!probe().waitFor([&] { return startsAtLogin() == on; }, kXTimeout))
+            return ::testing::AssertionFailure() << "a login would run:\n" << loginCommands();
+        toggle = loginSwitch();
+        if (!toggle || atspi->checked(*toggle) != on)
+            return ::testing::AssertionFailure() << "the switch shows otherwise";
+        return ::testing::AssertionSuccess();
+    }
+    void openWindow() {
+        ASSERT_NE(openSettings(), XCB_WINDOW_NONE);
+        frame = settingsFrame();
+        ASSERT_FALSE(frame.path.isEmpty());
+    }
+
+    const std::string executable = std::filesystem::canonical(halvorinProgram()).string();
+    const std::filesystem::path entry = "org.halvorin.Halvorin.desktop";
+    AtSpi::Node frame;
+};
+
+TEST_P(LoginStartOnX, TheSwitchAddsAndRemovesTheEntryALoginStarts) {
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    auto toggle = loginSwitch();
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(atspi->checked(*toggle));
+    EXPECT_FALSE(startsAtLogin()) << loginCommands();
+    EXPECT_TRUE(flipTo(true));
+    EXPECT_TRUE(std::filesystem::exists(program->xdg().config() / "autostart" / entry));
+    EXPECT_TRUE(flipTo(false));
+    EXPECT_FALSE(std::filesystem::exists(program->xdg().config() / "autostart" / entry)) << "nothing left behind";
+}
+
+// Installed for every user, the entry shows the switch on; off, a hidden
+// entry of the user's own keeps it from starting.
+TEST_P(LoginStartOnX, AnEntryInstalledForEveryUserIsHiddenByTurningTheSwitchOff) {
+    std::filesystem::create_directories(program->xdg().configDirs() / "autostart");
+    std::ofstream(program->xdg().configDirs() / "autostart" / entry)
+        << "[Desktop Entry]\nType=Application\nName=Halvorin\nExec=" << executable << "\n";
+    ASSERT_TRUE(startsAtLogin()) << loginCommands();
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    auto toggle = loginSwitch();
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(atspi->checked(*toggle));
+    EXPECT_TRUE(flipTo(false));
+    EXPECT_TRUE(flipTo(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, LoginStartOnX, ::testing::Values(WindowManagerKind::openbox),
+                         windowManagerName);
 
 // A first launch: settings without "welcomed".
 class WelcomeOnX : public SettingsWindowOnX {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace halvorin::platform {
 namespace {
@@ -33,6 +37,43 @@ TEST(ExecQuoting, ArgumentsAreQuotedByTheDesktopEntryRules) {
     // The string escapes come on top: a quoted backslash is four in the file.
     EXPECT_EQ(escapeDesktopValue(quoteExecArgument("/a\\b c")), "\"/a\\\\\\\\b c\"");
     EXPECT_EQ(escapeDesktopValue("/a\nb"), "/a\\nb") << "the value stays on its line";
+}
+
+TEST(XdgAutostartPlaces, AreTheFoldersSessionsReadAtLogin) {
+    struct Case {
+        const char *home, *configHome, *configDirs;
+        std::string user;
+        std::vector<fs::path> system;
+    };
+    const Case cases[] = {
+        {"/home/ann", "/cfg", "/etc/one:/etc/two", "/cfg/autostart", {"/etc/one/autostart", "/etc/two/autostart"}},
+        {"/home/ann", nullptr, nullptr, "/home/ann/.config/autostart", {"/etc/xdg/autostart"}},
+        {"/home/ann", "", "", "/home/ann/.config/autostart", {"/etc/xdg/autostart"}},
+        // Relative values are invalid under the XDG rules and ignored.
+        {"/home/ann", "relative", "relative:/etc/abs", "/home/ann/.config/autostart", {"/etc/abs/autostart"}},
+    };
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const auto setOrUnset = [](const char* name, const char* value) {
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    };
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+    std::vector<std::optional<std::string>> before;
+    for (const char* name : names) before.push_back(saved(name));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("XDG_CONFIG_HOME=") + (c.configHome ? c.configHome : "(unset)"));
+        setOrUnset("HOME", c.home);
+        setOrUnset("XDG_CONFIG_HOME", c.configHome);
+        setOrUnset("XDG_CONFIG_DIRS", c.configDirs);
+        const auto places = XdgAutostart::standardPlaces();
+        EXPECT_EQ(places.userFolder, fs::path(c.user));
+        EXPECT_EQ(places.systemFolders, c.system);
+        EXPECT_TRUE(places.executable.is_absolute()) << places.executable;
+    }
+    for (std::size_t i = 0; i < std::size(names); ++i) setOrUnset(names[i], before[i] ? before[i]->c_str() : nullptr);
 }
 
 class XdgAutostartTest : public ::testing::Test {

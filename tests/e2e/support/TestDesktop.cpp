@@ -243,6 +243,8 @@ std::map<std::string, std::optional<std::string>> TestDesktop::programEnvironmen
 std::map<std::string, std::optional<std::string>> TestDesktop::clientEnvironment() const {
     auto env = programEnvironment();
     env["XDG_DATA_DIRS"] = m_xdg->dataDirs().string() + ":/usr/local/share:/usr/share";
+    // Window managers and clients keep their installed defaults there.
+    env["XDG_CONFIG_DIRS"] = m_xdg->configDirs().string() + ":/etc/xdg";
     return env;
 }
 

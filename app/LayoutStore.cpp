@@ -130,29 +130,72 @@ void LayoutStore::deleteLayout(std::string_view id) {
     persist();
 }
 
-std::vector<LayoutStore::Placed> LayoutStore::place(const std::vector<Numbered>& saved,
-                                                    const std::vector<AXWindowRef>& windows) {
+// One restore's windows placed so far, and the windows its launches have
+// taken, so that two launches of one application never take the same one.
+struct LayoutStore::Restoring {
+    std::vector<Placed> placed;
+    std::set<std::uint32_t> taken;
+
+    void add(const std::vector<Placed>& pairs) {
+        for (const auto& pair : pairs) {
+            placed.push_back(pair);
+            if (auto number = pair.second->windowNumber()) taken.insert(*number);
+        }
+    }
+    // Highest saved number first: the window that was frontmost when saved
+    // is raised last, so it ends in front and its application active. A
+    // window placed late raises them all again, as it opened above them.
+    void raise() const {
+        auto order = placed;
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Placed& a, const Placed& b) { return a.first > b.first; });
+        for (const auto& pair : order) LaunchPlacer::bringForward(pair.second);
+    }
+};
+
+LayoutStore::Placing LayoutStore::place(const std::vector<Numbered>& saved, const std::vector<AXWindowRef>& windows) {
     std::vector<AXWindowRef> candidates;
     for (const auto& window : windows)
         if (window->subrole() == platform::ax::kStandardWindow) candidates.push_back(window);
+    std::vector<std::string> titles;
+    titles.reserve(candidates.size());
+    for (const auto& window : candidates) titles.push_back(titleOf(*window));
+
+    // A window whose title was saved goes where that title was, whatever
+    // order the processes list their windows in; the rest in order.
+    std::vector<std::optional<std::size_t>> chosen(saved.size());
+    std::vector<bool> used(candidates.size(), false);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (used[c] || titles[c] != saved[i].second.title) continue;
+            chosen[i] = c;
+            used[c] = true;
+            break;
+        }
+    }
+    std::size_t next = 0;
+    for (auto& choice : chosen) {
+        if (choice) continue;
+        while (next < candidates.size() && used[next]) ++next;
+        if (next == candidates.size()) break;
+        choice = next;
+        used[next] = true;
+    }
+
     auto& ax = platform::accessibility();
-    std::vector<Placed> placed;
-    // Named references rather than structured bindings: clang-tidy's parser
-    // (clang 14) refuses to see a binding inside a lambda.
-    for (const Numbered& entry : saved) {
-        const SavedWindow& window = entry.second;
-        if (candidates.empty()) break;
-        auto chosen = std::find_if(candidates.begin(), candidates.end(),
-                                   [&](const AXWindowRef& c) { return titleOf(*c) == window.title; });
-        if (chosen == candidates.end()) chosen = candidates.begin();
-        AXWindowRef live = *chosen;
-        candidates.erase(chosen);
+    Placing out;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (!chosen[i]) {
+            out.left.push_back(saved[i]);
+            continue;
+        }
+        const AXWindowRef& live = candidates[*chosen[i]];
         if (live->isMinimized())
             ax.setAttributeValue(live->element(), platform::ax::kMinimized, platform::AXValue(false));
-        live->setFrame(reachableFrame(window));
-        placed.emplace_back(entry.first, live);
+        live->setFrame(reachableFrame(saved[i].second));
+        out.placed.emplace_back(saved[i].first, live);
     }
-    return placed;
+    return out;
 }
 
 void LayoutStore::restore(const SavedLayout& layout) {
@@ -160,46 +203,66 @@ void LayoutStore::restore(const SavedLayout& layout) {
     for (std::size_t i = 0; i < layout.windows.size(); ++i)
         groups[layout.windows[i].bundleID].emplace_back(i, layout.windows[i]);
 
-    const auto running = platform::workspace().runningApplications();
-    std::vector<Placed> placed;
+    auto restoring = std::make_shared<Restoring>();
     for (const auto& group : groups) {
         const std::string& bundleID = group.first;
         const std::vector<Numbered>& saved = group.second;
-        auto app = std::find_if(running.begin(), running.end(),
-                                [&](const platform::RunningApplication& a) { return a.bundleIdentifier == bundleID; });
-        if (app != running.end()) {
-            // X11 applications cannot be hidden as a whole; minimised
-            // windows come back one by one as they are placed.
-            auto pairs = place(saved, AXWindow::windows(*app));
-            placed.insert(placed.end(), pairs.begin(), pairs.end());
+        // X11 applications cannot be hidden as a whole; minimised windows
+        // come back one by one as they are placed.
+        Placing placing = place(saved, LaunchPlacer::windowsOf({bundleID, std::nullopt}));
+        restoring->add(placing.placed);
+        if (placing.placed.empty()) {
+            // Not running (or no window yet): one launch, whose windows
+            // take as many saved ones as they can.
+            launchFor(saved, bundleID, restoring);
             continue;
         }
-        auto& installed = platform::installedApplications();
-        if (!installed.find(bundleID)) continue;
-        const platform::LaunchResult launched = installed.launch(bundleID);
-        if (!launched.launched) continue;
-        platform::mainQueue().post(
-            [saved, bundleID, pid = launched.pid] { placeWhenReady(saved, bundleID, pid, kAttempts); });
+        // One process per window is common (terminals): each saved window
+        // left over gets a launch of its own.
+        for (const auto& entry : placing.left) launchFor({entry}, bundleID, restoring);
     }
+    restoring->raise();
+}
 
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.first > b.first; });
-    for (const auto& [number, window] : placed) LaunchPlacer::bringForward(window);
+void LayoutStore::launchFor(std::vector<Numbered> saved, const std::string& bundleID,
+                            const std::shared_ptr<Restoring>& restoring) {
+    auto& installed = platform::installedApplications();
+    if (!installed.find(bundleID)) return;
+    // The windows there before the launch are not its new ones.
+    std::set<std::uint32_t> excluding;
+    for (const auto& window : LaunchPlacer::windowsOf({bundleID, std::nullopt}))
+        if (auto number = window->windowNumber()) excluding.insert(*number);
+    const platform::LaunchResult launched = installed.launch(bundleID);
+    if (!launched.launched) return;
+    platform::mainQueue().post([saved = std::move(saved), bundleID, pid = launched.pid,
+                                excluding = std::move(excluding), restoring]() mutable {
+        placeWhenReady(std::move(saved), bundleID, pid, std::move(excluding), kAttempts, restoring);
+    });
 }
 
 void LayoutStore::placeWhenReady(std::vector<Numbered> saved, std::string bundleID, std::optional<std::int32_t> pid,
-                                 int attempts) {
-    auto windows = LaunchPlacer::windowsOf({bundleID, pid});
+                                 std::set<std::uint32_t> excluding, int attempts,
+                                 const std::shared_ptr<Restoring>& restoring) {
+    std::vector<AXWindowRef> windows;
+    for (auto& window : LaunchPlacer::windowsOf({bundleID, pid})) {
+        auto number = window->windowNumber().value_or(0);
+        if (!excluding.contains(number) && !restoring->taken.contains(number)) windows.push_back(std::move(window));
+    }
     const bool ready = std::any_of(windows.begin(), windows.end(),
                                    [](const AXWindowRef& w) { return w->subrole() == platform::ax::kStandardWindow; });
     if (!ready && attempts > 0) {
-        platform::mainQueue().after(
-            kRetryDelay, [saved = std::move(saved), bundleID = std::move(bundleID), pid, attempts]() mutable {
-                placeWhenReady(std::move(saved), std::move(bundleID), pid, attempts - 1);
-            });
+        platform::mainQueue().after(kRetryDelay, [saved = std::move(saved), bundleID = std::move(bundleID), pid,
+                                                  excluding = std::move(excluding), attempts, restoring]() mutable {
+            placeWhenReady(std::move(saved), std::move(bundleID), pid, std::move(excluding), attempts - 1, restoring);
+        });
         return;
     }
-    auto placed = place(saved, windows);
-    if (!placed.empty()) LaunchPlacer::bringForward(placed.front().second);
+    Placing placing = place(saved, windows);
+    if (placing.placed.empty()) return;
+    restoring->add(placing.placed);
+    restoring->raise();
+    // The launch opened fewer windows than were saved: one more for each.
+    for (const auto& entry : placing.left) launchFor({entry}, bundleID, restoring);
 }
 
 } // namespace halvorin

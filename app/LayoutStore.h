@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,7 +35,9 @@ public:
     // The first layout whose name matches, ignoring case.
     std::optional<SavedLayout> layout(std::string_view named) const;
     // Puts the layout's windows back; returns at once, and the windows of
-    // applications it launches are placed when they appear.
+    // applications it launches are placed when they appear. An
+    // application's windows are those of all its processes; a saved window
+    // left without a live one is launched again.
     void restore(const SavedLayout& layout);
     // Snapshots the visible windows under `named` (as given): a layout of
     // exactly that name is replaced in its place, any other name appended.
@@ -47,11 +51,24 @@ public:
 private:
     using Numbered = std::pair<std::size_t, SavedWindow>;
     using Placed = std::pair<std::size_t, AXWindowRef>;
+    struct Restoring;
+    struct Placing {
+        std::vector<Placed> placed;
+        // Saved windows that found no live window, in saved order.
+        std::vector<Numbered> left;
+    };
 
     void persist();
-    static std::vector<Placed> place(const std::vector<Numbered>& saved, const std::vector<AXWindowRef>& windows);
+    // Matches saved windows to live ones (by title first, then in order)
+    // and moves them; `windows` may belong to several processes.
+    static Placing place(const std::vector<Numbered>& saved, const std::vector<AXWindowRef>& windows);
+    // Starts the application once more for `saved` and places them in the
+    // windows it opens that no one had before.
+    static void launchFor(std::vector<Numbered> saved, const std::string& bundleID,
+                          const std::shared_ptr<Restoring>& restoring);
     static void placeWhenReady(std::vector<Numbered> saved, std::string bundleID, std::optional<std::int32_t> pid,
-                               int attempts);
+                               std::set<std::uint32_t> excluding, int attempts,
+                               const std::shared_ptr<Restoring>& restoring);
 
     std::filesystem::path m_url;
     std::vector<SavedLayout> m_layouts;

@@ -132,7 +132,7 @@ TEST_F(LayoutStoreTest, SavedTitlesChooseTheLiveWindows) {
     const Case cases[] = {
         {"titles pick their windows", {"B", "A"}, {"A", "B"}, {1, 0}},
         {"two of one title go to the first and second", {"X", "X"}, {"Y", "X", "X"}, {-1, 0, 1}},
-        {"a title gone takes the first one left", {"Gone", "A"}, {"A", "B"}, {0, 1}},
+        {"a title gone takes the first one no saved title claims", {"Gone", "A"}, {"A", "B"}, {1, 0}},
         {"a title matched later is taken first", {"A", "Gone"}, {"B", "A"}, {1, 0}},
         {"titles are case-sensitive", {"notes"}, {"Notes", "notes"}, {-1, 0}},
         {"more saved than live: the extras are skipped", {"B", "A", "C"}, {"B"}, {0}},
@@ -201,6 +201,69 @@ TEST_F(LayoutStoreTest, ALaunchHandedToAnotherProcessIsPlacedThroughItsIdAndAWin
     store().restore(layout);
     advance(10);
     EXPECT_EQ(desktop.mainQueue().pendingCount(), 0u) << "the wait ended";
+}
+
+TEST_F(LayoutStoreTest, AnApplicationsWindowsInAllItsProcessesAreMatchedAndAClosedOneIsLaunchedAgain) {
+    // A terminal runs one process per window, all with one id.
+    const std::string term = "org.example.term";
+    desktop.addApplication(401, term, "Term");
+    desktop.addApplication(402, term, "Term");
+    addApp(403, "Viewer");
+    auto* alpha = &window(401, Rect(0, 25, 720, 875), "alpha");
+    auto* bravo = &window(402, Rect(720, 25, 720, 875), "bravo");
+    auto& viewer = window(403, Rect(200, 200, 500, 400), "Main");
+    desktop.raise(*bravo);
+    const SavedLayout saved = store().saveCurrent("Pair");
+    const std::vector<std::uint64_t> savedOrder{bravo->id, viewer.id, alpha->id};
+    ASSERT_EQ(stacking(), savedOrder);
+
+    // Swapped and restacked, then restored: each goes back by its title.
+    alpha->frame = Rect(720, 25, 720, 875);
+    bravo->frame = Rect(0, 25, 720, 875);
+    viewer.frame = Rect(20, 60, 300, 300);
+    desktop.raise(*alpha);
+    store().restore(saved);
+    EXPECT_EQ(alpha->frame, Rect(0, 25, 720, 875));
+    EXPECT_EQ(bravo->frame, Rect(720, 25, 720, 875));
+    EXPECT_EQ(viewer.frame, Rect(200, 200, 500, 400));
+    EXPECT_EQ(stacking(), savedOrder);
+    EXPECT_TRUE(desktop.installedApplications().launches.empty()) << "every saved window had a live one";
+
+    // One terminal closed while the other runs: it is started again and
+    // its new window goes to the closed one's frame, in its saved place in
+    // the stacking.
+    installLaunchable(term, "Term", 404, 0.6, "fresh");
+    desktop.removeApplication(402);
+    alpha->frame = Rect(720, 25, 720, 875);
+    desktop.raise(*alpha);
+    store().restore(saved);
+    EXPECT_THAT(desktop.installedApplications().launches, ElementsAre(term));
+    EXPECT_EQ(alpha->frame, Rect(0, 25, 720, 875)) << "by its title, not the first process's first window";
+    advance(1);
+    ASSERT_EQ(desktop.applications().size(), 3u);
+    sim::Window* fresh = desktop.stackingOrder().front();
+    ASSERT_EQ(fresh->pid, 404);
+    EXPECT_EQ(fresh->frame, Rect(720, 25, 720, 875));
+    EXPECT_EQ(stacking(), (std::vector<std::uint64_t>{fresh->id, viewer.id, alpha->id}));
+
+    // Neither running: each saved window gets a process of its own.
+    desktop.removeApplication(401);
+    desktop.removeApplication(404);
+    desktop.installedApplications().launches.clear();
+    std::int32_t next = 500;
+    desktop.installedApplications().launcher = [this, term, &next](const std::string&) {
+        const std::int32_t pid = next++;
+        desktop.addApplication(pid, term, "Term");
+        desktop.mainQueue().after(0.3, [this, pid] { desktop.addWindow(pid, Rect(10, 40, 300, 200), "xterm"); });
+        return platform::LaunchResult{true, pid, {}};
+    };
+    store().restore(saved);
+    advance(3);
+    EXPECT_THAT(desktop.installedApplications().launches, ElementsAre(term, term));
+    std::vector<Rect> frames;
+    for (auto* w : desktop.stackingOrder())
+        if (w->pid >= 500) frames.push_back(w->frame);
+    EXPECT_THAT(frames, ElementsAre(Rect(720, 25, 720, 875), Rect(0, 25, 720, 875))) << "in saved order, front first";
 }
 
 TEST_F(LayoutStoreTest, AFrameOnNoDisplayIsFittedIntoTheMainDisplay) {

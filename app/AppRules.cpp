@@ -109,10 +109,14 @@ void AppRules::place(const AXWindowRef& window, WindowAction action, bool rechec
     platform::mainQueue().after(kRecheckDelay, [weak, window, target = *target] {
         if (!weak.lock()) return;
         auto frame = window->readFrame();
-        if (!frame || Geometry::approxEqual(*frame, target, kRecheckTolerance)) return;
-        // Back to the frame the action chose. Running the action again here,
-        // inside the half-width cycle, would take the next width instead.
-        window->setFrame(target);
+        // A window that refuses the size belongs centred on the target at
+        // the size it has.
+        if (!frame || Geometry::approxEqual(*frame, WindowManager::landingFor(*frame, target), kRecheckTolerance))
+            return;
+        // Back to the frame the action chose, its landing judged as any
+        // move's. Running the action again here, inside the half-width
+        // cycle, would take the next width instead.
+        WindowManager::shared().move({{window, target}}, true, SnapshotAnimator::Style::normal);
     });
 }
 

@@ -79,11 +79,13 @@ public:
     static std::vector<AXWindowRef> allVisible();
 
     bool sameElement(const AXWindow& other) const { return m_element == other.m_element; }
+    // Counts the frame writes made to the window through any handle on it,
+    // so that a delayed correction can tell whether anything placed it since.
+    std::uint64_t writeSerial() const;
 
 private:
     AXWindow(platform::AXElement element, std::int32_t pid);
     void bumpWriteSerial() const;
-    std::uint64_t writeSerial() const;
 
     platform::AXElement m_element;
     std::int32_t m_pid;

@@ -277,25 +277,74 @@ bool WindowManager::refusedSize(const Rect& landed, const Rect& target) {
            std::abs(landed.height() - target.height()) > kRefusedSize;
 }
 
+Rect WindowManager::landingFor(const Rect& frame, const Rect& target) {
+    if (!refusedSize(frame, target)) return target;
+    auto display = Display::bestForAX(target);
+    if (!display) return frame;
+    return Geometry::fit(frame.size, target, Display::visibleFrameAX(*display));
+}
+
 void WindowManager::finishLanding(const AXWindowRef& window, const Rect& landed, const PlannedMove* move,
                                   bool regroup) {
     Rect recorded = landed;
     if (move && refusedSize(landed, move->to)) {
-        if (auto display = Display::bestForAX(move->to)) {
-            Rect fitted = Geometry::fit(landed.size, move->to, Display::visibleFrameAX(*display));
-            if (!Geometry::approxEqual(fitted, landed, kLandingTolerance)) {
-                window->setPosition(fitted.origin);
-                recorded = fitted;
-            }
+        const Rect fitted = landingFor(landed, move->to);
+        if (!Geometry::approxEqual(fitted, landed, kLandingTolerance)) {
+            window->setPosition(fitted.origin);
+            recorded = fitted;
         }
+        followRefused(window, *move, recorded, kRefusedFollowFirst, kRefusedFollowChecks, regroup);
     }
-    std::optional<std::uint32_t> number = move ? move->number : window->windowNumber();
-    if (number) {
-        m_snappedFrames[*number] = recorded;
-        auto last = m_lastActions.find(*number);
-        if (move && last != m_lastActions.end() && last->second.serial == move->serial) last->second.landed = recorded;
-    }
+    recordLanding(window, recorded, move);
     if (regroup) SnapGroups::shared().autoGroup(window);
+}
+
+void WindowManager::recordLanding(const AXWindowRef& window, const Rect& frame, const PlannedMove* move) {
+    std::optional<std::uint32_t> number = move ? move->number : window->windowNumber();
+    if (!number) return;
+    m_snappedFrames[*number] = frame;
+    auto last = m_lastActions.find(*number);
+    if (move && last != m_lastActions.end() && last->second.serial == move->serial) last->second.landed = frame;
+}
+
+void WindowManager::followRefused(const AXWindowRef& window, const PlannedMove& move, const Rect& judged, double delay,
+                                  int checksLeft, bool regroup) {
+    if (checksLeft <= 0) return;
+    std::weak_ptr<WindowManager*> weak = m_self;
+    const std::uint64_t writes = window->writeSerial();
+    platform::mainQueue().after(delay, [weak, window, move, judged, delay, checksLeft, regroup, writes] {
+        auto self = weak.lock();
+        // Anything of ours that placed the window since (a new move, a
+        // drag, a restore) decides where it belongs now.
+        if (!self || window->writeSerial() != writes) return;
+        auto frame = window->readFrame();
+        if (!frame) return;
+        // Only at a place this move asked for, or still where it started
+        // while a window manager that answers late has yet to move it:
+        // elsewhere the user moved it.
+        auto at = [&](Point p) {
+            return std::abs(frame->minX() - p.x) <= kLandingTolerance &&
+                   std::abs(frame->minY() - p.y) <= kLandingTolerance;
+        };
+        if (!at(judged.origin) && !at(move.to.origin) && !at(move.from.origin)) return;
+        Rect belongs = landingFor(*frame, move.to);
+        if (!refusedSize(*frame, move.to)) belongs = Rect(move.to.origin, frame->size);
+        // The place last asked for stays one to expect: a window manager
+        // that answers late may still bring the window there.
+        Rect asked = judged;
+        if (!Geometry::approxEqual(belongs, *frame, kLandingTolerance)) {
+            window->setPosition(belongs.origin);
+            asked = belongs;
+        }
+        // Regrouped once it stands somewhere new: its group was formed where it stood before.
+        const auto& recorded = (*self)->m_snappedFrames;
+        auto before = move.number ? recorded.find(*move.number) : recorded.end();
+        const bool moved = before == recorded.end() ||
+                           !Geometry::approxEqual(before->second, belongs, kLandingTolerance);
+        (*self)->recordLanding(window, belongs, &move);
+        if (regroup && moved) SnapGroups::shared().autoGroup(window);
+        (*self)->followRefused(window, move, asked, delay * 2, checksLeft - 1, regroup);
+    });
 }
 
 void WindowManager::swap(const AXWindowRef& first, const AXWindowRef& second) {

@@ -46,6 +46,13 @@ public:
     // A window that seems to refuse its size at the landing is judged again
     // this many seconds later (after the verified set's own correction).
     static constexpr double kLandingSettle = 0.1;
+    // A window judged to refuse its size is looked at again this long after
+    // the judgement, then at twice the interval each time, this many times
+    // (about six seconds in all): it may still take the size it was asked
+    // for (a program that is still starting, a loaded machine), and is then
+    // put where that size belongs.
+    static constexpr double kRefusedFollowFirst = 0.2;
+    static constexpr int kRefusedFollowChecks = 5;
 
     static WindowManager& shared();
     // Forgets each window's frames and last action when it closes.
@@ -72,6 +79,10 @@ public:
     void forget(std::uint32_t windowNumber);
     // Whether the frame is one of the 13 tiling layouts of its display.
     bool isTiled(const Rect& frame) const;
+    // Where a window at `frame` belongs when it was sent to `target`: the
+    // target, or, for a size it refused, centred on the target at its own
+    // size within the visible frame.
+    static Rect landingFor(const Rect& frame, const Rect& target);
 
     const std::map<std::uint32_t, Rect>& originalFrames() const { return m_originalFrames; }
     const std::map<std::uint32_t, Rect>& snappedFrames() const { return m_snappedFrames; }
@@ -105,6 +116,11 @@ private:
     void land(const AXWindowRef& window, const Rect& landed, const std::vector<PlannedMove>& batch, bool regroup);
     void finishLanding(const AXWindowRef& window, const Rect& landed, const PlannedMove* move, bool regroup);
     static bool refusedSize(const Rect& landed, const Rect& target);
+    // Looks again at a window judged to refuse its size; see kRefusedFollowFirst.
+    void followRefused(const AXWindowRef& window, const PlannedMove& move, const Rect& judged, double delay,
+                       int checksLeft, bool regroup);
+    // Keeps `frame` as where the move's window ended.
+    void recordLanding(const AXWindowRef& window, const Rect& frame, const PlannedMove* move);
 
     // The newest move planned for each window still on its way.
     PlannedMoves m_planned;

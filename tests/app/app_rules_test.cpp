@@ -172,6 +172,27 @@ TEST_F(AppRulesTest, RecheckSendsTheWindowBackToItsTargetOnce) {
     EXPECT_EQ(close.frame, Rect(726, 19, 714, 881));
 }
 
+TEST_F(AppRulesTest, TwoStartingTogetherEndOnTheirTargetsWhenOneSizesLateAndOneRefusesItsSize) {
+    AppRules::shared().setRules(
+        {{"org.example.term", WindowAction::leftHalf}, {"org.example.viewer", WindowAction::rightHalf}});
+    AppRules::shared().start();
+    addApp(201, "Term");
+    addApp(202, "Viewer");
+    // Still starting: it takes the size asked for most of a second later.
+    auto& late = desktop.addWindow(201, kStart);
+    late.sizeSettleDelay = 0.9;
+    // Never narrower than 900, and moved by its program while starting.
+    auto& wide = desktop.addWindow(202, kStart);
+    wide.minSize = {900, 0};
+    launch(201);
+    launch(202);
+    advance(0.5);
+    wide.frame.origin = Point(100, 100);
+    advance(8);
+    EXPECT_EQ(late.frame, kLeft) << "placed for the size it ended with, not the size it had";
+    EXPECT_EQ(wide.frame, Rect(540, 25, 900, 875)) << "centred on the right half, inside the display";
+}
+
 TEST_F(AppRulesTest, RecheckOfAWindowThatSizesInCellsKeepsTheHalf) {
     // A terminal of 10×20 cells cannot be exactly half the display: the
     // re-check finds it off by more than 6 points. Running the action again
@@ -188,7 +209,11 @@ TEST_F(AppRulesTest, RecheckOfAWindowThatSizesInCellsKeepsTheHalf) {
         term.minSize = Size(4, 16);
         launch(pid);
         advance(2);
-        EXPECT_EQ(term.frame.origin.x, 0) << cell.width << "×" << cell.height;
+        // At the half's corner, or, a size it cannot take by more than the
+        // landing allows, centred on the half as any landing leaves it.
+        EXPECT_EQ(term.frame.origin, WindowManager::landingFor(term.frame, kLeft).origin)
+            << cell.width << "×" << cell.height;
+        EXPECT_LE(term.frame.origin.x, cell.width / 2) << cell.width << "×" << cell.height;
         EXPECT_LE(term.frame.width(), 720) << cell.width << "×" << cell.height;
         EXPECT_GT(term.frame.width(), 720 - cell.width) << cell.width << "×" << cell.height;
     }

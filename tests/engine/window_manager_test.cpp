@@ -356,27 +356,40 @@ TEST_F(WindowManagerTest, AWindowThatTakesItsSizeLateLandsOnItsTileAndOneThatRef
         const char* name;
         bool animate;
         double sizeSettleDelay;
+        double positionSettleDelay;
         Size minSize;
         Rect expected;
     };
     const Case cases[] = {
-        {"takes its size late", false, 0.05, {0, 0}, Rect(0, 25, 720, 875)},
-        {"takes its size late, animated", true, 0.05, {0, 0}, Rect(0, 25, 720, 875)},
-        {"refuses its size and takes it late", false, 0.05, {900, 0}, Rect(0, 25, 900, 875)},
+        {"takes its size late", false, 0.05, 0, {0, 0}, Rect(0, 25, 720, 875)},
+        {"takes its size late, animated", true, 0.05, 0, {0, 0}, Rect(0, 25, 720, 875)},
+        {"refuses its size and takes it late", false, 0.05, 0, {900, 0}, Rect(0, 25, 900, 875)},
+        // Later than the landing's judgement (a loaded machine, a program
+        // still starting): judged on the size it had, it was centred for
+        // that size and then kept the place at the new one.
+        {"takes its size after the judgement", false, 0.3, 0, {0, 0}, Rect(0, 25, 720, 875)},
+        {"takes its size after the judgement, animated", true, 0.3, 0, {0, 0}, Rect(0, 25, 720, 875)},
+        {"takes its size a second after the judgement", false, 1.2, 0, {0, 0}, Rect(0, 25, 720, 875)},
+        {"refuses its size and takes it after the judgement", false, 0.3, 0, {900, 0}, Rect(0, 25, 900, 875)},
+        // A window manager that answers late: the judgement's own move of
+        // the window arrives after the tile's.
+        {"moved and sized late", false, 0.3, 0.3, {0, 0}, Rect(0, 25, 720, 875)},
+        {"moved and sized late, refusing its size", false, 0.3, 0.3, {900, 0}, Rect(0, 25, 900, 875)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         set("animate", c.animate);
         auto [w, ax] = window(Rect(300, 300, 366, 289));
         w->sizeSettleDelay = c.sizeSettleDelay;
+        w->positionSettleDelay = c.positionSettleDelay;
         w->minSize = c.minSize;
         wm().perform(W::leftHalf, ax);
-        advance(1);
+        advance(3);
         EXPECT_EQ(w->frame, c.expected);
         EXPECT_EQ(wm().snappedFrames().at(w->number), c.expected);
         EXPECT_EQ(wm().movesInFlight(), 0u);
         desktop.destroyWindow(*w);
-        advance(2);
+        advance(8);
     }
 }
 

@@ -1,7 +1,9 @@
 // A freshly started halvorin program under load from the first moment: a
 // storm of hot keys right after "ready" ends exactly on the last key's tile,
-// and the picker's hot key pressed at once after "ready" opens the picker.
+// the picker's hot key pressed at once after "ready" opens the picker, and
+// the first snaps of xterms mapped just before land on their halves.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/Tiles.h"
 
 #include <cstdlib>
 
@@ -59,6 +61,37 @@ TEST_F(FreshInstance, ThePickerHotKeyAtOnceAfterReadyOpensThePicker) {
         program.reset();
     }
     EXPECT_EQ(opened, kAttempts);
+}
+
+TEST_F(FreshInstance, TheFirstHotKeySnapsOfFreshXtermsLandOnTheirHalves) {
+    // Each round: two xterms just mapped and the program just started, the
+    // first snaps on both; on a loaded machine a window manager may apply
+    // a size well after it answered the request. HALVORIN_ATTEMPTS rounds.
+    const int rounds = std::getenv("HALVORIN_ATTEMPTS") ? std::atoi(std::getenv("HALVORIN_ATTEMPTS")) : 2;
+    const Rect left(0, 0, kScreen.width() / 2, kScreen.height());
+    const Rect right(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height());
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        const xcb_window_t a = desktop->launch({"xterm", "-T", "a", "-geometry", "70x20+200+300"});
+        const xcb_window_t b = desktop->launch({"xterm", "-T", "b", "-geometry", "70x20+700+350"});
+        ASSERT_NO_FATAL_FAILURE(startProgram("{\"animate\": false, \"welcomed\": true}\n"));
+        ASSERT_TRUE(focus(a));
+        chord(probe().connection(), {kControlL, kAltL, kLeft});
+        ASSERT_TRUE(focus(b));
+        chord(probe().connection(), {kControlL, kAltL, kRight});
+        EXPECT_TRUE(landsOn(probe(), a, left, kXTimeout));
+        EXPECT_TRUE(landsOn(probe(), b, right, kXTimeout));
+        // And they stay: no late correction moves them off.
+        probe().waitFor([] { return false; }, 1500ms);
+        EXPECT_TRUE(landsOn(probe(), a, left, 100ms));
+        EXPECT_TRUE(landsOn(probe(), b, right, 100ms));
+        if (HasFailure()) std::cerr << probe().describe() << "\n" << program->log();
+        ASSERT_TRUE(program->stop());
+        program.reset();
+        if (HasFailure()) return;
+        desktop->kill(a);
+        desktop->kill(b);
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "platform/qt/QtView.h"
 #include "views/Motion.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +53,9 @@ public:
     void setOutlined(bool outlined);
     // Whether a frame timer runs (only while something moves).
     bool isAnimating() const { return m_frames.isActive(); }
+    // One frame of the motion or the shimmer: marks for painting what it
+    // changes. At rest that is only where the shimmer's band was and is.
+    void frameTick();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -69,6 +74,13 @@ private:
     void updateCursor(Point local);
     void scheduleFrames();
     Size bounds() const;
+    bool isMoving(double t) const { return m_grow.isMoving(t) || m_hover.isMoving(t); }
+    bool shimmerShown() const;
+    // Where the shimmer's light lies at `t` on the grown bar, in the widget.
+    QRect shimmerBand(double t) const;
+    // The bar and the button as they rest, drawn once and kept, so that a
+    // shimmer frame paints its band over them instead of every path again.
+    void keepRestingLook(double grow, double hover, qreal ratio);
 
     std::shared_ptr<HandleView> m_handle;
     std::function<double()> m_clock;
@@ -79,6 +91,21 @@ private:
     bool m_seenGrown = true;
     bool m_seenHover = false;
     bool m_outlined = false;
+    // The shimmer's time of the frame being painted, and the band it lit.
+    double m_shimmerAt = 0;
+    QRect m_litBand;
+    struct RestingLook {
+        QImage bar;
+        QImage button;
+        QPoint buttonAt;
+        QSize size;
+        qreal ratio = 0;
+        double grow = -1, hover = -1;
+        bool vertical = false, active = false, outlined = false;
+        QColor accent, primary, window;
+    } m_resting;
+    // Whether the last paint drew the resting look (else a full frame is due).
+    bool m_restingPainted = false;
 };
 
 class QtDividerHandleView final : public qt::QtView {

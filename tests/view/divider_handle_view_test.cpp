@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -184,6 +185,60 @@ TEST_F(DividerHandleViewTest, GrowsInFromWhereThePointerArrivedAndLiesAcrossAHor
     EXPECT_GT(alpha(horizontal, 60, 13), 150);
     EXPECT_EQ(alpha(horizontal, 60, 1), 0);
     EXPECT_GT(brightness(horizontal, 108, 13), 250) << "the light sweeps from the leading end";
+}
+
+// What a widget was asked to paint.
+class PaintedRegions final : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(DividerHandleViewTest, AShimmerFrameAtRestRepaintsOnlyTheBandsItMovesAndShowsTheWholeFrame) {
+    // A screen-high seam: the band of light is a fifth of the bar.
+    size = QSize(26, 1200);
+    model->setShimmering(true);
+    widget->resize(size);
+    widget->show();
+    QApplication::processEvents();
+    PaintedRegions regions;
+    widget->installEventFilter(&regions);
+    struct Case {
+        const char* where;
+        double phase;
+    };
+    for (const Case& c : {Case{"near the start", 0.2}, Case{"over the button", 0.45},
+                          Case{"leaving the end as the next enters", 0.99}}) {
+        SCOPED_TRACE(c.where);
+        clock = c.phase * kShimmerPeriod;
+        QImage screen = render(); // what the screen shows before the frame
+        regions.painted = {};
+        clock += kShimmerFrameMs / 1000.0;
+        widget->frameTick();
+        QApplication::processEvents();
+        const QRegion painted = regions.painted;
+        ASSERT_FALSE(painted.isEmpty());
+        qint64 area = 0;
+        for (const QRect& r : painted) area += qint64(r.width()) * r.height();
+        EXPECT_LT(area, qint64(size.width()) * size.height() / 2) << "not the whole bar";
+        // That region painted over the frame before is the whole new frame.
+        {
+            QPainter clear(&screen);
+            clear.setCompositionMode(QPainter::CompositionMode_Clear);
+            for (const QRect& r : painted) clear.fillRect(r, Qt::transparent);
+        }
+        QImage premultiplied = screen.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // (render puts the region's corner at the offset given.)
+        widget->render(&premultiplied, painted.boundingRect().topLeft(), painted, QWidget::DrawChildren);
+        EXPECT_TRUE(premultiplied.convertToFormat(QImage::Format_ARGB32) == render());
+    }
+    EXPECT_TRUE(widget->isAnimating()) << "the shimmer goes on";
+    widget->removeEventFilter(&regions);
 }
 
 TEST_F(DividerHandleViewTest, TakesThePointerOnTheBandAndTheButtonAndSaysWhatItDoes) {

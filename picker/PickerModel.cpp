@@ -124,6 +124,15 @@ void PickerModel::setThumbnail(int id, PickerImageRef image) {
     notify(Field::thumbnails);
 }
 
+void PickerModel::wantPreviews(const std::vector<int>& ids) {
+    std::vector<int> fresh;
+    for (int id : ids)
+        if (m_previewsWanted.insert(id).second) fresh.push_back(id);
+    if (fresh.empty()) return;
+    m_wantedPreviews.insert(m_wantedPreviews.end(), fresh.begin(), fresh.end());
+    if (onPreviewsWanted) onPreviewsWanted(fresh);
+}
+
 PickerModel::ObserverToken PickerModel::addObserver(Observer observer) {
     const ObserverToken token = m_nextToken++;
     m_observers.emplace_back(token, std::move(observer));

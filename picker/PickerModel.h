@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     std::function<void(const PickerItem&)> onPick = [](const PickerItem&) {};
     std::function<void()> onCancel = [] {};
     std::function<void()> onEnablePreviews = [] {};
+    // Called with the ids of cards whose live previews are newly wanted.
+    std::function<void(const std::vector<int>&)> onPreviewsWanted = [](const std::vector<int>&) {};
 
     // --- Published.
     const PickerKeys& keys() const { return m_keys; }
@@ -94,6 +97,13 @@ public:
     void setAppeared(bool appeared);
     void setPickedID(std::optional<int> id);
     void setThumbnail(int id, PickerImageRef image);
+    // A view shows these cards (item ids), or is about to: their live
+    // previews are wanted. Only what is in view is captured, so that an
+    // opening costs the same with thirty windows or three hundred. Ids
+    // wanted before are not passed on again.
+    void wantPreviews(const std::vector<int>& ids);
+    // Every id wanted so far, in the order first wanted.
+    const std::vector<int>& wantedPreviews() const { return m_wantedPreviews; }
 
     ObserverToken addObserver(Observer observer);
     void removeObserver(ObserverToken token);
@@ -110,6 +120,8 @@ private:
     platform::Pasteboard* m_pasteboard;
     PickerKeys m_keys;
     std::map<int, PickerImageRef> m_thumbnails;
+    std::vector<int> m_wantedPreviews;
+    std::set<int> m_previewsWanted;
     bool m_appeared = false;
     std::optional<int> m_pickedID;
     double m_lastEdit = kDistantPast;

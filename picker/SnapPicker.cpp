@@ -272,39 +272,70 @@ void SnapPicker::present(const std::shared_ptr<PickerModel>& model, const Rect& 
     loadThumbnails(model);
 }
 
+namespace {
+
+// One showing's live previews: the windows that can be captured, once
+// listed, and the cards wanted before the list came.
+struct PreviewCaptures {
+    std::map<int, std::uint32_t> numbers; // window number by item id
+    std::optional<std::map<std::uint32_t, Rect>> listed;
+    std::vector<int> waiting;
+};
+
+void capturePreviews(const std::shared_ptr<PreviewCaptures>& captures, const std::vector<int>& ids,
+                     const std::weak_ptr<PickerModel>& weakModel, const platform::CaptureCancelRef& cancel) {
+    if (cancel->cancelled() || weakModel.expired()) return;
+    if (!captures->listed) {
+        captures->waiting.insert(captures->waiting.end(), ids.begin(), ids.end());
+        return;
+    }
+    for (int id : ids) {
+        auto number = captures->numbers.find(id);
+        if (number == captures->numbers.end()) continue;
+        auto window = captures->listed->find(number->second);
+        if (window == captures->listed->end()) continue;
+        const auto display = Display::bestForAX(window->second);
+        const double scale = display && display->scale > 0 ? display->scale : 1;
+        // The window's own pixels, at most kPreviewWidth points wide;
+        // never more pixels than the window has.
+        const int maxPixels = static_cast<int>(SnapPicker::kPreviewWidth * scale);
+        platform::windowCapture().captureWindow(
+            window->first, maxPixels,
+            [id, weakModel, scale](const platform::CapturedImageRef& picture) {
+                // A model released since (the picker closed) shows nothing.
+                auto model = weakModel.lock();
+                if (!model || !picture) return;
+                model->setThumbnail(id, PickerViews::current().windowPreview(picture, scale));
+            },
+            cancel);
+    }
+}
+
+} // namespace
+
 void SnapPicker::loadThumbnails(const std::shared_ptr<PickerModel>& model) {
     if (!model || !model->previewsEnabled) return;
-    std::map<std::uint32_t, int> ids;
+    auto captures = std::make_shared<PreviewCaptures>();
     for (const PickerItem& item : model->items())
         if (item.window)
-            if (auto number = item.window->windowNumber(); number && *number != 0) ids[*number] = item.id;
-    if (ids.empty()) return;
+            if (auto number = item.window->windowNumber(); number && *number != 0) captures->numbers[item.id] = *number;
+    if (captures->numbers.empty()) return;
 
     // This showing's captures; a later showing or the close gives them up.
     auto cancel = std::make_shared<platform::CaptureCancel>();
     m_previewCaptures = cancel;
     std::weak_ptr<PickerModel> weakModel = model;
+    // Only the cards the view shows are captured, as they come into view.
+    model->onPreviewsWanted = [captures, weakModel, cancel](const std::vector<int>& ids) {
+        capturePreviews(captures, ids, weakModel, cancel);
+    };
+    capturePreviews(captures, model->wantedPreviews(), weakModel, cancel);
     platform::windowCapture().shareableWindows(
-        [ids = std::move(ids), weakModel, cancel](std::optional<std::vector<platform::ShareableWindow>> windows) {
+        [captures, weakModel, cancel](std::optional<std::vector<platform::ShareableWindow>> windows) {
             if (!windows || cancel->cancelled() || weakModel.expired()) return;
-            for (const platform::ShareableWindow& window : *windows) {
-                auto it = ids.find(window.number);
-                if (it == ids.end()) continue;
-                const auto display = Display::bestForAX(window.frame);
-                const double scale = display && display->scale > 0 ? display->scale : 1;
-                // The window's own pixels, at most kPreviewWidth points wide;
-                // never more pixels than the window has.
-                const int maxPixels = static_cast<int>(kPreviewWidth * scale);
-                platform::windowCapture().captureWindow(
-                    window.number, maxPixels,
-                    [id = it->second, weakModel, scale](const platform::CapturedImageRef& picture) {
-                        // A model released since (the picker closed) shows nothing.
-                        auto model = weakModel.lock();
-                        if (!model || !picture) return;
-                        model->setThumbnail(id, PickerViews::current().windowPreview(picture, scale));
-                    },
-                    cancel);
-            }
+            captures->listed.emplace();
+            for (const platform::ShareableWindow& window : *windows) (*captures->listed)[window.number] = window.frame;
+            capturePreviews(captures, std::exchange(captures->waiting, {}), weakModel, cancel);
         },
         cancel);
 }

@@ -8,6 +8,7 @@
 #include "views/QtPickerImage.h"
 
 #include <QEvent>
+#include <QShowEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,22 @@ void PickerView::relayout(std::optional<Curve> curve) {
     m_layout = std::move(next);
     m_scroll = std::clamp(m_scroll, 0.0, maxScrollOffset());
     if (curve) startTicking();
+    wantPreviewsInView();
+}
+
+void PickerView::showEvent(QShowEvent*) { wantPreviewsInView(); }
+
+void PickerView::wantPreviewsInView() {
+    // Hidden, the view may not have its size yet.
+    if (!m_model || !m_model->previewsEnabled || !isVisible()) return;
+    // The body as scrolled, and a row of cards beyond it either way, so
+    // that a short scroll finds its previews already on their way.
+    const double reach = kCardHeight + kRowSpacing;
+    const QRectF shown(0, m_scroll - reach, m_layout.body.width(), m_layout.body.height() + 2 * reach);
+    std::vector<int> ids;
+    for (const auto& [id, placed] : m_layout.cards)
+        if (placed.item && placed.item->window && placed.frame.intersects(shown)) ids.push_back(id);
+    m_model->wantPreviews(ids);
 }
 
 double PickerView::maxScrollOffset() const { return std::max(0.0, m_layout.contentHeight - m_layout.body.height()); }
@@ -147,6 +164,7 @@ void PickerView::scrollTo(double offset) {
     if (scroll == m_scroll) return;
     m_scroll = scroll;
     invalidate(m_layout.body.toAlignedRect());
+    wantPreviewsInView();
 }
 
 std::vector<std::string> PickerView::sectionTitles() const {

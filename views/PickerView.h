@@ -68,6 +68,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -95,6 +96,8 @@ private:
     void modelChanged(PickerModel::Field field, std::optional<PickerModel::Spring> animation);
     void syncSelection(double now);
     void previewsChanged(double now);
+    // Asks the model for the live previews of the window cards in view.
+    void wantPreviewsInView();
     void startTicking();
     void tick();
     void tickCaret();

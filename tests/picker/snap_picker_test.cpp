@@ -626,6 +626,14 @@ protected:
         auto* image = dynamic_cast<const CapturedPickerImage*>(it->second.get());
         return image ? image->picture.get() : nullptr;
     }
+    // A picker whose view shows every card, as a tall one does.
+    void showAllInView() {
+        showRecording();
+        std::vector<int> ids;
+        for (const auto& item : model().items())
+            if (item.window) ids.push_back(item.id);
+        model().wantPreviews(ids);
+    }
 };
 
 TEST_F(LivePreviewsTest, EachCardGetsItsPictureAsItsCaptureFinishes) {
@@ -633,7 +641,7 @@ TEST_F(LivePreviewsTest, EachCardGetsItsPictureAsItsCaptureFinishes) {
     capture().setWindowDelay(mail->number, 0.1);
     capture().setWindowDelay(notes->number, 0.03);
     capture().failWindow(terminal->number);
-    showRecording();
+    showAllInView();
     EXPECT_TRUE(model().thumbnails().empty());
     desktop.mainQueue().runPending();
     // Every window card's window, concurrently, at most 640 points wide at
@@ -658,7 +666,7 @@ TEST_F(LivePreviewsTest, EachCardGetsItsPictureAsItsCaptureFinishes) {
 
 TEST_F(LivePreviewsTest, WithoutCaptureNothingIsAsked) {
     capture().setAvailable(false);
-    showRecording();
+    showAllInView();
     advance(0.5);
     EXPECT_FALSE(model().previewsEnabled);
     EXPECT_TRUE(model().thumbnails().empty());
@@ -668,23 +676,47 @@ TEST_F(LivePreviewsTest, WithoutCaptureNothingIsAsked) {
 
 TEST_F(LivePreviewsTest, AClosedOrReplacedShowingGivesUpItsCaptures) {
     capture().setDelay(0.1);
-    showRecording();
+    showAllInView();
     std::weak_ptr<PickerModel> first = picker().model();
     advance(0.1); // the list arrives and the captures start
     ASSERT_EQ(capture().windowRequests().size(), 3u);
     // A new showing replaces the first before any picture arrived.
-    showRecording();
+    showAllInView();
     advance(0.2);
     EXPECT_TRUE(first.expired()) << "the first model is released";
     EXPECT_EQ(capture().cancelledAnswers(), 3) << "the first showing's pictures are never delivered";
     EXPECT_EQ(model().thumbnails().size(), 3u) << "the second showing's are";
 
     // Closing gives up the captures still running.
-    showRecording();
+    showAllInView();
     advance(0.15);
     picker().dismiss(false);
     advance(0.2);
     EXPECT_EQ(capture().cancelledAnswers(), 6);
+}
+
+TEST_F(LivePreviewsTest, OnlyTheCardsInViewAreCapturedEachOnceAsTheyComeIntoView) {
+    showRecording();
+    advance(0.1);
+    EXPECT_EQ(capture().listRequests(), 1) << "the list of windows is asked for at once";
+    EXPECT_TRUE(capture().windowRequests().empty()) << "no card in view yet";
+
+    // Wanted before the list came, and after; wanted again, not asked again.
+    showRecording();
+    model().wantPreviews({cardFor(*notes).id});
+    EXPECT_TRUE(capture().windowRequests().empty());
+    desktop.mainQueue().runPending();
+    ASSERT_EQ(capture().windowRequests().size(), 1u);
+    EXPECT_EQ(capture().windowRequests()[0].number, notes->number);
+    model().wantPreviews({cardFor(*notes).id, cardFor(*mail).id});
+    ASSERT_EQ(capture().windowRequests().size(), 2u);
+    EXPECT_EQ(capture().windowRequests()[1].number, mail->number);
+    model().wantPreviews({cardFor(*mail).id});
+    advance(0.1);
+    EXPECT_EQ(capture().windowRequests().size(), 2u);
+    EXPECT_TRUE(preview(*notes));
+    EXPECT_TRUE(preview(*mail));
+    EXPECT_FALSE(preview(*terminal)) << "never in view";
 }
 
 TEST_F(LivePreviewsTest, WarmUpRunsOneAtATime) {

@@ -17,9 +17,11 @@
 #include <QPainter>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 // Qt's font database keeps a fontconfig pattern for the life of the
 // process; it is not ours to free.
@@ -303,6 +305,44 @@ TEST_F(PickerViewTest, HitsFollowTheScrolledBody) {
     ASSERT_TRUE(last);
     EXPECT_EQ(view->cardIndexAt(last->center()), 11);
     keep(render(*view), "picker_scrolled.png");
+}
+
+TEST_F(PickerViewTest, WantsThePreviewsOfTheCardsInViewAsTheyComeIntoView) {
+    auto model = makeModel({12, 0, {}, false});
+    model->previewsEnabled = true;
+    std::vector<std::vector<int>> asked;
+    model->onPreviewsWanted = [&](const std::vector<int>& ids) { asked.push_back(ids); };
+    // Shown at its size, as its panel shows it.
+    auto view = std::make_unique<PickerView>(model);
+    view->setPalette(lightPalette());
+    view->resize(760, 330);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    EXPECT_TRUE(model->wantedPreviews().empty()) << "nothing before it shows";
+    view->show();
+    ASSERT_GT(view->maxScrollOffset(), 0);
+    // In view, or a row beyond the body: the rest are not captured yet.
+    auto wanted = [&](int index) {
+        const int id = model->visible()[static_cast<std::size_t>(index)]->id;
+        const auto& ids = model->wantedPreviews();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    EXPECT_TRUE(wanted(0));
+    EXPECT_FALSE(wanted(11)) << "the last row is out of reach";
+    const std::size_t before = model->wantedPreviews().size();
+    EXPECT_LT(before, 12u);
+
+    view->scrollTo(view->maxScrollOffset());
+    EXPECT_TRUE(wanted(11)) << "scrolled into view";
+    EXPECT_GT(model->wantedPreviews().size(), before);
+    // Each card asked for once, whatever the scrolling.
+    view->scrollTo(0);
+    std::set<int> once;
+    std::size_t total = 0;
+    for (const auto& ids : asked) {
+        total += ids.size();
+        once.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(total, once.size());
 }
 
 TEST_F(PickerViewTest, SearchingMovesTheCardsThatStayAndFadesTheOthersOut) {

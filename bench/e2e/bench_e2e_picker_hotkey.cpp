@@ -21,7 +21,11 @@
 // card), and then until one holds a run of pure magenta (a preview fully
 // faded in).
 //
-//   bench_e2e_picker_hotkey [rounds] [previews]    (default 20 per side)
+// With `windows=N` the desktop holds N windows (N - 1 xclocks, cascaded
+// over the screen, and the xterm) instead of 30: what an opening costs
+// should not grow with them.
+//
+//   bench_e2e_picker_hotkey [rounds] [previews | windows=N]    (default 20 per side)
 #include "bench/e2e/BenchTiming.h"
 #include "bench/e2e/ProcessUsage.h"
 #include "e2e/support/RealProgram.h"
@@ -55,7 +59,7 @@ using bench::childNamed;
 using bench::Clock;
 using bench::median;
 using bench::milliseconds;
-constexpr int kWindows = 30;
+constexpr int kDefaultWindows = 30;
 
 // Failures end the run through main, so that the desktop's servers and
 // clients are stopped on the way.
@@ -315,11 +319,13 @@ double mean(const std::vector<double>& v) {
 int run(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 20;
     const bool previews = argc > 2 && std::string(argv[2]) == "previews";
+    const int windows = argc > 2 && std::strncmp(argv[2], "windows=", 8) == 0 ? std::max(2, std::atoi(argv[2] + 8))
+                                                                              : kDefaultWindows;
     test::qtApp();
     int status = 0;
     {
         e2e::TestDesktop desktop({e2e::WindowManagerKind::xfwm4, false});
-        for (int i = 0; i < kWindows - 1; ++i) {
+        for (int i = 0; i < windows - 1; ++i) {
             if (previews) {
                 // 156x117 pixels of magenta, five columns by six rows, all left of the middle.
                 const std::string geometry = "26x9+" + std::to_string(10 + (i % 5) * 150) + "+" +
@@ -328,8 +334,10 @@ int run(int argc, char** argv) {
                     {"xterm", "-bg", "magenta", "-fg", "magenta", "-cr", "magenta", "-b", "0", "-geometry", geometry});
                 continue;
             }
-            const std::string geometry = "160x120+" + std::to_string(40 + (i % 6) * 250) + "+" +
-                                         std::to_string(40 + (i / 6) * 180);
+            // Six by five on the screen, each further thirty a little lower right.
+            const int layer = i / 30, cell = i % 30;
+            const std::string geometry = "160x120+" + std::to_string(40 + (cell % 6) * 250 + layer * 7) + "+" +
+                                         std::to_string(40 + (cell / 6) * 180 + layer * 7);
             desktop.launch({"xclock", "-geometry", geometry});
         }
         // The thirtieth, an xterm left of the middle, takes the focus (an
@@ -347,7 +355,7 @@ int run(int argc, char** argv) {
         if (xfwm4 <= 0 || !halvorin.start())
             fail("no xfwm4 process or halvorin did not start\n" + desktop.diagnostics());
         std::printf("xfwm4 on %s with %d windows%s, halvorin pid %d, %d rounds each\n", desktop.display().c_str(),
-                    kWindows, previews ? " (29 magenta xterms)" : "", halvorin.pid(), rounds);
+                    windows, previews ? " (29 magenta xterms)" : "", halvorin.pid(), rounds);
         std::fflush(stdout);
 
         Watcher watcher(desktop.display());

@@ -2,10 +2,10 @@
 // shortcuts and the fixed layout keys.
 #include "app/AppDelegate.h"
 
-#include "app/HotKeyCenter.h"
 #include "app/LayoutStore.h"
-#include "app/ShortcutStore.h"
-#include "app/Shortcuts.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/ShortcutStore.h"
+#include "engine/Shortcuts.h"
 #include "engine/WindowManager.h"
 #include "platform/Platform.h"
 

@@ -3,12 +3,12 @@
 // changes (some trays read the menu without saying that it opens).
 #include "app/AppDelegate.h"
 
-#include "app/AppRules.h"
-#include "app/HotKeyCenter.h"
 #include "app/LayoutStore.h"
-#include "app/ShortcutStore.h"
-#include "app/Shortcuts.h"
-#include "app/Updater.h"
+#include "engine/AppRules.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/ShortcutStore.h"
+#include "engine/Shortcuts.h"
+#include "engine/Updater.h"
 #include "platform/Platform.h"
 #include "platform/Version.h"
 

@@ -1,10 +1,10 @@
 // What the tray menu's items do, and the dialog that names a new layout.
 #include "app/AppDelegate.h"
 
-#include "app/AppRules.h"
 #include "app/Diagnostics.h"
 #include "app/LayoutStore.h"
-#include "app/Updater.h"
+#include "engine/AppRules.h"
+#include "engine/Updater.h"
 #include "engine/WindowManager.h"
 #include "platform/Platform.h"
 #include "platform/Version.h"

@@ -1,7 +1,7 @@
 // The diagnostics text.
 #include "app/Diagnostics.h"
 
-#include "app/HotKeyCenter.h"
+#include "engine/HotKeyCenter.h"
 #include "engine/Prefs.h"
 #include "engine/WindowManager.h"
 #include "platform/Platform.h"

@@ -1,7 +1,7 @@
 // The About tab's texts and buttons.
 #include "settings/AboutTab.h"
 
-#include "app/Updater.h"
+#include "engine/Updater.h"
 #include "platform/Version.h"
 #include "settings/PanelWindows.h"
 

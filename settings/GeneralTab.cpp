@@ -1,7 +1,7 @@
 // The General tab's state and actions.
 #include "settings/GeneralTab.h"
 
-#include "app/MacTiling.h"
+#include "engine/MacTiling.h"
 #include "engine/Prefs.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"

@@ -4,8 +4,8 @@
 // meanwhile.
 #pragma once
 
-#include "app/AppRules.h"
 #include "core/WindowAction.h"
+#include "engine/AppRules.h"
 
 #include <functional>
 #include <string>

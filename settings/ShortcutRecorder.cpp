@@ -1,9 +1,9 @@
 // The shortcut field's recording.
 #include "settings/ShortcutRecorder.h"
 
-#include "app/HotKeyCenter.h"
-#include "app/ShortcutStore.h"
 #include "core/KeyPress.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/ShortcutStore.h"
 #include "platform/Platform.h"
 
 #include <cctype>

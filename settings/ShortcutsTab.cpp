@@ -1,9 +1,9 @@
 // The Shortcuts tab's rows and resets.
 #include "settings/ShortcutsTab.h"
 
-#include "app/ShortcutStore.h"
-#include "app/Shortcuts.h"
 #include "core/WindowAction.h"
+#include "engine/ShortcutStore.h"
+#include "engine/Shortcuts.h"
 #include "platform/Platform.h"
 
 namespace halvorin {

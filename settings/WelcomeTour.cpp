@@ -1,7 +1,7 @@
 // The welcome tour's steps, cards and polling.
 #include "settings/WelcomeTour.h"
 
-#include "app/MacTiling.h"
+#include "engine/MacTiling.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"
 #include "settings/PermissionTexts.h"

@@ -1,7 +1,7 @@
 // Start-up in its order, the trust wait and the recovery after system
 // changes.
 #include "app/AppDelegate.h"
-#include "app/HotKeyCenter.h"
+#include "engine/HotKeyCenter.h"
 #include "engine/SnapGroups.h"
 #include "picker/AppIndex.h"
 #include "picker/SnapPicker.h"

@@ -1,9 +1,9 @@
 // Global hot keys: the registrations a pass makes, refusals by name, fresh
 // ids, key codes that cannot be registered, and what each hot key does.
 #include "app/AppDelegate.h"
-#include "app/HotKeyCenter.h"
 #include "app/LayoutStore.h"
-#include "app/ShortcutStore.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/ShortcutStore.h"
 #include "engine/WindowManager.h"
 #include "support/EngineFixture.h"
 #include "support/PickerProbe.h"

@@ -2,9 +2,9 @@
 // equivalents from the current shortcuts, layouts, rules and hot-key
 // failures, what its items do, and its rebuilding when those change.
 #include "app/AppDelegate.h"
-#include "app/AppRules.h"
 #include "app/LayoutStore.h"
-#include "app/ShortcutStore.h"
+#include "engine/AppRules.h"
+#include "engine/ShortcutStore.h"
 #include "engine/WindowManager.h"
 #include "support/EngineFixture.h"
 

@@ -1,8 +1,8 @@
 // Global hot keys, pointer monitors and key taps of the X11 platform, driven
 // by XTest from the tests' own connection.
-#include "app/HotKeyCenter.h"
 #include "core/KeyCodes.h"
 #include "e2e/support/DesktopFixture.h"
+#include "engine/HotKeyCenter.h"
 #include "platform/x11/X11Input.h"
 
 #include <xcb/xcb_keysyms.h>

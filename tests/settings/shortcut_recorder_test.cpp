@@ -2,9 +2,9 @@
 // application running: the keys it takes, clears on, cancels on and
 // refuses, the hot keys off while it records and back whenever it stops,
 // and the tab's rows and resets.
-#include "app/HotKeyCenter.h"
-#include "app/ShortcutStore.h"
 #include "core/KeyPress.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/ShortcutStore.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutsTab.h"
 #include "support/CommandFixture.h"

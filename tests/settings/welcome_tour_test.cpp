@@ -2,7 +2,7 @@
 // buttons, the permission cards kept current every second while the window
 // is shown, the capture warm-up and the tiling card, and "welcomed" set by
 // the last button alone.
-#include "app/MacTiling.h"
+#include "engine/MacTiling.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
 #include "settings/PanelWindows.h"

@@ -2,7 +2,7 @@
 // per test with one other application, on the virtual clock.
 #include "e2e/contract/Stage.h"
 
-#include "app/HotKeyCenter.h"
+#include "engine/HotKeyCenter.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
 #include "engine/WindowList.h"

@@ -1,11 +1,11 @@
 // The platform contract: the same questions asked of the simulated desktop
 // and of X11 under openbox and xfwm4 must get the same answers, so that
 // every logic test run on the simulated desktop holds on a real one.
-#include "app/HotKeyCenter.h"
 #include "core/KeyCodes.h"
 #include "core/KeyPress.h"
 #include "e2e/contract/Stage.h"
 #include "engine/AXWindow.h"
+#include "engine/HotKeyCenter.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading and writing the shortcut overrides in the defaults store.
-#include "app/ShortcutStore.h"
+#include "engine/ShortcutStore.h"
 
 #include "platform/Platform.h"
 

@@ -1,7 +1,7 @@
 // The shortcut overrides: reading stored entries of every shape, changing,
 // clearing and resetting them, the default table and the effective shortcuts.
-#include "app/ShortcutStore.h"
-#include "app/Shortcuts.h"
+#include "engine/ShortcutStore.h"
+#include "engine/Shortcuts.h"
 #include "support/EngineFixture.h"
 
 #include <gmock/gmock.h>

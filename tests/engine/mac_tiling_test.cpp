@@ -1,6 +1,6 @@
 // The offer to turn off the desktop's own edge tiling: made once, only where
 // that tiling is on, with texts that name the desktop, and its two answers.
-#include "app/MacTiling.h"
+#include "engine/MacTiling.h"
 #include "support/EngineFixture.h"
 
 #include <gmock/gmock.h>

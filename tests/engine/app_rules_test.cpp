@@ -1,6 +1,6 @@
 // Launch rules on the simulated desktop: the stored dictionary, the windows
 // placed during the first 8 s of a launch, and the re-check 0.8 s later.
-#include "app/AppRules.h"
+#include "engine/AppRules.h"
 #include "engine/WindowManager.h"
 #include "support/EngineFixture.h"
 

@@ -1,5 +1,5 @@
 // The offer to turn the desktop's own edge tiling off.
-#include "app/MacTiling.h"
+#include "engine/MacTiling.h"
 
 #include "platform/Platform.h"
 

@@ -1,5 +1,5 @@
 // Registering global hot keys with the desktop and dispatching their presses.
-#include "app/HotKeyCenter.h"
+#include "engine/HotKeyCenter.h"
 
 #include "engine/SharedInstance.h"
 #include "platform/Platform.h"

@@ -1,5 +1,5 @@
 // The update hook's one instance.
-#include "app/Updater.h"
+#include "engine/Updater.h"
 
 #include "engine/SharedInstance.h"
 

@@ -1,5 +1,5 @@
 // Launch rules: the stored dictionary and the placing passes of a launch.
-#include "app/AppRules.h"
+#include "engine/AppRules.h"
 
 #include "core/Geometry.h"
 #include "engine/SharedInstance.h"

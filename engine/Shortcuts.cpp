@@ -1,7 +1,7 @@
 // The default shortcut table and the effective shortcuts.
-#include "app/Shortcuts.h"
+#include "engine/Shortcuts.h"
 
-#include "app/ShortcutStore.h"
+#include "engine/ShortcutStore.h"
 
 namespace halvorin::Shortcuts {
 

@@ -25,11 +25,21 @@ fi
 
 mkdir -p "$out/corpus"
 echo "fuzz.sh: building $out/command_url_fuzz with $cxx" >&2
-"$cxx" -std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer \
-  -I"$repo" \
-  "$repo/core/Uri.cpp" "$repo/core/Utf8.cpp" "$repo/core/CommandUrl.cpp" "$repo/tests/fuzz/command_url_fuzz.cpp" \
-  -o "$out/command_url_fuzz"
+# One object per source through ccache, where there is one, so that a fresh
+# clone on the same machine compiles nothing that has not changed.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(env CCACHE_BASEDIR="$repo" CCACHE_NOHASHDIR=1 ccache)
+fi
+flags=(-std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror
+  "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+objects=()
+for source in core/Uri.cpp core/Utf8.cpp core/CommandUrl.cpp tests/fuzz/command_url_fuzz.cpp; do
+  object="$out/$(basename "$source" .cpp).o"
+  "${launcher[@]}" "$cxx" "${flags[@]}" -I"$repo" -c "$repo/$source" -o "$object"
+  objects+=("$object")
+done
+"$cxx" "${flags[@]}" "${objects[@]}" -o "$out/command_url_fuzz"
 
 echo "fuzz.sh: fuzzing for ${seconds}s" >&2
 # New inputs go to the first corpus folder; the seeds are read only.

@@ -7,7 +7,10 @@ namespace halvorin::sim {
 
 SimPanel::SimPanel(std::shared_ptr<VirtualMainQueue> queue, std::weak_ptr<PanelRegistry> registry)
     : m_queue(std::move(queue)), m_registry(std::move(registry)) {
-    if (auto r = m_registry.lock()) r->live.push_back(this);
+    if (auto r = m_registry.lock()) {
+        r->live.push_back(this);
+        m_serial = ++r->made;
+    }
 }
 
 SimPanel::~SimPanel() {

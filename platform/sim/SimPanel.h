@@ -4,6 +4,7 @@
 #include "platform/Panel.h"
 #include "platform/sim/VirtualMainQueue.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ class SimPanel;
 // panel that outlives its desktop does not reach into a dead one.
 struct PanelRegistry {
     std::vector<SimPanel*> live;
+    // Panels made so far: each panel's serial, which no later panel reuses
+    // as the allocator may reuse its address.
+    std::uint64_t made = 0;
 };
 
 class SimPanel final : public platform::Panel {
@@ -42,6 +46,8 @@ public:
     bool ignoresMouseEvents() const override { return m_ignoresMouse; }
     void setOnAllDesktops(bool all) override { m_onAllDesktops = all; }
     bool onAllDesktops() const { return m_onAllDesktops; }
+    // Which panel of its desktop this is, counted from 1 in the order made.
+    std::uint64_t serial() const { return m_serial; }
 
     void orderFrontRegardless() override { m_visible = true; }
     void orderOut() override { m_visible = false; }
@@ -58,6 +64,7 @@ public:
 private:
     std::shared_ptr<VirtualMainQueue> m_queue;
     std::weak_ptr<PanelRegistry> m_registry;
+    std::uint64_t m_serial = 0;
     Rect m_frame;
     int m_level = platform::panelLevel::kNormal;
     double m_alpha = 1;

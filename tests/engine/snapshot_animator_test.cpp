@@ -322,17 +322,21 @@ TEST_F(SnapshotAnimatorTest, ANewerBatchReplacesTheOlderOverlayAndKeepsItsOwnDes
     auto [w, ax] = window(Rect(100, 100, 400, 300));
     auto first = run({move(w, ax, Rect(0, 25, 1440, 875))});
     advance(0);
-    platform::Panel* older = animator().panel();
-    ASSERT_NE(older, nullptr);
+    ASSERT_NE(animator().panel(), nullptr);
+    ASSERT_EQ(desktop.panels().size(), 1u);
+    ASSERT_EQ(desktop.panels()[0], animator().panel());
+    // The older panel is freed below and the newer may take its address:
+    // tell them apart by what no panel reuses.
+    const std::uint64_t older = desktop.panels()[0]->serial();
     advance(0.1);
     auto second = run({move(w, ax, Rect(720, 25, 720, 875))});
     EXPECT_EQ(animator().destination(*ax), Rect(720, 25, 720, 875));
     advance(0);
     platform::Panel* newer = animator().panel();
     ASSERT_NE(newer, nullptr);
-    EXPECT_NE(newer, older);
     ASSERT_EQ(desktop.panels().size(), 1u) << "the older overlay went at once, without a fade";
     EXPECT_EQ(desktop.panels()[0], newer);
+    EXPECT_GT(desktop.panels()[0]->serial(), older) << "the newer batch has an overlay of its own";
     EXPECT_EQ(newer->alpha(), 1);
 
     // The older batch still lands (and reports its window) while the newer

@@ -15,6 +15,7 @@
 #include "views/ShortcutsTabWidget.h"
 #include "views/WelcomeWindowWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,7 +62,7 @@ protected:
             if (w->text() == text) return w;
         return nullptr;
     }
-    static void save(QWidget& widget, const QString& name) {
+    static QImage save(QWidget& widget, const QString& name) {
         // Laid out as shown: a widget shown or hidden since asks for it later.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -70,6 +71,7 @@ protected:
         widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         QDir().mkpath(HALVORIN_RENDER_DIR);
         image.save(QString(HALVORIN_RENDER_DIR) + "/" + name);
+        return image;
     }
 
     int calls = 0;
@@ -302,6 +304,8 @@ TEST_F(SettingsViewTest, TheWelcomeWindowWalksItsThreeStepsAndClosesMarkingTheTo
     EXPECT_FALSE(tour.polling());
 }
 
+// Each tab rendered as shown, kept in renders/: the page shows what the
+// staged desktop holds, and its picture is painted, not the bare window.
 TEST_F(SettingsViewTest, RendersEachTab) {
     desktop.systemTiling().stage(true, true, "Xfwm4");
     desktop.workspace().setDesktopName("XFCE");
@@ -311,11 +315,41 @@ TEST_F(SettingsViewTest, RendersEachTab) {
         {{"debian-xterm", WindowAction::rightHalf}, {"org.example.Gone", WindowAction::topLeft}});
     desktop.addApplication(200, "org.gnome.Nautilus", "Files");
     auto& w = window();
-    const char* names[] = {"settings-general.png", "settings-shortcuts.png", "settings-app-rules.png",
-                           "settings-about.png"};
+    struct Tab {
+        const char* render;
+        QStringList shows;
+    };
+    const Tab tabs[] = {
+        {"settings-general.png", {"Snap groups", "XFCE window tiling is off", "Turn Off"}},
+        {"settings-shortcuts.png", {"Left Half", "Restore"}},
+        {"settings-app-rules.png", {"XTerm", "org.example.Gone"}},
+        {"settings-about.png", {"Halvorin", "Show Welcome Tour"}},
+    };
+    ASSERT_EQ(w.tabs()->count(), int(std::size(tabs)));
+    QImage previous;
     for (int i = 0; i < w.tabs()->count(); ++i) {
+        SCOPED_TRACE(tabs[i].render);
         w.tabs()->setCurrentIndex(i);
-        save(w, names[i]);
+        QStringList texts;
+        for (auto* label : w.tabs()->currentWidget()->findChildren<QLabel*>())
+            if (label->isVisibleTo(&w)) texts << label->text();
+        for (auto* button : w.tabs()->currentWidget()->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(&w)) texts << button->text();
+        for (const QString& text : tabs[i].shows)
+            EXPECT_TRUE(texts.contains(text))
+                << text.toStdString() << " not among: " << texts.join(" | ").toStdString();
+
+        const QImage image = save(w, tabs[i].render);
+        const QImage page = image.copy(
+            QRect(w.tabs()->currentWidget()->mapTo(&w, QPoint()) * 2, w.tabs()->currentWidget()->size() * 2));
+        const QRgb background = w.palette().color(QPalette::Window).rgba();
+        int painted = 0;
+        for (int y = 0; y < page.height(); y += 4)
+            for (int x = 0; x < page.width(); x += 4)
+                if (page.pixel(x, y) != background) ++painted;
+        EXPECT_GT(painted, 100) << "the page is painted, not left blank";
+        EXPECT_NE(image, previous) << "each tab paints its own page";
+        previous = image;
     }
 }
 

@@ -1,12 +1,18 @@
-// Window actions: persisted names, titles, complements and the strict name lookup.
+// Window actions: stored names, titles drawn from them, complements that fill
+// what their action leaves, and the strict name lookup.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Geometry.h"
+#include "core/Rect.h"
 #include "core/WindowAction.h"
 
 namespace halvorin {
@@ -14,62 +20,67 @@ namespace {
 
 using enum WindowAction;
 
-struct Row {
-    WindowAction action;
-    std::string_view raw;
-    std::string_view title;
-    std::optional<WindowAction> complement;
+// The names settings files, shortcut names and URL commands store: a
+// renamed action would lose what users saved, so they are pinned here.
+constexpr std::array<std::string_view, windowActionCount> kStoredNames{
+    "leftHalf",       "rightHalf",  "topHalf",     "bottomHalf",  "topLeft",         "topRight",      "bottomLeft",
+    "bottomRight",    "firstThird", "centerThird", "lastThird",   "firstTwoThirds",  "lastTwoThirds", "maximize",
+    "almostMaximize", "center",     "restore",     "nextDisplay", "previousDisplay",
 };
 
-// The full table, in declaration order.
-const std::vector<Row>& table() {
-    static const std::vector<Row> rows{
-        {leftHalf, "leftHalf", "Left Half", rightHalf},
-        {rightHalf, "rightHalf", "Right Half", leftHalf},
-        {topHalf, "topHalf", "Top Half", bottomHalf},
-        {bottomHalf, "bottomHalf", "Bottom Half", topHalf},
-        {topLeft, "topLeft", "Top Left", std::nullopt},
-        {topRight, "topRight", "Top Right", std::nullopt},
-        {bottomLeft, "bottomLeft", "Bottom Left", std::nullopt},
-        {bottomRight, "bottomRight", "Bottom Right", std::nullopt},
-        {firstThird, "firstThird", "First Third", lastTwoThirds},
-        {centerThird, "centerThird", "Center Third", std::nullopt},
-        {lastThird, "lastThird", "Last Third", firstTwoThirds},
-        {firstTwoThirds, "firstTwoThirds", "First Two Thirds", lastThird},
-        {lastTwoThirds, "lastTwoThirds", "Last Two Thirds", firstThird},
-        {maximize, "maximize", "Maximize", std::nullopt},
-        {almostMaximize, "almostMaximize", "Almost Maximize", std::nullopt},
-        {center, "center", "Center", std::nullopt},
-        {restore, "restore", "Restore", std::nullopt},
-        {nextDisplay, "nextDisplay", "Next Display", std::nullopt},
-        {previousDisplay, "previousDisplay", "Previous Display", std::nullopt},
-    };
-    return rows;
+// "firstTwoThirds" -> "First Two Thirds".
+std::string wordsOf(std::string_view name) {
+    std::string words;
+    for (const char c : name) {
+        if (words.empty()) {
+            words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else {
+            if (std::isupper(static_cast<unsigned char>(c))) words += ' ';
+            words += c;
+        }
+    }
+    return words;
 }
 
-TEST(WindowAction, EveryActionHasItsNameTitleAndComplementInDeclarationOrder) {
+TEST(WindowAction, EveryActionReadsBackFromItsStoredNameAndIsTitledByItsWords) {
     const auto& all = allWindowActions();
-    ASSERT_EQ(all.size(), table().size());
+    std::set<std::string_view> titles;
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const Row& row = table()[i];
-        SCOPED_TRACE(std::string(row.raw));
-        EXPECT_EQ(all[i], row.action);
-        EXPECT_EQ(rawValue(row.action), row.raw);
-        EXPECT_EQ(title(row.action), row.title);
-        EXPECT_EQ(complement(row.action), row.complement);
-        EXPECT_EQ(windowActionFromRawValue(row.raw), row.action);
+        const WindowAction action = all[i];
+        SCOPED_TRACE(kStoredNames[i]);
+        EXPECT_EQ(static_cast<std::size_t>(action), i) << "listed in declaration order";
+        EXPECT_EQ(rawValue(action), kStoredNames[i]);
+        EXPECT_EQ(windowActionFromRawValue(kStoredNames[i]), action);
         std::ostringstream os;
-        os << row.action;
-        EXPECT_EQ(os.str(), row.raw);
+        os << action;
+        EXPECT_EQ(os.str(), kStoredNames[i]);
+        EXPECT_EQ(title(action), wordsOf(kStoredNames[i]));
+        EXPECT_TRUE(titles.insert(title(action)).second) << "titles tell the actions apart";
     }
 }
 
-TEST(WindowAction, ComplementIsSymmetric) {
-    for (const WindowAction action : allWindowActions()) {
-        const auto other = complement(action);
-        if (other) {
-            EXPECT_NE(*other, action);
-            EXPECT_EQ(complement(*other), action) << action << " -> " << *other;
+// The complement of an action is the one action whose region fills exactly
+// what the action's region leaves of the area; an action that no single
+// region completes has none.
+TEST(WindowAction, TheComplementIsTheRegionThatFillsWhatTheActionLeaves) {
+    const Rect area(0, 0, 1200, 900);
+    const Rect current(100, 100, 400, 300);
+    auto tiles = [&](WindowAction a, WindowAction b) {
+        const auto ra = Geometry::rect(a, area, current, 0);
+        const auto rb = Geometry::rect(b, area, current, 0);
+        if (!ra || !rb || ra->isEmpty() || rb->isEmpty()) return false;
+        const Rect overlap = ra->intersection(*rb);
+        const bool apart = overlap.isNull() || overlap.isEmpty();
+        return apart && ra->unionWith(*rb) == area &&
+               ra->width() * ra->height() + rb->width() * rb->height() == area.width() * area.height();
+    };
+    for (const WindowAction a : allWindowActions()) {
+        for (const WindowAction b : allWindowActions()) {
+            if (a == b) continue;
+            EXPECT_EQ(complement(a) == b, tiles(a, b)) << a << " and " << b;
+        }
+        if (complement(a)) {
+            EXPECT_EQ(complement(*complement(a)), a) << a;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <thread>
 
 namespace halvorin::e2e {
 namespace {
@@ -71,6 +72,23 @@ protected:
     ::testing::AssertionResult landsOn(xcb_window_t window, const Rect& tile) {
         return e2e::landsOn(probe(), window, tile, kXTimeout);
     }
+    // Presses Control+Alt+Left until the window has landed on the left half
+    // soon enough after the press that one more press still counts as a
+    // repeat. On a loaded machine a landing can outlast the program's cycle
+    // window; then the press is left to fall out of the window, so that the
+    // next one starts the cycle again (at the half, where the window is)
+    // rather than continuing it, and pressed once more. A second of the
+    // window's 1.5 leaves the program room to take the next press late.
+    ::testing::AssertionResult onLeftHalfReadyToRepeat(const std::function<bool()>& onHalf) {
+        for (int press = 0; press < 4; ++press) {
+            const auto pressed = std::chrono::steady_clock::now();
+            chord(probe().connection(), {kControlL, kAltL, kLeft});
+            if (!onHalf()) return ::testing::AssertionFailure() << "Control+Alt+Left did not land on the left half";
+            if (std::chrono::steady_clock::now() - pressed < 1000ms) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_until(pressed + 1600ms);
+        }
+        return ::testing::AssertionFailure() << "no landing came soon enough after its press to try a repeat";
+    }
 };
 
 TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
@@ -84,11 +102,8 @@ TEST_F(KeyboardSnap, HotKeysAndUrlCommandsMoveTheFocusedXterm) {
     // (1) Control+Alt+Left: the left half; again at once: the left two thirds.
     const Rect half(0, 0, kScreen.width() / 2, kScreen.height());
     const Rect twoThirds(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height());
-    const auto firstPress = std::chrono::steady_clock::now();
+    ASSERT_TRUE(onLeftHalfReadyToRepeat([&] { return bool(landsOn(term, half)); }));
     chord(probe().connection(), {kControlL, kAltL, kLeft});
-    ASSERT_TRUE(landsOn(term, half));
-    chord(probe().connection(), {kControlL, kAltL, kLeft});
-    ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
     // Not fatal: the rest of the scenario still says what it finds.
     EXPECT_TRUE(landsOn(term, twoThirds)) << "the repeated press did not move on to two thirds";
     const auto tiled = probe().outerFrame(term);
@@ -127,11 +142,9 @@ TEST_F(KeyboardSnap, ControlAltLeftTwiceCyclesAWindowWithoutResizeIncrements) {
     xcb_window_t plain = focusedPlainWindow(Rect(300, 200, 200, 200));
     ASSERT_FALSE(HasFailure());
 
-    const auto firstPress = std::chrono::steady_clock::now();
+    ASSERT_TRUE(onLeftHalfReadyToRepeat(
+        [&] { return bool(frameBecomes(plain, Rect(0, 0, kScreen.width() / 2, kScreen.height()))); }));
     chord(probe().connection(), {kControlL, kAltL, kLeft});
-    ASSERT_TRUE(frameBecomes(plain, Rect(0, 0, kScreen.width() / 2, kScreen.height())));
-    chord(probe().connection(), {kControlL, kAltL, kLeft});
-    ASSERT_LT(std::chrono::steady_clock::now() - firstPress, 1500ms) << "the second press came too late to count";
     EXPECT_TRUE(landsOn(plain, Rect(0, 0, std::round(kScreen.width() * 2 / 3), kScreen.height())));
 }
 

@@ -92,18 +92,24 @@ TEST_P(PlacementOnX, AHalfAfterARestoreOrUndoGivesTheHalf) {
         ASSERT_NE(*before, half);
         auto window = windowFor(c.window);
 
-        const auto firstPress = std::chrono::steady_clock::now();
-        ASSERT_EQ(wm().perform(WindowAction::leftHalf, window), half);
-        ASSERT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
-        if (c.undo) wm().undo();
-        else ASSERT_TRUE(wm().perform(WindowAction::restore, window));
-        ASSERT_TRUE(frameBecomes(c.window, *before));
-        EXPECT_EQ(wm().perform(WindowAction::leftHalf, window), half);
-        ASSERT_LT(std::chrono::steady_clock::now() - firstPress, std::chrono::milliseconds(1500))
-            << "the second press came too late to count";
-        EXPECT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
-        wm().undo();
-        ASSERT_TRUE(frameBecomes(c.window, *before));
+        // Only a second press within the cycle window says anything: on a
+        // loaded machine the landings between may outlast it, and then the
+        // pair is pressed again (each round ends where it started).
+        bool inTime = false;
+        for (int round = 0; round < 4 && !inTime; ++round) {
+            const auto firstPress = std::chrono::steady_clock::now();
+            ASSERT_EQ(wm().perform(WindowAction::leftHalf, window), half);
+            ASSERT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
+            if (c.undo) wm().undo();
+            else ASSERT_TRUE(wm().perform(WindowAction::restore, window));
+            ASSERT_TRUE(frameBecomes(c.window, *before));
+            inTime = std::chrono::steady_clock::now() - firstPress < std::chrono::milliseconds(1500);
+            EXPECT_EQ(wm().perform(WindowAction::leftHalf, window), half);
+            EXPECT_TRUE(landsOn(probe(), c.window, half, kXTimeout));
+            wm().undo();
+            ASSERT_TRUE(frameBecomes(c.window, *before));
+        }
+        EXPECT_TRUE(inTime) << "no second press came within the cycle window";
     }
 }
 

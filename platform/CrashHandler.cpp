@@ -5,7 +5,9 @@
 // are made: clock_gettime, getpid, openat, write, close, raise.
 #include "platform/CrashHandler.h"
 
+#include "platform/AbruptEnd.h"
 #include "platform/JsonFileStorage.h"
+#include "platform/PrivateFolder.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -164,6 +167,7 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
     // A second fault while writing must not loop: the handler was reset to
     // the default action when it was entered (SA_RESETHAND).
     writeReport(signal, info);
+    removeAbruptEndFiles();
     // The default action is back; the signal is blocked while we run, so it
     // takes effect as the handler returns and the process dies of it.
     ::raise(signal);
@@ -174,11 +178,14 @@ void onFatalSignal(int signal, siginfo_t* info, void*) {
 std::filesystem::path crashReportsDir() { return stateDir() / "crashes"; }
 
 bool installCrashHandler(const std::filesystem::path& folder, std::string_view program, std::string_view version) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder and the one holding it are ours (".../halvorin/crashes"):
+    // a link planted there in a shared state folder is never followed.
+    if (auto problem = makePrivateFolder({folder, 2, false, "the crash reports folder"})) {
+        std::fprintf(stderr, "halvorin: %s\n", problem->c_str());
+        return false;
+    }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    ::fchmod(fd, 0700);
     if (g_folder >= 0) ::close(g_folder);
     g_folder = fd;
 

@@ -12,11 +12,14 @@ namespace halvorin::platform {
 std::filesystem::path crashReportsDir();
 
 // Installs the handler for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT. The
-// folder is created (private to the user) and opened now, the report's
+// folder and the one holding it are the program's own: made private to the
+// user (mode 0700) and refused when a link or another user's folder stands
+// there. The folder is opened now, the report's
 // header prepared now, so that the handler itself only formats numbers and
 // calls write(2). A report is named "<program>-<UTC date>-<pid>.crash" and
 // holds the program, version, date, signal, fault address and a backtrace.
-// Returns false (and installs nothing) when the folder cannot be opened.
+// Returns false (and installs nothing) when the folder is refused or cannot
+// be opened.
 bool installCrashHandler(const std::filesystem::path& folder, std::string_view program, std::string_view version);
 
 } // namespace halvorin::platform

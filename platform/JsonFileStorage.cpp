@@ -2,6 +2,8 @@
 // a corrupt file kept aside instead of overwritten.
 #include "platform/JsonFileStorage.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -49,15 +51,6 @@ std::string utcTimestamp() {
     return buf;
 }
 
-// Creates `dir` and any missing parents with mode 0700.
-bool makeDirs(const fs::path& dir) {
-    std::error_code ec;
-    if (fs::is_directory(dir, ec)) return true;
-    if (dir.has_parent_path() && dir.parent_path() != dir && !makeDirs(dir.parent_path())) return false;
-    if (::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) return fs::is_directory(dir, ec);
-    return false;
-}
-
 bool writeAll(int fd, const std::string& data) {
     const char* p = data.data();
     std::size_t left = data.size();
@@ -74,6 +67,25 @@ bool writeAll(int fd, const std::string& data) {
 }
 
 enum class ReadResult { ok, missing, unusable };
+
+bool isRegularFile(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Why the program must leave the file at `path` (links followed) exactly as
+// it is: anything but a regular file this user owns is not ours to rename,
+// replace or write. Nothing when it is ours, or when nothing is there.
+std::optional<std::string> notOurs(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISFIFO(st.st_mode)) return "a named pipe, not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a regular file";
+    if (S_ISDIR(st.st_mode)) return "a folder, not a regular file";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (st.st_uid != ::geteuid()) return "a file of uid " + std::to_string(st.st_uid) + ", not yours";
+    return std::nullopt;
+}
 
 // The file a path names once every link on the way is followed (a link
 // whose target does not exist yet names that target).
@@ -148,9 +160,21 @@ public:
     void save(const DefaultsValue& values) override {
         // Through a link, the link stays and its target gets the new text.
         const fs::path target = followLinks(m_file);
+        if (auto why = notOurs(target)) {
+            leftAlone(target, *why);
+            return;
+        }
+        const fs::path own = m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path();
+        if (auto problem = makePrivateFolder({own, 1, false, "the settings folder"})) {
+            report(*problem);
+            return;
+        }
+        // Only our own folder is ever made: a link into a folder that does
+        // not exist leads nowhere we may create.
         fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-        if (!makeDirs(dir)) {
-            report("cannot create folder " + dir.string() + ": " + std::strerror(errno));
+        if (std::error_code ec; !fs::is_directory(dir, ec)) {
+            report("cannot write " + m_file.string() + ": it links into " + dir.string() +
+                   ", which is no folder; the settings live in memory only");
             return;
         }
         if (m_keepAside && !keepAside(target)) return;
@@ -197,9 +221,16 @@ private:
     // file still holds what this store last read or wrote.
     std::optional<DefaultsValue> read(bool onlyChanges) {
         std::string text, why;
-        switch (readFile(followLinks(m_file), text, why)) {
+        const fs::path target = followLinks(m_file);
+        if (auto foreign = notOurs(target); foreign && !isRegularFile(target)) {
+            m_known.reset();
+            leftAlone(target, *foreign);
+            return std::nullopt;
+        }
+        switch (readFile(target, text, why)) {
         case ReadResult::missing:
             m_keepAside = false;
+            m_leftAlone = false;
             if (onlyChanges && m_known && m_known->empty()) return std::nullopt;
             m_known = std::string();
             return DefaultsValue::object();
@@ -222,6 +253,7 @@ private:
             return unusable("not a JSON object");
         }
         m_known = std::move(text);
+        m_leftAlone = false;
         // A file that reads again (a user's fix of a broken one) is theirs:
         // nothing to keep aside any more.
         m_keepAside = false;
@@ -229,6 +261,10 @@ private:
     }
 
     std::nullopt_t unusable(const std::string& why) {
+        if (auto foreign = notOurs(followLinks(m_file))) {
+            leftAlone(followLinks(m_file), why + "; " + *foreign);
+            return std::nullopt;
+        }
         if (!m_keepAside) {
             m_keepAside = true;
             report("cannot read " + m_file.string() + " (" + why +
@@ -265,6 +301,18 @@ private:
         return false;
     }
 
+    // Said once until the file is ours again; the file is never renamed,
+    // replaced or written, and the settings in use stay in memory.
+    void leftAlone(const fs::path& target, const std::string& why) {
+        m_keepAside = false;
+        if (m_leftAlone) return;
+        m_leftAlone = true;
+        std::string shown = m_file.string();
+        if (target != m_file) shown += " (a link to " + target.string() + ")";
+        report("cannot use " + shown + ": it is " + why +
+               "; it is left exactly as it is, and the settings live in memory only until the program ends");
+    }
+
     void report(const std::string& message) { std::cerr << "halvorin: " << message << "\n"; }
 
     fs::path m_file;
@@ -272,6 +320,8 @@ private:
     // no file, nothing when it could not be used.
     std::optional<std::string> m_known;
     bool m_keepAside = false;
+    // The file is not ours to write (see notOurs), and the user was told.
+    bool m_leftAlone = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/CrashHandler.h"
 #include "platform/JsonFileStorage.h"
+#include "platform/PrivateFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,12 @@ void Platform::promptForTrust(const DesktopNotification& notification) {
     m_trustPrompt.request(desktopNotifications(), mainQueue().now(), notification);
 }
 
-std::filesystem::path Platform::crashReportsFolder() { return crashReportsDir(); }
+std::filesystem::path Platform::crashReportsFolder() {
+    // A folder refused when the handler was installed holds no reports of ours.
+    std::filesystem::path folder = crashReportsDir();
+    if (checkPrivateFolder({folder, 2, false, "the crash reports folder"})) return {};
+    return folder;
+}
 std::filesystem::path Platform::dataFolder() { return dataDir(); }
 
 void NoInstalledApplications::list(ListDone done) {

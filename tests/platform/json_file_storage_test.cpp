@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,15 +138,14 @@ TEST_F(JsonFileStorageTest, UnusableFilesAreKeptAsideBeforeTheFirstSave) {
 
 TEST_F(JsonFileStorageTest, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
     fs::create_directory(file);
+    write(file / "inside", "kept");
     auto storage = makeJsonFileStorage(file);
     EXPECT_EQ(storage->load(), DefaultsValue::object());
     storage->save({{"gap", 1}});
-    // The folder was moved aside, not deleted.
-    auto names = entries();
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(names[1].starts_with("settings.json.corrupt-")) << names[1];
-    EXPECT_TRUE(fs::is_directory(dir / names[1]));
-    EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 1}}));
+    // The folder stays where it is, as it is; the settings live in memory.
+    EXPECT_EQ(entries(), std::vector<std::string>{"settings.json"});
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(read(file / "inside"), "kept");
 }
 
 TEST_F(JsonFileStorageTest, DefaultsPersistThroughTheStorage) {
@@ -245,18 +245,106 @@ TEST_F(JsonFileStorageTest, ANamedPipeAtThePathIsNeitherWaitedOnNorRead) {
         EXPECT_NE(said.find("a named pipe, not a regular file"), std::string::npos) << said;
         EXPECT_EQ(defaults.userValues(), DefaultsValue::object());
 
-        // The first save keeps the pipe aside and writes a regular file in
-        // its place (through the link, as any linked file is written).
+        // Saves leave the pipe and the link exactly as they are.
         defaults.set("gap", 2);
-        EXPECT_TRUE(fs::is_regular_file(c.pipe));
+        EXPECT_TRUE(fs::is_fifo(c.pipe));
         EXPECT_EQ(fs::is_symlink(file), c.pipe != file);
-        EXPECT_EQ(makeJsonFileStorage(file)->load(), DefaultsValue({{"gap", 2}}));
-        int keptPipes = 0;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().starts_with(c.pipe.filename().string() + ".corrupt-"))
-                keptPipes += fs::is_fifo(e.path());
-        EXPECT_EQ(keptPipes, 1);
+        EXPECT_EQ(defaults.doubleForKey("gap"), 2) << "the value lives on in memory";
+        std::vector<std::string> expected{"settings.json"};
+        if (c.pipe != file) expected.insert(expected.begin(), "pipe");
+        EXPECT_EQ(entries(), expected);
     }
+}
+
+// A link to a device, or anything that is not a regular file of the user's
+// own: never renamed, replaced or written; read as unreadable, and the
+// settings live in memory.
+TEST_F(JsonFileStorageTest, AnythingButARegularFileOfOursIsLeftExactlyAsItIs) {
+    const bool rootUser = ::geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path&)> make; // makes the thing settings.json links to; false: cannot here
+        const char* said;
+        DefaultsValue loaded;
+    };
+    const std::vector<Case> cases = {
+        // A node of a device number no driver has: never a real device.
+        {"a character device",
+         [&](const fs::path& p) { return rootUser && ::mknod(p.c_str(), S_IFCHR | 0666, makedev(241, 77)) == 0; },
+         "a device, not a regular file", DefaultsValue::object()},
+        {"a block device",
+         [&](const fs::path& p) { return rootUser && ::mknod(p.c_str(), S_IFBLK | 0600, makedev(241, 78)) == 0; },
+         "a device, not a regular file", DefaultsValue::object()},
+        {"a named pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+         "a named pipe, not a regular file", DefaultsValue::object()},
+        {"a folder", [](const fs::path& p) { return fs::create_directory(p); }, "a folder, not a regular file",
+         DefaultsValue::object()},
+        {"another user's settings",
+         [&](const fs::path& p) {
+             write(p, R"({"gap": 3})");
+             return rootUser && ::chown(p.c_str(), 65534, 65534) == 0;
+         },
+         "a file of uid 65534, not yours", DefaultsValue({{"gap", 3}})},
+        {"another user's broken file",
+         [&](const fs::path& p) {
+             write(p, "{broken");
+             return rootUser && ::chown(p.c_str(), 65534, 65534) == 0;
+         },
+         "a file of uid 65534, not yours", DefaultsValue::object()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        const fs::path target = dir / "target";
+        if (!c.make(target)) continue; // devices and other users need root
+        fs::create_symlink(target, file);
+        struct stat before {};
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+
+        ::testing::internal::CaptureStderr();
+        Defaults defaults(makeJsonFileStorage(file));
+        EXPECT_EQ(defaults.userValues(), c.loaded);
+        defaults.set("animate", false);
+        defaults.set("gap", 5);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("left exactly as it is"), std::string::npos) << said;
+        EXPECT_NE(said.find("live in memory"), std::string::npos) << said;
+
+        EXPECT_EQ(entries(), (std::vector<std::string>{"settings.json", "target"}));
+        EXPECT_EQ(fs::read_symlink(file), target);
+        struct stat after {};
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same node, never replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(after.st_size, before.st_size) << "never written";
+        EXPECT_EQ(defaults.doubleForKey("gap"), 5) << "the settings in use live on in memory";
+    }
+}
+
+// A link whose target's folder does not exist: only our own folder is made.
+TEST_F(JsonFileStorageTest, ADanglingLinkMakesNoFolderOfItsTarget) {
+    const fs::path own = dir / "config" / "halvorin";
+    const fs::path settings = own / "settings.json";
+    const fs::path target = dir / "home" / "nobody" / ".config" / "settings.json";
+    fs::create_directories(own);
+    fs::create_symlink(target, settings);
+
+    ::testing::internal::CaptureStderr();
+    Defaults defaults(makeJsonFileStorage(settings));
+    defaults.set("gap", 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(fs::exists(dir / "home")) << "a folder of the link's target was made";
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_NE(said.find("no folder"), std::string::npos) << said;
+    EXPECT_EQ(defaults.doubleForKey("gap"), 2);
+
+    // Once the target's folder exists, the link is written through as ever.
+    fs::create_directories(target.parent_path());
+    defaults.set("gap", 3);
+    EXPECT_EQ(makeJsonFileStorage(settings)->load(), DefaultsValue({{"gap", 3}}));
 }
 
 TEST_F(JsonFileStorageTest, ALinkedFileIsWrittenThroughItsTarget) {

@@ -3,6 +3,8 @@
 // global hot keys and the window and URL commands.
 #pragma once
 
+#include "core/CommandUrl.h"
+
 #include "core/WindowAction.h"
 #include "engine/AXWindow.h"
 #include "manipulation/DividerHandle.h"
@@ -64,8 +66,13 @@ public:
     // Opens the picker for the half of the display opposite the focused window.
     void showPickerForFocusedWindow(AXWindowRef target = nullptr);
     // Carries out "halvorin:" URLs one after another, in the order given.
-    // Anything else, and anything malformed, is ignored.
+    // A URL that is no command runs nothing; it and a command that fails
+    // are said on standard error.
     void openUrls(const std::vector<std::string>& urls);
+    // Carries out one URL command and says what became of it: a URL that
+    // is no command runs nothing (status 2), a layout that could not be
+    // written to its file fails (status 1).
+    CommandOutcome openUrl(const std::string& url);
 
     // --- The tray menu: the whole model, rebuilt at every opening and
     // whenever its inputs change (refreshMenu).
@@ -111,7 +118,6 @@ public:
 private:
     // False, after asking for the permission, when Accessibility is missing.
     static bool passesTrustGate();
-    void openUrl(const std::string& url);
     void stopComponents();
     void scheduleRestart();
     // Tells the user of combinations refused by the last registration pass

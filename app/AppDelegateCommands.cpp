@@ -11,6 +11,8 @@
 #include "platform/Platform.h"
 #include "settings/PanelWindows.h"
 
+#include <cstdio>
+
 namespace halvorin {
 
 bool AppDelegate::passesTrustGate() {
@@ -80,12 +82,16 @@ void AppDelegate::showPickerForFocusedWindow(AXWindowRef target) {
 }
 
 void AppDelegate::openUrls(const std::vector<std::string>& urls) {
-    for (const auto& url : urls) openUrl(url);
+    for (const auto& url : urls) {
+        const CommandOutcome outcome = openUrl(url);
+        if (outcome.status != 0) std::fprintf(stderr, "halvorin: %s\n", outcome.message.c_str());
+    }
 }
 
-void AppDelegate::openUrl(const std::string& url) {
+CommandOutcome AppDelegate::openUrl(const std::string& url) {
+    if (auto problem = problemWithCommandUrl(url)) return {2, *problem};
     auto parsed = parseCommandUrl(url);
-    if (!parsed) return;
+    if (!parsed) return {2, "the URL names no command"};
     const std::string& command = parsed->command;
     const std::string& argument = parsed->argument;
     auto& layouts = LayoutStore::shared();
@@ -95,9 +101,14 @@ void AppDelegate::openUrl(const std::string& url) {
     } else if (command == "save-layout") {
         if (!argument.empty()) layouts.saveCurrent(argument);
         refreshMenu();
+        if (!argument.empty() && layouts.saveProblem())
+            return {1, "the layout \"" + argument + "\" was not saved: " + *layouts.saveProblem()};
     } else if (command == "delete-layout") {
-        if (auto layout = layouts.layout(argument)) layouts.deleteLayout(layout->id);
+        auto layout = layouts.layout(argument);
+        if (layout) layouts.deleteLayout(layout->id);
         refreshMenu();
+        if (layout && layouts.saveProblem())
+            return {1, "the layout \"" + argument + "\" was not deleted from the file: " + *layouts.saveProblem()};
     } else if (command == "settings") {
         PanelWindows::shared().showSettings();
     } else if (command == "welcome") {
@@ -109,15 +120,15 @@ void AppDelegate::openUrl(const std::string& url) {
     } else if (command == "picker") {
         WindowAction region = windowActionFromRawValue(argument).value_or(WindowAction::rightHalf);
         auto display = platform::screens().mainScreen();
-        if (!display) return;
-        SnapPicker::shared().showFilling(region, *display, AXWindow::focused(), true);
+        if (display) SnapPicker::shared().showFilling(region, *display, AXWindow::focused(), true);
     } else if (auto action = windowActionFromRawValue(command)) {
-        if (!passesTrustGate()) return;
+        if (!passesTrustGate()) return {};
         SnapPicker::shared().dismiss(true);
         // The result is not used: a URL never opens the picker afterwards.
         platform::HeldReads held(platform::accessibility());
         if (AXWindowRef window = AXWindow::focused()) WindowManager::shared().perform(*action, window);
     }
+    return {};
 }
 
 } // namespace halvorin

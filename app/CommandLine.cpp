@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 
 #include "app/SingleInstance.h"
+#include "core/CommandUrl.h"
 #include "platform/Version.h"
 
 #include <cstdio>
@@ -60,6 +61,10 @@ Options parseOptions(int argc, char** argv) {
         } else if (auto why = SingleInstance::problemWith(arg)) {
             // Refused before anything runs: the URL could never be handed over.
             say("cannot carry out the URL: " + *why);
+            return exitWith(2);
+        } else if (auto problem = problemWithCommandUrl(arg)) {
+            // Nor is anything started or handed over for a URL that is no command.
+            say("cannot carry out the URL: " + *problem);
             return exitWith(2);
         } else {
             options.url = std::string(arg);

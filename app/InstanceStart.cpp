@@ -17,6 +17,9 @@ namespace {
 // is frozen.
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 10000;
+// Then what became of the command: it runs in its turn on the instance's
+// main thread, which a long burst of commands may keep busy.
+constexpr int kOutcomeTimeoutMs = 10000;
 // How long a launch keeps trying when another launch holds the instance lock
 // but is not listening yet (both started at the same moment).
 constexpr auto kStartingPrimaryWait = std::chrono::seconds(5);
@@ -25,8 +28,12 @@ constexpr int kRetryMs = 50;
 } // namespace
 
 std::optional<int> handOverToRunning(const std::string& url) {
-    auto handed = SingleInstance::sendToPrimary(url, kConnectTimeoutMs, kAnswerTimeoutMs);
-    if (handed.delivery == SingleInstance::Delivery::delivered) return 0;
+    auto handed = SingleInstance::sendToPrimary(url, kConnectTimeoutMs, kAnswerTimeoutMs,
+                                                SingleInstance::defaultSocketDir(), kOutcomeTimeoutMs);
+    if (handed.delivery == SingleInstance::Delivery::delivered) {
+        if (handed.status != 0) say(handed.message);
+        return handed.status;
+    }
     if (handed.delivery == SingleInstance::Delivery::noInstance) return std::nullopt;
     say(handed.message);
     return 1;

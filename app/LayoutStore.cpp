@@ -9,10 +9,13 @@
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFolder.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -62,9 +65,14 @@ LayoutStore& LayoutStore::shared() { return SharedInstance<LayoutStore>::get(); 
 LayoutStore::LayoutStore() {
     const fs::path folder = platform::current().dataFolder();
     if (folder.empty()) return;
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
     m_url = folder / "layouts.json";
+    // A folder that is not ours is neither read nor written; saves then
+    // say so.
+    if (auto problem = platform::makePrivateFolder({folder, 1, false, "the layouts folder"})) {
+        std::fprintf(stderr, "halvorin: %s\n", problem->c_str());
+        return;
+    }
+    std::error_code ignored;
     if (!fs::exists(fs::symlink_status(m_url, ignored))) return;
     auto file = platform::readRegularFile(m_url, kMaxFileSize);
     auto decoded = file && !file->cut ? LayoutFile::decode(file->text) : std::nullopt;
@@ -84,19 +92,31 @@ std::optional<SavedLayout> LayoutStore::layout(std::string_view named) const {
 }
 
 void LayoutStore::persist() {
+    m_saveProblem.reset();
     if (m_url.empty()) return;
+    if (auto problem = platform::makePrivateFolder({m_url.parent_path(), 1, false, "the layouts folder"}))
+        return failedToSave(*problem);
     if (m_keepAside) {
         std::error_code ignored;
         if (fs::exists(fs::symlink_status(m_url, ignored))) {
             auto aside = platform::moveAside(m_url);
             // Never overwrite what could not be kept.
-            if (!aside) return;
+            if (!aside)
+                return failedToSave("cannot keep the unreadable " + m_url.string() + " aside: " + std::strerror(errno));
             std::fprintf(stderr, "halvorin: the unreadable layouts were kept in %s\n", aside->string().c_str());
         }
         m_keepAside = false;
     }
     // A write that fails leaves the change in memory for the next one.
-    platform::replaceFileAtomically(m_url, LayoutFile::encode(m_layouts));
+    if (!platform::replaceFileAtomically(m_url, LayoutFile::encode(m_layouts)))
+        failedToSave("cannot write " + m_url.string() + ": " + std::strerror(errno));
+}
+
+void LayoutStore::failedToSave(const std::string& why) {
+    m_saveProblem = why;
+    std::fprintf(stderr, "halvorin: the layouts were not saved: %s\n", why.c_str());
+    platform::desktopNotifications().show(
+        {"The layouts could not be saved", why + ". They are kept only until Halvorin quits.", true});
 }
 
 SavedLayout LayoutStore::saveCurrent(std::string_view named) {

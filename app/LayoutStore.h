@@ -25,7 +25,8 @@ public:
     static constexpr int kAttempts = 24;
     static constexpr double kRetryDelay = 0.25;
 
-    // Loads the file from the platform's data folder (creating that folder).
+    // Loads the file from the platform's data folder (creating that folder,
+    // private to the user; one that is not ours is neither read nor written).
     LayoutStore();
     static LayoutStore& shared();
 
@@ -47,6 +48,9 @@ public:
 
     // The file; empty when the platform keeps no data files.
     const std::filesystem::path& url() const { return m_url; }
+    // Why the last save or delete did not reach the file (said on standard
+    // error and in a notification already); nothing when it did.
+    const std::optional<std::string>& saveProblem() const { return m_saveProblem; }
 
 private:
     using Numbered = std::pair<std::size_t, SavedWindow>;
@@ -59,6 +63,7 @@ private:
     };
 
     void persist();
+    void failedToSave(const std::string& why);
     // Matches saved windows to live ones (by title first, then in order)
     // and moves them; `windows` may belong to several processes.
     static Placing place(const std::vector<Numbered>& saved, const std::vector<AXWindowRef>& windows);
@@ -75,6 +80,7 @@ private:
     // The file was there but could not be read: it is moved aside before
     // the first write replaces it.
     bool m_keepAside = false;
+    std::optional<std::string> m_saveProblem;
 };
 
 } // namespace halvorin

@@ -7,6 +7,7 @@
 #include "engine/SnapshotScene.h"
 #include "manipulation/OverlayViews.h"
 #include "picker/PickerViews.h"
+#include "platform/AbruptEnd.h"
 #include "platform/JsonFileStorage.h"
 #include "platform/Platform.h"
 #include "platform/qt/DisplayLoss.h"
@@ -73,6 +74,9 @@ std::unique_ptr<x11::X11Platform> connectToX11() {
 } // namespace
 
 int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchUrl) {
+    // A crash or a lost display ends the process without its orderly end:
+    // the socket goes all the same, and the next launch finds none of ours.
+    platform::removeAtAbruptEnd(instance.socketPath());
     auto desktop = connectToX11();
     if (!desktop) return 1;
     int rc = 0;
@@ -89,12 +93,15 @@ int runOnX11(SingleInstance& instance, const std::optional<std::string>& launchU
             if (launchUrl) delegate->openUrls({*launchUrl});
             // URLs handed over by later launches run as URL commands, in
             // order; those that came during start-up were held until now.
-            instance.setUrlHandler([weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
-                if (auto d = weak.lock()) d->openUrls({url});
+            // Each one's outcome goes back to the launch that handed it over.
+            instance.setCommandHandler([weak = std::weak_ptr<AppDelegate>(delegate)](const std::string& url) {
+                auto d = weak.lock();
+                return d ? d->openUrl(url) : CommandOutcome{};
             });
         });
         rc = QApplication::exec();
         qt::endsInOrder();
+        platform::keepAtAbruptEnd();
 
         instance.setUrlHandler(nullptr);
         delegate->applicationWillTerminate();

@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 
 #include "core/Utf8.h"
+#include "platform/PrivateFolder.h"
 #include "platform/UniqueFd.h"
 
 #include <QObject>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/eventfd.h>
@@ -39,38 +42,12 @@ constexpr std::size_t kMaxReplyBytes = 64;
 
 std::string errnoText(int err) { return std::strerror(err); }
 
-// Creates `dir` and its missing parents, each private to this user.
-bool makeFolders(const fs::path& dir) {
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) == 0) return true;
-    if (dir.has_parent_path() && dir.parent_path() != dir && !makeFolders(dir.parent_path())) return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// Creates the folder when asked and checks that it is a real folder (not a
-// link), owned by us and closed to group and others: the socket inside is
-// then reachable by no other user, whatever its own mode.
+// The socket folder must be a real folder of ours that no one else may
+// enter: the socket inside is then reachable by no other user, whatever its
+// own mode.
 std::optional<std::string> checkFolder(const fs::path& dir, bool create) {
-    if (create && dir.has_parent_path()) makeFolders(dir.parent_path());
-    if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return "cannot create the socket folder " + dir.string() + ": " + errnoText(errno);
-    const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        int err = errno;
-        if (err == ELOOP || err == ENOTDIR)
-            return "refusing the socket folder " + dir.string() + ": it is not a folder (a link or a file)";
-        return "cannot open the socket folder " + dir.string() + ": " + errnoText(err);
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return "cannot inspect the socket folder " + dir.string();
-    if (st.st_uid != ::geteuid())
-        return "refusing the socket folder " + dir.string() + ": it belongs to uid " + std::to_string(st.st_uid);
-    if ((st.st_mode & 077) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return "refusing the socket folder " + dir.string() + ": other users may use it (mode " + mode + ")";
-    }
-    return std::nullopt;
+    const platform::PrivateFolder folder{dir, 1, true, "the socket folder"};
+    return create ? platform::makePrivateFolder(folder) : platform::checkPrivateFolder(folder);
 }
 
 bool fillAddress(const fs::path& path, sockaddr_un& addr) {
@@ -162,7 +139,7 @@ bool sendAll(int fd, std::string_view data, Clock::time_point deadline) {
 // each URL on through `deliver`, which must be safe to call from it.
 class SingleInstance::Listener {
 public:
-    Listener(UniqueFd listenFd, Limits limits, std::function<void(std::string)> deliver)
+    Listener(UniqueFd listenFd, Limits limits, std::function<void(std::string, UniqueFd)> deliver)
         : m_listen(std::move(listenFd)), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_limits(limits),
           m_deliver(std::move(deliver)) {
         m_thread = std::thread([this] { run(); });
@@ -258,12 +235,9 @@ private:
             p.done = true;
             auto url = parseRequest(std::string_view(p.buffer).substr(0, newline));
             if (!url) return;
-            // Receipt is confirmed as soon as the URL is queued, before it
-            // is handled: the sender never waits on the command itself, so
-            // it never gives up on a command that is merely slow and sends
-            // it again.
-            m_deliver(std::move(*url));
-            [[maybe_unused]] ssize_t sent = ::send(p.fd.get(), "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
+            // The connection goes with the URL: receipt is confirmed on it as
+            // soon as the URL is queued, and its outcome once handled.
+            m_deliver(std::move(*url), std::move(p.fd));
             return;
         }
     }
@@ -271,9 +245,60 @@ private:
     UniqueFd m_listen;
     UniqueFd m_wake;
     Limits m_limits;
-    std::function<void(std::string)> m_deliver;
+    std::function<void(std::string, UniqueFd)> m_deliver;
     std::vector<Peer> m_peers;
     std::thread m_thread;
+};
+
+// Outcomes waiting for their turn on the main thread hold their
+// connections; beyond this many, a burst's further senders learn of the
+// receipt alone.
+constexpr int kMaxWaitingOutcomes = 256;
+
+// The connection of a URL: the listening thread confirms receipt on it
+// once the URL is queued, the main thread sends the outcome once the URL
+// is handled; whichever comes second writes second. Never waited on.
+struct SingleInstance::Requester {
+    Requester(UniqueFd connection, std::shared_ptr<std::atomic<int>> count)
+        : m_fd(std::move(connection)), m_waiting(std::move(count)) {}
+    ~Requester() {
+        if (m_waiting) --*m_waiting;
+    }
+    Requester(const Requester&) = delete;
+    Requester& operator=(const Requester&) = delete;
+
+    // Receipt is confirmed once the URL is queued, before it is handled:
+    // the sender never waits on the command itself for that, so it never
+    // gives up on a command that is merely slow and sends it again.
+    void confirm() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        sendLine("ok\n");
+        m_confirmed = true;
+        if (!m_pending.empty()) sendLine(m_pending);
+    }
+    // Nothing for a command carried out (the connection just closes), else
+    // "failed <status> <message>".
+    void answer(const CommandOutcome& outcome) {
+        if (outcome.status == 0) return;
+        std::string line = "failed " + std::to_string(outcome.status) + " " + outcome.message;
+        if (line.size() + 1 > kMaxReplyBytes * 8 || !utf8::isSafeText(line))
+            line = "failed " + std::to_string(outcome.status) + " the command failed";
+        line += '\n';
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_confirmed) sendLine(line);
+        else m_pending = std::move(line);
+    }
+
+private:
+    void sendLine(const std::string& line) const {
+        [[maybe_unused]] ssize_t sent = ::send(m_fd.get(), line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    UniqueFd m_fd;
+    std::shared_ptr<std::atomic<int>> m_waiting;
+    std::mutex m_mutex;
+    bool m_confirmed = false;
+    std::string m_pending;
 };
 
 fs::path SingleInstance::defaultSocketDir() {
@@ -350,27 +375,50 @@ bool SingleInstance::tryBecomePrimary() {
 
     m_receiver = new QObject();
     QObject* receiver = m_receiver;
-    auto deliver = [this, receiver](std::string url) {
-        // Queued to the main thread; dropped when the receiver is deleted first.
+    auto waiting = std::make_shared<std::atomic<int>>(0);
+    auto deliver = [this, receiver, waiting](std::string url, UniqueFd connection) {
+        // Beyond the limit, the connection closes after the receipt: the
+        // sender learns of that alone.
+        const bool kept = waiting->fetch_add(1) < kMaxWaitingOutcomes;
+        auto requester = std::make_shared<Requester>(std::move(connection), kept ? waiting : nullptr);
+        if (!kept) --*waiting;
+        Received request{std::move(url), kept ? requester : nullptr};
+        // Queued to the main thread; dropped (its connection closed) when
+        // the receiver is deleted first.
         QMetaObject::invokeMethod(
-            receiver, [this, url = std::move(url)]() mutable { received(std::move(url)); }, Qt::QueuedConnection);
+            receiver, [this, request = std::move(request)]() mutable { received(std::move(request)); },
+            Qt::QueuedConnection);
+        requester->confirm();
     };
     m_listener = std::make_unique<Listener>(std::move(fd), m_limits, std::move(deliver));
     m_lockFd = std::move(lockFd);
     return true;
 }
 
-void SingleInstance::received(std::string url) {
-    if (m_onUrl) m_onUrl(std::move(url));
-    else m_held.push_back(std::move(url));
+void SingleInstance::received(Received request) {
+    if (m_onUrl) handle(std::move(request));
+    else m_held.push_back(std::move(request));
+}
+
+void SingleInstance::handle(Received request) {
+    const CommandOutcome outcome = m_onUrl(std::move(request.url));
+    if (request.requester) request.requester->answer(outcome);
 }
 
 void SingleInstance::setUrlHandler(std::function<void(std::string)> handler) {
+    if (!handler) return setCommandHandler(nullptr);
+    setCommandHandler([handler = std::move(handler)](std::string url) {
+        handler(std::move(url));
+        return CommandOutcome{};
+    });
+}
+
+void SingleInstance::setCommandHandler(std::function<CommandOutcome(std::string)> handler) {
     m_onUrl = std::move(handler);
     if (!m_onUrl) return;
     auto held = std::move(m_held);
     m_held.clear();
-    for (auto& url : held) m_onUrl(std::move(url));
+    for (auto& request : held) handle(std::move(request));
 }
 
 void SingleInstance::close() {
@@ -406,7 +454,8 @@ std::optional<std::string> SingleInstance::problemWith(std::string_view url) {
 }
 
 SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, int connectTimeoutMs,
-                                                       int answerTimeoutMs, const fs::path& socketDir) {
+                                                       int answerTimeoutMs, const fs::path& socketDir,
+                                                       int outcomeTimeoutMs) {
     if (auto why = problemWith(url)) return {Delivery::unsendable, "cannot hand over the URL: " + *why};
     struct stat st {};
     if (::lstat(socketDir.c_str(), &st) != 0) return {};
@@ -422,30 +471,59 @@ SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, i
     const std::string line = std::string(kPrefix) + url + "\n";
     if (!sendAll(fd, line, connectDeadline)) return {};
 
-    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, answerTimeoutMs));
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, answerTimeoutMs));
     const std::string unconfirmed = "the running Halvorin did not confirm receipt within " +
                                     secondsText(answerTimeoutMs) +
                                     "; not sending the URL again, as it may have arrived";
     std::string reply;
+    bool receipt = false;
     char buf[kMaxReplyBytes];
     for (;;) {
+        if (auto nl = reply.find('\n'); nl != std::string::npos) {
+            const std::string answer = reply.substr(0, nl);
+            reply.erase(0, nl + 1);
+            if (receipt) return outcomeFrom(answer);
+            if (answer != "ok") return {Delivery::refused, "the running Halvorin answered '" + answer + "'"};
+            receipt = true;
+            if (outcomeTimeoutMs <= 0) return {Delivery::delivered, {}};
+            deadline = Clock::now() + std::chrono::milliseconds(outcomeTimeoutMs);
+            continue;
+        }
+        if (reply.size() > kMaxReplyBytes * 8) return {Delivery::refused, "the running Halvorin answered too much"};
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n > 0) {
             reply.append(buf, static_cast<std::size_t>(n));
-            if (auto nl = reply.find('\n'); nl != std::string::npos) {
-                if (reply.substr(0, nl) == "ok") return {Delivery::delivered, {}};
-                return {Delivery::refused, "the running Halvorin answered '" + reply.substr(0, nl) + "'"};
-            }
-            if (reply.size() > kMaxReplyBytes) return {Delivery::refused, "the running Halvorin answered too much"};
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!waitFor(fd, POLLIN, answerDeadline)) return {Delivery::unconfirmed, unconfirmed};
+            if (waitFor(fd, POLLIN, deadline)) continue;
+            // Received but not carried out yet: it will be, in its turn.
+            if (receipt) return {Delivery::delivered, {}};
+            return {Delivery::unconfirmed, unconfirmed};
         } else {
-            // Closed without a confirmation: the peer confirms before it
+            // Closed after the receipt: the command was carried out (or
+            // dropped as the instance ended). Closed before it: the peer confirms before it
             // carries anything out, so nothing was carried out. It was
             // going away, and trying again is safe.
+            if (receipt) return {Delivery::delivered, {}};
             return {};
         }
     }
+}
+
+SingleInstance::HandOver SingleInstance::outcomeFrom(std::string_view answer) {
+    constexpr std::string_view kFailed = "failed ";
+    int status = 1;
+    std::string message = "the running Halvorin could not carry out the command";
+    if (answer.starts_with(kFailed)) {
+        std::string_view rest = answer.substr(kFailed.size());
+        const std::size_t space = rest.find(' ');
+        const std::string_view number = rest.substr(0, space);
+        int value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc() && end == number.data() + number.size() && value > 0 && value < 126) status = value;
+        if (space != std::string_view::npos && utf8::isSafeText(rest.substr(space + 1)))
+            message = std::string(rest.substr(space + 1));
+    }
+    return {Delivery::delivered, message, status};
 }
 
 } // namespace halvorin

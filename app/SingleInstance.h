@@ -2,6 +2,7 @@
 // that only this user can reach; later launches hand their URL to it.
 #pragma once
 
+#include "core/CommandUrl.h"
 #include "platform/UniqueFd.h"
 
 #include <cstddef>
@@ -71,8 +72,12 @@ public:
     };
     struct HandOver {
         Delivery delivery = Delivery::noInstance;
-        // Empty when delivered; otherwise one sentence for the user.
+        // Empty when delivered and carried out; otherwise one sentence for
+        // the user.
         std::string message;
+        // Delivered: what the running instance said of the command, when
+        // the sender waited for that (0 when it did not say in time).
+        int status = 0;
     };
 
     // Why `url` cannot be handed over (too long, not UTF-8, control
@@ -80,10 +85,14 @@ public:
     static std::optional<std::string> problemWith(std::string_view url);
     // Hands `url` to the running instance and waits for its confirmation.
     // Connecting gives up after `connectTimeoutMs`, waiting for the answer
-    // after `answerTimeoutMs`. The URL is sent at most once. Blocking, plain
-    // sockets: safe from any thread and before any Qt application exists.
+    // after `answerTimeoutMs`. Once receipt is confirmed, waits up to
+    // `outcomeTimeoutMs` more for what became of the command (its status
+    // and message); a command still waiting for its turn then counts as
+    // carried out. The URL is sent at most once. Blocking, plain sockets:
+    // safe from any thread and before any Qt application exists.
     static HandOver sendToPrimary(const std::string& url, int connectTimeoutMs, int answerTimeoutMs,
-                                  const std::filesystem::path& socketDir = defaultSocketDir());
+                                  const std::filesystem::path& socketDir = defaultSocketDir(),
+                                  int outcomeTimeoutMs = 0);
 
     // True when the peer of the connected local socket `fd` runs as our user.
     static bool peerIsUs(int fd);
@@ -96,13 +105,25 @@ public:
     // received while there is no handler are held, and the first ones given
     // to a new handler, here and now.
     void setUrlHandler(std::function<void(std::string)> handler);
+    // The same, with a handler that says what became of each command: its
+    // outcome goes back to the launch that handed the URL over.
+    void setCommandHandler(std::function<CommandOutcome(std::string)> handler);
 
 private:
     class Listener;
-    void received(std::string url);
+    // A delivered hand-over from the outcome line the instance sent back.
+    static HandOver outcomeFrom(std::string_view answer);
+    // The connection a URL came on, kept open to send its outcome back.
+    struct Requester;
+    struct Received {
+        std::string url;
+        std::shared_ptr<Requester> requester;
+    };
+    void received(Received request);
+    void handle(Received request);
 
-    std::function<void(std::string)> m_onUrl;
-    std::vector<std::string> m_held;
+    std::function<CommandOutcome(std::string)> m_onUrl;
+    std::vector<Received> m_held;
 
     std::filesystem::path m_dir;
     Limits m_limits;

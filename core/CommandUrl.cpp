@@ -2,6 +2,10 @@
 #include "core/CommandUrl.h"
 
 #include "core/Uri.h"
+#include "core/Utf8.h"
+#include "core/WindowAction.h"
+
+#include <array>
 
 namespace halvorin {
 
@@ -29,6 +33,28 @@ std::optional<CommandUrl> parseCommandUrl(std::string_view url) {
         out.argument += *decoded;
     }
     return out;
+}
+
+std::optional<std::string> problemWithCommandUrl(std::string_view url) {
+    static constexpr std::array<std::string_view, 8> kCommands = {"layout",  "save-layout", "delete-layout", "settings",
+                                                                  "welcome", "undo",        "switch-side",   "picker"};
+    // Never shown as it stands when it could drive a terminal.
+    if (!utf8::isValid(url) || !utf8::isSafeText(url))
+        return std::string("the URL holds a control character (a line break, a tab, an escape or the like) or is "
+                           "not valid UTF-8 text");
+    const std::string shown = "the URL " + std::string(url);
+    auto parts = uri::parse(url);
+    if (!parts) return shown + " is not a well-formed URL (a stray \"%\", space or other character)";
+    if (parts->scheme != kCommandScheme) return shown + " is not a halvorin:// URL";
+    if (!parts->host || parts->host->empty()) return shown + " names no command: the form is halvorin://COMMAND";
+    auto parsed = parseCommandUrl(url);
+    if (!parsed)
+        return shown + " holds an escape that is no text (a control character, %00 or a broken UTF-8 sequence)";
+    const std::string& command = parsed->command;
+    for (std::string_view known : kCommands)
+        if (command == known) return std::nullopt;
+    if (windowActionFromRawValue(command)) return std::nullopt;
+    return shown + " names no command of Halvorin (\"" + command + "\")";
 }
 
 } // namespace halvorin

@@ -25,4 +25,19 @@ struct CommandUrl {
 // and the argument.
 std::optional<CommandUrl> parseCommandUrl(std::string_view url);
 
+// Why `url` is no command this program carries out: not a well-formed
+// "halvorin://COMMAND" URL, an escape that decodes to no safe text, or a
+// command the program does not know. Nothing when it is one (its argument
+// may still name nothing, as a layout that does not exist).
+std::optional<std::string> problemWithCommandUrl(std::string_view url);
+
+// What became of a URL command.
+struct CommandOutcome {
+    // 0 when it was carried out; else the exit status for the launch that
+    // asked for it: 2 for a URL that is no command, 1 for one that failed.
+    int status = 0;
+    std::string message; // one sentence for the user, empty when carried out
+    friend bool operator==(const CommandOutcome&, const CommandOutcome&) = default;
+};
+
 } // namespace halvorin

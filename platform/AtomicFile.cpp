@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -21,22 +22,22 @@ bool replaceFileAtomically(const fs::path& file, const std::string& data) {
     ::fchmod(fd, 0600);
     const char* p = data.data();
     std::size_t left = data.size();
-    bool ok = true;
-    while (left > 0) {
+    int err = 0;
+    while (left > 0 && err == 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (n < 0) err = errno;
+        else if (n == 0) err = ENOSPC;
+        p += std::max<ssize_t>(n, 0);
+        left -= static_cast<std::size_t>(std::max<ssize_t>(n, 0));
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), file.c_str()) != 0) err = errno;
+    if (err == 0) return true;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
 }
 
 std::optional<fs::path> moveAside(const fs::path& file) {

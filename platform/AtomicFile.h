@@ -9,7 +9,8 @@
 namespace halvorin::platform {
 
 // Writes `data` to a temporary file in the same folder, flushes and syncs
-// it, then renames it over `file`. False (and `file` untouched) on failure.
+// it, then renames it over `file`. False (and `file` untouched) on failure,
+// with errno saying why.
 bool replaceFileAtomically(const std::filesystem::path& file, const std::string& data);
 
 // Renames `file` to "<name>.corrupt-<UTC timestamp>" beside it; the new

@@ -7,9 +7,10 @@
 namespace halvorin::qt {
 
 // From the call until endsInOrder(): an exit() from anywhere (only the
-// libraries that hold the display call it) writes that the display was lost
-// and ends the process at once with status 1, running no destructor and no
-// exit handler registered before the call.
+// libraries that hold the display call it) removes the files named for an
+// abrupt end (platform/AbruptEnd.h), writes that the display was lost and
+// ends the process at once with status 1, running no destructor and no exit
+// handler registered before the call.
 void endAtOnceOnLostDisplay();
 // The run ends in order: exit() and the end of main run everything as ever.
 void endsInOrder();

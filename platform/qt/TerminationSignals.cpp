@@ -51,6 +51,12 @@ bool quitOnTerminationSignals() {
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    // A hang-up (the terminal or session that started the program went
+    // away) ends it in the same order, unless it was started to ignore
+    // hang-ups (nohup).
+    struct sigaction previous {};
+    if (::sigaction(SIGHUP, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        ::sigaction(SIGHUP, &sa, nullptr);
     return true;
 }
 

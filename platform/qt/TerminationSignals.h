@@ -1,12 +1,13 @@
-// SIGINT and SIGTERM turned into a quit of the Qt event loop, so that the
-// program ends in order (grabs given back, the socket removed) with status 0.
+// SIGINT, SIGTERM and SIGHUP turned into a quit of the Qt event loop, so
+// that the program ends in order (grabs given back, the socket removed) with
+// status 0.
 #pragma once
 
 namespace halvorin::qt {
 
-// From the call on, SIGINT and SIGTERM end QCoreApplication::exec() on its
-// next turn; the application must exist. False when the signal channel could
-// not be made (the signals then keep their default action). Once only.
+// From the call on, SIGINT, SIGTERM and SIGHUP (unless ignored when the
+// program started) end QCoreApplication::exec() on its next turn; the application must exist. False when the signal
+// channel could not be made (the signals then keep their default action). Once only.
 bool quitOnTerminationSignals();
 
 } // namespace halvorin::qt

@@ -7,10 +7,14 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace halvorin {
 namespace {
@@ -119,6 +123,66 @@ TEST_F(LayoutStoreTest, SaveWritesTheFileAndRestorePutsWindowsBackInSavedOrder) 
     EXPECT_EQ(todo.frame, Rect(720, 425, 720, 475));
     EXPECT_THAT(stacking(), ElementsAre(todo.id, shell.id, notes.id)) << "the saved front-to-back order";
     EXPECT_EQ(desktop.workspace().frontmostPid(), 201) << "the saved frontmost window's application is active";
+}
+
+// A save whose file cannot be written: said on standard error and in a
+// notification, and the layouts live on in memory; the next save that can
+// write brings the file up to date.
+TEST_F(LayoutStoreTest, ASaveThatFailsIsSaidAndTheLayoutsLiveOnInMemory) {
+    addApp(201, "Editor");
+    window(201, Rect(0, 25, 720, 875), "Notes");
+    struct Case {
+        const char* name;
+        std::function<bool()> spoil; // false: cannot be made here
+        std::function<void()> mend;
+        const char* said;
+    };
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const bool rootUser = ::geteuid() == 0;
+    const std::vector<Case> cases = {
+        // A full disk, as a file size limit just above the old file's
+        // makes it (the captured standard error stays below it).
+        {"the disk is full",
+         [&] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit = saved;
+             limit.rlim_cur = fs::file_size(file()) + 1;
+             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
+         [&] { ::setrlimit(RLIMIT_FSIZE, &saved); }, "File too large"},
+        {"the folder is another user's", [&] { return rootUser && ::chown(dir.c_str(), 65534, 65534) == 0; },
+         [&] { [[maybe_unused]] int rc = ::chown(dir.c_str(), 0, 0); }, "belongs to uid 65534"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSharedInstances();
+        fs::remove(file());
+        desktop.desktopNotifications().clear();
+        store().saveCurrent("Before");
+        ASSERT_TRUE(fs::exists(file()));
+        const std::string before = readFile(file());
+        if (!c.spoil()) continue;
+
+        ::testing::internal::CaptureStderr();
+        store().saveCurrent("Work");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        c.mend();
+        ASSERT_TRUE(store().saveProblem());
+        EXPECT_NE(store().saveProblem()->find(c.said), std::string::npos) << *store().saveProblem();
+        EXPECT_NE(said.find("halvorin: the layouts were not saved: "), std::string::npos) << said;
+        ASSERT_EQ(desktop.desktopNotifications().shown().size(), 1u);
+        const auto& note = desktop.desktopNotifications().shown().front();
+        EXPECT_EQ(note.summary, "The layouts could not be saved");
+        EXPECT_NE(note.body.find(c.said), std::string::npos) << note.body;
+        EXPECT_TRUE(note.alreadyOnStandardError);
+        EXPECT_EQ(readFile(file()), before) << "the old file stays whole";
+        EXPECT_TRUE(store().layout("Work")) << "the layout lives on in memory";
+
+        store().saveCurrent("After");
+        EXPECT_EQ(store().saveProblem(), std::nullopt);
+        EXPECT_EQ(LayoutFile::decode(readFile(file()))->size(), 3u);
+    }
 }
 
 TEST_F(LayoutStoreTest, SavedTitlesChooseTheLiveWindows) {

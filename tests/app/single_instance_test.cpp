@@ -255,6 +255,37 @@ TEST_F(SingleInstanceTest, ReceiptIsConfirmedAtOnceWhileTheMainThreadIsBusy) {
     EXPECT_EQ(received, std::vector<std::string>{"halvorin://leftHalf"});
 }
 
+// What became of a command goes back to the launch that handed it over,
+// once the main thread has carried it out.
+TEST_F(SingleInstanceTest, TheOutcomeOfACommandGoesBackToItsSender) {
+    SingleInstance instance(dir);
+    ASSERT_TRUE(instance.tryBecomePrimary()) << instance.error();
+    instance.setCommandHandler([this](std::string url) {
+        received.push_back(url);
+        if (url == "halvorin://fails") return CommandOutcome{1, "the layout \"Work\" was not saved: disk full"};
+        if (url == "halvorin://frobnicate") return CommandOutcome{2, "the URL names no command"};
+        return CommandOutcome{};
+    });
+    struct Case {
+        const char* url;
+        int status;
+        const char* message;
+    };
+    for (const Case& c : {Case{"halvorin://leftHalf", 0, ""},
+                          Case{"halvorin://fails", 1, "the layout \"Work\" was not saved: disk full"},
+                          Case{"halvorin://frobnicate", 2, "the URL names no command"}}) {
+        SCOPED_TRACE(c.url);
+        auto handed = offThread([&] { return SingleInstance::sendToPrimary(c.url, 5000, 5000, dir, 5000); });
+        EXPECT_EQ(handed.delivery, Delivery::delivered) << handed.message;
+        EXPECT_EQ(handed.status, c.status);
+        EXPECT_EQ(handed.message, c.message);
+    }
+    // On the wire: the receipt at once, the outcome after the command.
+    EXPECT_EQ(offThread([&] { return rawExchange(instance.socketPath(), "url halvorin://fails\n"); }),
+              "ok\nfailed 1 the layout \"Work\" was not saved: disk full\n");
+    EXPECT_EQ(received.size(), 4u);
+}
+
 TEST_F(SingleInstanceTest, UrlsThatComeBeforeTheHandlerAreHeldInOrder) {
     SingleInstance instance(dir);
     ASSERT_TRUE(instance.tryBecomePrimary()) << instance.error();

@@ -123,6 +123,49 @@ TEST_F(UrlCommandsTest, EachCommandDoesItsOneThing) {
     }
 }
 
+// What each URL says back to the launch that asked: nothing for a command,
+// status 2 and why for a URL that is no command (which runs nothing).
+TEST_F(UrlCommandsTest, AUrlThatIsNoCommandRunsNothingAndSaysWhy) {
+    struct Case {
+        std::string url;
+        int status;
+        std::string said; // part of the message
+    };
+    const Case cases[] = {
+        {"halvorin://layout/Nothing", 0, ""},
+        {"halvorin://save-layout", 0, ""},
+        {"halvorin://settings/ignored", 0, ""},
+        {"halvorin://frobnicate", 2, "names no command of Halvorin (\"frobnicate\")"},
+        {"halvorin://LeftHalf", 2, "names no command of Halvorin (\"LeftHalf\")"},
+        {"halvorin://", 2, "names no command: the form is halvorin://COMMAND"},
+        {"halvorin:leftHalf", 2, "names no command: the form is halvorin://COMMAND"},
+        {"Halvorin://settings", 2, "is not a halvorin:// URL"},
+        {"https://settings", 2, "is not a halvorin:// URL"},
+        {"halvorin://%zz", 2, "is not a well-formed URL"},
+        {"halvorin://set tings", 2, "is not a well-formed URL"},
+        {"halvorin://leftHalf%00", 2, "holds an escape that is no text"},
+        {"halvorin://%0A", 2, "holds an escape that is no text"},
+        {"halvorin://save-layout/%ff", 2, "holds an escape that is no text"},
+        {"halvorin://save-layout/%C2%9B", 2, "holds an escape that is no text"},
+        {"halvorin://leftHalf\u009b", 2, "holds a control character"},
+        {"halvorin://leftHalf\n", 2, "holds a control character"},
+        {std::string("halvorin://left\xffHalf"), 2, "not valid UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        fresh();
+        const CommandOutcome outcome = delegate->openUrl(c.url);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_NE(outcome.message.find(c.said), std::string::npos) << outcome.message;
+        if (c.status != 0) {
+            EXPECT_EQ(test::shellTrace(), Trace{}) << "it ran something";
+            EXPECT_FALSE(test::openPicker());
+            EXPECT_EQ(layoutNames(), std::vector<std::string>{"Coding"});
+            EXPECT_EQ(window->frame, Rect(100, 100, 500, 400));
+        }
+    }
+}
+
 TEST_F(UrlCommandsTest, WindowActionAndUndoMoveTheFocusedWindow) {
     EXPECT_EQ(open({"halvorin://picker/leftHalf"}), Trace{"fill leftHalf"});
     EXPECT_EQ(open({"halvorin://leftHalf"}), Trace{}) << "the action closes the open picker";

@@ -1,6 +1,6 @@
 // The real program on a display that goes away under it: it says so and
 // ends at once with status 1, tearing nothing down and writing no crash
-// report.
+// report, but removing its socket.
 #include "e2e/support/DesktopFixture.h"
 
 #include <sys/wait.h>
@@ -57,6 +57,8 @@ TEST_P(DisplayLossOnX, TheXServerGoingAwayEndsTheProgramWithAMessageAndNoCrashRe
     // run after Qt's own globals went, a sanitizer would report.
     EXPECT_EQ(sanitizerReport(log), std::nullopt);
     EXPECT_TRUE(crashReports().empty());
+    // The next launch finds no socket of a program that is gone.
+    EXPECT_FALSE(std::filesystem::exists(program->xdg().runtime() / "halvorin" / "instance.sock"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DisplayLossOnX,

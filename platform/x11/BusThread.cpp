@@ -47,6 +47,14 @@ BusThread::~BusThread() {
     g_main_context_unref(m_context);
 }
 
+GDBusConnection* sharedBusConnection(GBusType type, GCancellable* cancellable) {
+    GError* error = nullptr;
+    GDBusConnection* connection = g_bus_get_sync(type, cancellable, &error);
+    if (error) g_error_free(error);
+    if (connection) g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return connection;
+}
+
 GDBusConnection* BusThread::connection(Bus bus) {
     GDBusConnection*& slot = bus == Bus::session ? m_session : m_system;
     if (slot && g_dbus_connection_is_closed(slot)) {
@@ -54,10 +62,7 @@ GDBusConnection* BusThread::connection(Bus bus) {
         slot = nullptr;
     }
     if (slot) return slot;
-    GError* error = nullptr;
-    slot = g_bus_get_sync(bus == Bus::session ? G_BUS_TYPE_SESSION : G_BUS_TYPE_SYSTEM, m_cancellable, &error);
-    if (error) g_error_free(error);
-    if (slot) g_dbus_connection_set_exit_on_close(slot, FALSE);
+    slot = sharedBusConnection(bus == Bus::session ? G_BUS_TYPE_SESSION : G_BUS_TYPE_SYSTEM, m_cancellable);
     return slot;
 }
 

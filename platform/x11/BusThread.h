@@ -12,6 +12,14 @@
 
 namespace halvorin::x11 {
 
+// The process's shared connection to a bus (the one GIO's own code uses too,
+// as an application launch does to announce it), or null when the bus
+// cannot be reached. GIO makes that connection end the process when the bus
+// goes away; every place of ours that takes it goes through here, so that
+// the program outlives its bus. Blocking: on the bus thread, or where a GIO
+// call would take it anyway. The caller owns a reference.
+GDBusConnection* sharedBusConnection(GBusType type, GCancellable* cancellable = nullptr);
+
 class BusThread {
 public:
     BusThread();

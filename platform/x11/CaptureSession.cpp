@@ -5,6 +5,7 @@
 #include "platform/x11/Frames.h"
 #include "platform/x11/Properties.h"
 #include "platform/x11/Request.h"
+#include "platform/x11/SizeHints.h"
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
@@ -435,8 +436,36 @@ void CaptureSession::holdRedirection() {
     reconcile();
 }
 
+// Whether the frame and the windows in it lie within the coordinates the
+// server's regions can hold. A window the window manager made larger (a
+// client's negative resize increments taken as sides of 65529 pixels) is
+// never redirected: the server cannot keep the contents of one and crashes
+// computing its clip.
+bool CaptureSession::fitsTheServer(xcb_window_t frame) const {
+    xcb_connection_t* c = m_conn->get();
+    Request<xcb_get_geometry_reply> frameRequest(*m_conn, xcb_get_geometry(c, frame));
+    Request<xcb_query_tree_reply> treeRequest(*m_conn, xcb_query_tree(c, frame));
+    auto fits = [](const xcb_get_geometry_reply_t& g, int x, int y) {
+        const int border = 2 * g.border_width;
+        return x + g.width + border <= kMaxWindowSide && y + g.height + border <= kMaxWindowSide;
+    };
+    auto geometry = frameRequest.reply();
+    if (!geometry || !fits(*geometry, 0, 0)) return false;
+    auto tree = treeRequest.reply();
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<Request<xcb_get_geometry_reply>> requests;
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        requests.emplace_back(*m_conn, xcb_get_geometry(c, children[i]));
+    return std::all_of(requests.begin(), requests.end(), [&](auto& request) {
+        auto child = request.reply();
+        return !child || fits(*child, std::max<int>(0, child->x), std::max<int>(0, child->y));
+    });
+}
+
 void CaptureSession::redirect(xcb_window_t frame) {
     if (m_redirected.count(frame)) return;
+    if (!fitsTheServer(frame)) return;
     Owned<xcb_generic_error_t> error(xcb_request_check(
         m_conn->get(), xcb_composite_redirect_window_checked(m_conn->get(), frame, XCB_COMPOSITE_REDIRECT_AUTOMATIC)));
     if (!error) m_redirected.insert(frame);

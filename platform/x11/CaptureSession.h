@@ -70,6 +70,7 @@ private:
     std::optional<Pixels> read(xcb_drawable_t drawable, int depth, const RootRect& rect);
     bool ensureShm(std::size_t bytes);
     void releaseShm();
+    bool fitsTheServer(xcb_window_t frame) const;
     void redirect(xcb_window_t frame);
     void unredirect(xcb_window_t frame);
 

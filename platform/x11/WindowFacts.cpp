@@ -2,6 +2,8 @@
 // and kept current from the server's announcements for watched windows.
 #include "platform/x11/WindowFacts.h"
 
+#include "platform/x11/SizeHints.h"
+
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -23,9 +25,7 @@ std::optional<bool> fixedFrom(HintsRequest& request) {
     if (!reply) return std::nullopt;
     xcb_size_hints_t hints{};
     if (!xcb_icccm_get_wm_size_hints_from_reply(&hints, reply.get())) return false;
-    const std::uint32_t both = XCB_ICCCM_SIZE_HINT_P_MIN_SIZE | XCB_ICCCM_SIZE_HINT_P_MAX_SIZE;
-    return (hints.flags & both) == both && hints.max_width > 0 && hints.max_height > 0 &&
-           hints.min_width == hints.max_width && hints.min_height == hints.max_height;
+    return sanitizeSizeHints(hints).fixedSize();
 }
 
 // Whether the server had handled request `request` when it sent an event

@@ -1,6 +1,8 @@
 // The installed applications through GIO.
 #include "platform/x11/X11InstalledApplications.h"
 
+#include "platform/x11/BusThread.h"
+
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
@@ -93,12 +95,17 @@ platform::LaunchResult X11InstalledApplications::launch(const std::string& id) {
     if (!info) return {false, std::nullopt, "no application " + id};
     std::optional<std::int32_t> pid;
     GError* error = nullptr;
+    // GIO announces the launch on the session bus, through the shared
+    // connection it makes when there is none: ours, made first, does not end
+    // the program when the bus goes away.
+    GDBusConnection* bus = sharedBusConnection(G_BUS_TYPE_SESSION);
     GAppLaunchContext* context = g_app_launch_context_new();
     // GIO splits Exec into arguments by the Desktop Entry quoting rules and
     // starts them directly: shell syntax in it stays plain text.
     const gboolean ok = g_desktop_app_info_launch_uris_as_manager(info.get(), nullptr, context, G_SPAWN_SEARCH_PATH,
                                                                   nullptr, nullptr, rememberPid, &pid, &error);
     g_object_unref(context);
+    if (bus) g_object_unref(bus);
     if (!ok) {
         std::string why = error && error->message ? error->message : "could not start " + id;
         if (error) g_error_free(error);

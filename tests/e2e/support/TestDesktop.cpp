@@ -163,22 +163,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
         m_displayServer = m_services.back().get();
     }
 
-    {
-        // A private session bus: xfwm4 reads its settings over one, and a
-        // program that finds none would start its own (D-Bus autolaunch)
-        // and leave it running after the test.
-        Pipe address;
-        ChildProcess::Options options;
-        options.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                        "--print-address=" + std::to_string(address.write)};
-        options.env = clientEnvironment();
-        options.logPath = m_dir + "/dbus.log";
-        options.inheritFd = address.write;
-        m_services.push_back(std::make_unique<ChildProcess>(options));
-        address.closeWrite();
-        m_busAddress = readLine(address.read, kServerTimeout);
-        if (m_busAddress.empty()) throw std::runtime_error("dbus-daemon did not start:\n" + diagnostics());
-    }
+    startBus();
 
     m_probe = std::make_unique<XProbe>(m_display);
     launchWindowManager();
@@ -355,6 +340,35 @@ void TestDesktop::stopWindowManager() {
     m_wm.reset();
     if (!m_probe->waitFor([&] { return !m_probe->windowManagerRunning(); }, kWindowManagerTimeout))
         throw std::runtime_error("the window manager's check window outlived it");
+}
+
+void TestDesktop::startBus() {
+    // A private session bus: xfwm4 reads its settings over one, and a
+    // program that finds none would start its own (D-Bus autolaunch) and
+    // leave it running after the test. At a fixed address, so that a bus
+    // started again is found where the first one was.
+    Pipe address;
+    ChildProcess::Options options;
+    options.argv = {"dbus-daemon",
+                    "--session",
+                    "--nofork",
+                    "--nopidfile",
+                    "--address=unix:path=" + m_dir + "/bus",
+                    "--print-address=" + std::to_string(address.write)};
+    options.env = clientEnvironment();
+    options.logPath = m_dir + "/dbus.log";
+    options.inheritFd = address.write;
+    m_services.push_back(std::make_unique<ChildProcess>(options));
+    m_bus = m_services.back().get();
+    address.closeWrite();
+    const std::string said = readLine(address.read, kServerTimeout);
+    if (said.empty()) throw std::runtime_error("dbus-daemon did not start:\n" + diagnostics());
+    if (m_busAddress.empty()) m_busAddress = said;
+}
+
+void TestDesktop::stopBus() {
+    if (m_bus) m_bus->stop(SIGTERM, std::chrono::milliseconds(5000));
+    std::filesystem::remove(m_dir + "/bus");
 }
 
 void TestDesktop::killServer() { m_displayServer->stop(SIGKILL, std::chrono::milliseconds(5000)); }

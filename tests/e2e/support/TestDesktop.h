@@ -85,6 +85,10 @@ public:
     // waits for its end. Every connection to it breaks, this desktop's own
     // too: what follows may only end the test.
     void killServer();
+    // Ends the session bus, as a bus that goes away; startBus() starts one
+    // again at the same address.
+    void stopBus();
+    void startBus();
     // Starts the window manager again and waits until it manages `clients`.
     void startWindowManager(const std::vector<xcb_window_t>& clients = {});
 
@@ -109,6 +113,7 @@ private:
     std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_services; // servers and the bus, in start order
     ChildProcess* m_displayServer = nullptr;               // the one of them serving m_display
+    ChildProcess* m_bus = nullptr;                         // the session bus now
     std::unique_ptr<ChildProcess> m_wm;
     std::map<xcb_window_t, std::unique_ptr<ChildProcess>> m_clients;
     std::unique_ptr<XProbe> m_probe;

@@ -133,6 +133,31 @@ bool sendAll(int fd, std::string_view data, Clock::time_point deadline) {
     return true;
 }
 
+// One line of the answer (without its newline), or how the answer ended.
+struct Answer {
+    enum Ending { complete, closed, timedOut, tooLong } ending = closed;
+    std::string text;
+};
+
+Answer nextLine(int fd, std::string& buffer, Clock::time_point deadline) {
+    char chunk[kMaxReplyBytes];
+    for (;;) {
+        if (auto nl = buffer.find('\n'); nl != std::string::npos) {
+            Answer answer{Answer::complete, buffer.substr(0, nl)};
+            buffer.erase(0, nl + 1);
+            return answer;
+        }
+        if (buffer.size() > kMaxReplyBytes * 8) return {Answer::tooLong, {}};
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) buffer.append(chunk, static_cast<std::size_t>(n));
+        else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!waitFor(fd, POLLIN, deadline)) return {Answer::timedOut, {}};
+        } else {
+            return {Answer::closed, {}};
+        }
+    }
+}
+
 } // namespace
 
 // The listening thread. It touches nothing but its own sockets and hands
@@ -471,42 +496,24 @@ SingleInstance::HandOver SingleInstance::sendToPrimary(const std::string& url, i
     const std::string line = std::string(kPrefix) + url + "\n";
     if (!sendAll(fd, line, connectDeadline)) return {};
 
-    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, answerTimeoutMs));
     const std::string unconfirmed = "the running Halvorin did not confirm receipt within " +
                                     secondsText(answerTimeoutMs) +
                                     "; not sending the URL again, as it may have arrived";
-    std::string reply;
-    bool receipt = false;
-    char buf[kMaxReplyBytes];
-    for (;;) {
-        if (auto nl = reply.find('\n'); nl != std::string::npos) {
-            const std::string answer = reply.substr(0, nl);
-            reply.erase(0, nl + 1);
-            if (receipt) return outcomeFrom(answer);
-            if (answer != "ok") return {Delivery::refused, "the running Halvorin answered '" + answer + "'"};
-            receipt = true;
-            if (outcomeTimeoutMs <= 0) return {Delivery::delivered, {}};
-            deadline = Clock::now() + std::chrono::milliseconds(outcomeTimeoutMs);
-            continue;
-        }
-        if (reply.size() > kMaxReplyBytes * 8) return {Delivery::refused, "the running Halvorin answered too much"};
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            reply.append(buf, static_cast<std::size_t>(n));
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (waitFor(fd, POLLIN, deadline)) continue;
-            // Received but not carried out yet: it will be, in its turn.
-            if (receipt) return {Delivery::delivered, {}};
-            return {Delivery::unconfirmed, unconfirmed};
-        } else {
-            // Closed after the receipt: the command was carried out (or
-            // dropped as the instance ended). Closed before it: the peer confirms before it
-            // carries anything out, so nothing was carried out. It was
-            // going away, and trying again is safe.
-            if (receipt) return {Delivery::delivered, {}};
-            return {};
-        }
-    }
+    std::string buffer;
+    const Answer receipt = nextLine(fd, buffer, Clock::now() + std::chrono::milliseconds(std::max(0, answerTimeoutMs)));
+    // Closed without a confirmation: the peer confirms before it carries
+    // anything out, so nothing was carried out. It was going away, and
+    // trying again is safe.
+    if (receipt.ending == Answer::closed) return {};
+    if (receipt.ending == Answer::timedOut) return {Delivery::unconfirmed, unconfirmed};
+    if (receipt.ending == Answer::tooLong) return {Delivery::refused, "the running Halvorin answered too much"};
+    if (receipt.text != "ok") return {Delivery::refused, "the running Halvorin answered '" + receipt.text + "'"};
+    if (outcomeTimeoutMs <= 0) return {Delivery::delivered, {}};
+    // Closed after the receipt: the command was carried out (or dropped as
+    // the instance ended). Not answered in time: it waits for its turn.
+    const Answer outcome = nextLine(fd, buffer, Clock::now() + std::chrono::milliseconds(outcomeTimeoutMs));
+    if (outcome.ending == Answer::complete) return outcomeFrom(outcome.text);
+    return {Delivery::delivered, {}};
 }
 
 SingleInstance::HandOver SingleInstance::outcomeFrom(std::string_view answer) {

@@ -455,6 +455,7 @@ bool CaptureSession::fitsTheServer(xcb_window_t frame) const {
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     std::vector<Request<xcb_get_geometry_reply>> requests;
+    requests.reserve(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
         requests.emplace_back(*m_conn, xcb_get_geometry(c, children[i]));
     return std::all_of(requests.begin(), requests.end(), [&](auto& request) {

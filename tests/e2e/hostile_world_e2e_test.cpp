@@ -115,7 +115,6 @@ TEST_F(HostileWorldOnX, APlantedCrashFolderLinkIsRefusedAndPrivateFoldersAreClos
     // A crash writes its report nowhere beyond the link.
     ASSERT_TRUE(program->crash(SIGABRT));
     EXPECT_TRUE(fs::is_empty(elsewhere));
-    EXPECT_FALSE(fs::exists(socket())) << "a crash leaves the socket behind";
 }
 
 TEST_F(HostileWorldOnX, BadUrlCommandsSaySoExitNonZeroAndRunNothing) {
@@ -336,6 +335,13 @@ TEST_F(HostileWorldOnX, AHangUpEndsInOrderAndTheSocketGoes) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_FALSE(fs::exists(socket()));
     EXPECT_EQ(sanitizerReport(program->log()), std::nullopt);
+}
+
+TEST_F(HostileWorldOnX, ACrashLeavesNoSocketBehind) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    ASSERT_TRUE(fs::exists(socket()));
+    ASSERT_TRUE(program->crash(SIGABRT));
+    EXPECT_FALSE(fs::exists(socket())) << "the next launch would find the socket of a program that is gone";
 }
 
 } // namespace

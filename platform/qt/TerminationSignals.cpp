@@ -20,9 +20,17 @@ namespace {
 platform::UniqueFd g_readEnd;
 int g_writeEnd = -1;
 
-// Only a write, which is async-signal-safe; errno is kept for the code the
-// signal interrupted.
-void onTerminationSignal(int) {
+// Only getpid() and a write, which are async-signal-safe; errno is kept for
+// the code the signal interrupted.
+void onTerminationSignal(int signal, siginfo_t* info, void*) {
+    // A SIGTERM the process raised itself is GDBus ending it because the
+    // bus of a connection went away: GIO's shared connection to the session
+    // bus is made that way, and libraries take it (the desktop settings'
+    // backend does at start). No code of ours ends the program so: it
+    // outlives its bus, and what needs the bus says so until one is back.
+    if (signal == SIGTERM && info && info->si_pid == ::getpid() &&
+        (info->si_code == SI_TKILL || info->si_code == SI_USER))
+        return;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_writeEnd, &byte, 1);
@@ -46,9 +54,9 @@ bool quitOnTerminationSignals() {
         QCoreApplication::quit();
     });
     struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
+    sa.sa_sigaction = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
     // A hang-up (the terminal or session that started the program went

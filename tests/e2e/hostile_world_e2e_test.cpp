@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -273,7 +274,13 @@ TEST_F(HostileWorldOnX, TheSessionBusGoingAwayAndComingBackIsSurvived) {
         << R"([{"created": 1, "id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "name": "Clock", "windows": [)"
         << R"({"appName": "Clock", "bundleID": "org.test.Clock", "title": "xclock", "x": 500, "y": 300,)"
         << R"( "width": 200, "height": 200}]}])";
-    ASSERT_TRUE(program->start());
+    // With the desktop's own settings backend, which takes the shared
+    // session-bus connection at start.
+    const std::string backend = std::getenv("GSETTINGS_BACKEND") ? std::getenv("GSETTINGS_BACKEND") : "";
+    ::unsetenv("GSETTINGS_BACKEND");
+    const bool started = program->start();
+    if (!backend.empty()) ::setenv("GSETTINGS_BACKEND", backend.c_str(), 1);
+    ASSERT_TRUE(started);
     const auto before = probe().clientList();
     ASSERT_TRUE(program->command({"halvorin://layout/Clock"}));
     ASSERT_TRUE(probe().waitFor([&] { return probe().clientList().size() > before.size(); }, kXTimeout))

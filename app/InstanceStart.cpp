@@ -2,6 +2,7 @@
 #include "app/InstanceStart.h"
 
 #include "app/CommandLine.h"
+#include "core/CommandUrl.h"
 
 #include <poll.h>
 
@@ -17,9 +18,17 @@ namespace {
 // is frozen.
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kAnswerTimeoutMs = 10000;
-// Then what became of the command: it runs in its turn on the instance's
-// main thread, which a long burst of commands may keep busy.
+// Then what became of a command that writes a file, the only kind that can
+// fail once received: it runs in its turn on the instance's main thread,
+// which a long burst of commands may keep busy. Other commands are never
+// waited on, so a launch ends at once even while the X server is stalled.
 constexpr int kOutcomeTimeoutMs = 10000;
+
+int outcomeTimeoutFor(const std::string& url) {
+    const auto parsed = parseCommandUrl(url);
+    const bool writes = parsed && (parsed->command == "save-layout" || parsed->command == "delete-layout");
+    return writes ? kOutcomeTimeoutMs : 0;
+}
 // How long a launch keeps trying when another launch holds the instance lock
 // but is not listening yet (both started at the same moment).
 constexpr auto kStartingPrimaryWait = std::chrono::seconds(5);
@@ -29,7 +38,7 @@ constexpr int kRetryMs = 50;
 
 std::optional<int> handOverToRunning(const std::string& url) {
     auto handed = SingleInstance::sendToPrimary(url, kConnectTimeoutMs, kAnswerTimeoutMs,
-                                                SingleInstance::defaultSocketDir(), kOutcomeTimeoutMs);
+                                                SingleInstance::defaultSocketDir(), outcomeTimeoutFor(url));
     if (handed.delivery == SingleInstance::Delivery::delivered) {
         if (handed.status != 0) say(handed.message);
         return handed.status;

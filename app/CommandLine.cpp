@@ -1,6 +1,7 @@
 // Reading the command line.
 #include "app/CommandLine.h"
 
+#include "app/HelpText.h"
 #include "app/SingleInstance.h"
 #include "core/CommandUrl.h"
 #include "platform/Version.h"
@@ -14,17 +15,7 @@ namespace {
 
 constexpr std::string_view kScheme = "halvorin:";
 
-void printUsage() {
-    std::printf("Usage: %s [--help] [--version] [halvorin://COMMAND]\n"
-                "Arranges other applications' windows on an X11 desktop.\n"
-                "\n"
-                "With a halvorin:// URL, hands it to the running %s and exits;\n"
-                "when none runs, starts %s and carries it out once started.\n"
-                "\n"
-                "  -h, --help      print this help and exit\n"
-                "      --version   print the version and exit\n",
-                info::kExecutable, info::kName, info::kName);
-}
+void printUsage() { std::fputs(helpText().c_str(), stdout); }
 
 Options exitWith(int status) {
     Options options;

@@ -6,9 +6,9 @@
 #   source scripts/deps.sh; ensure_packages build test
 #
 # Groups:
-#   build  building and running the program (compiler, Qt, xcb, GIO, and the
-#          private X session, tray host and screenshot of scripts/run.sh when
-#          there is no display)
+#   build  building and running the program (compiler, Qt, xcb, GIO, the
+#          renderer of the icon's fixed sizes, and the private X session, tray
+#          host and screenshot of scripts/run.sh when there is no display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
 #          awesome), a compositing manager, a nested server, tools that drive X clients and read
@@ -16,7 +16,9 @@
 #          GTK 3 header-bar window, the accessibility bus
 #          a screen reader reads the settings window through, clang's
 #          sanitizer runtime, valgrind for instruction counts, ccache for
-#          rebuilds)
+#          rebuilds, and what scripts/package.sh and package-check.sh use to
+#          make, check and try the Debian package: dpkg's tools, lintian, the
+#          desktop entry and metainfo validators, man, and GTK's icon lookup)
 #
 # As root, missing packages are installed with apt-get. Otherwise the exact
 # sudo line is printed and the caller exits 1, so nothing half-builds.
@@ -32,7 +34,7 @@ HALVORIN_PKGS_BUILD=(
   libxcb-res0-dev
   nlohmann-json3-dev libglib2.0-dev
   xvfb xauth openbox trayer xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
-  fonts-dejavu-core imagemagick xdg-utils
+  fonts-dejavu-core imagemagick xdg-utils librsvg2-bin
 )
 
 HALVORIN_PKGS_TEST=(
@@ -41,6 +43,7 @@ HALVORIN_PKGS_TEST=(
   dex
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
+  dpkg-dev file lintian appstream desktop-file-utils man-db hicolor-icon-theme gtk-update-icon-cache python3-gi gir1.2-gtk-3.0
 )
 
 # Set once apt-get update has run in this shell, so several calls update once.

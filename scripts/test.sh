@@ -15,6 +15,7 @@
 #   HALVORIN_SKIP_FUZZ=1       skip the fuzz run of the URL reader (scripts/fuzz.sh)
 #   HALVORIN_SKIP_LINT=1       skip scripts/lint.sh (format, shellcheck, clang-tidy)
 #   HALVORIN_TIDY=0            skip only clang-tidy, for a quicker local run
+#   HALVORIN_SKIP_PACKAGE=1    skip scripts/package-check.sh (run only as root)
 
 set -euo pipefail
 
@@ -180,6 +181,17 @@ if [[ ${HALVORIN_SKIP_LINT:-0} != 1 ]]; then
   fi
 else
   echo "test.sh: HALVORIN_SKIP_LINT=1, skipping scripts/lint.sh" >&2
+fi
+
+# The Debian package built, installed with apt, tried on a private session
+# and removed again: as root only (as in CI), since it installs.
+if [[ $(id -u) -eq 0 && ${HALVORIN_SKIP_PACKAGE:-0} != 1 ]]; then
+  passed_summary+=", package"
+  if ! scripts/package-check.sh; then
+    failures+=("package check (scripts/package-check.sh)")
+  fi
+else
+  echo "test.sh: not root or HALVORIN_SKIP_PACKAGE=1, skipping scripts/package-check.sh" >&2
 fi
 
 # The URL reader takes untrusted input: a bounded fuzz run, last, so that a

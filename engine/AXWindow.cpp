@@ -101,9 +101,13 @@ void AXWindow::setFrame(const Rect& frame) const {
     if (enhanced) ax.setAttributeValue(app, ax::kEnhancedUserInterface, AXValue(true));
 }
 
-void AXWindow::setFrameDuringDrag(const Rect& frame) const {
+bool AXWindow::setFrameDuringDrag(const Rect& frame) const {
     bumpWriteSerial();
-    platform::accessibility().setFrameDuringDrag(m_element, frame);
+    return platform::accessibility().setFrameDuringDrag(m_element, frame) != platform::AXError::cannotComplete;
+}
+
+bool AXWindow::beginDesktopDrag() const {
+    return platform::accessibility().beginDesktopDrag(m_element) == platform::AXError::success;
 }
 
 void AXWindow::step(const Rect& frame, bool resize) const {

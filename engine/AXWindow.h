@@ -57,8 +57,12 @@ public:
     void setPosition(Point origin) const;
     void setSize(Size size) const;
     // A new frame for a window the user is dragging by its title bar, so
-    // that it keeps it while the drag goes on. Written as given.
-    void setFrameDuringDrag(const Rect& frame) const;
+    // that it keeps it while the drag goes on. Written as given. False when
+    // the desktop no longer moves the window with the pointer afterwards.
+    bool setFrameDuringDrag(const Rect& frame) const;
+    // Gives the held pointer to the desktop's own move of the window, as a
+    // press on its title bar would. False where the desktop cannot.
+    bool beginDesktopDrag() const;
     // One step of an animation: the position, and the size too when
     // `resize`, sent without waiting for the window to take them (the next
     // step follows anyway; the flight's end is a verified set).

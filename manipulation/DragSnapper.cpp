@@ -70,6 +70,9 @@ void DragSnapper::handle(const platform::InputEvent& event) {
 }
 
 void DragSnapper::reset() {
+    m_lastPointer.reset();
+    m_warp = Point{};
+    m_ownGrab.reset();
     m_window.reset();
     m_startFrame.reset();
     m_moving = false;
@@ -88,9 +91,43 @@ void DragSnapper::mouseDown() {
     m_startFrame = window->readFrame();
 }
 
+Point DragSnapper::handPointer() const {
+    const Point p = m_lastPointer.value_or(pointer());
+    return {p.x + m_warp.x, p.y + m_warp.y};
+}
+
+void DragSnapper::followPointer() {
+    const Point now = pointer();
+    if (m_lastPointer) {
+        // Both on one display: a pointer that goes on to the next display
+        // crosses no edge of either.
+        auto display = Display::containingCocoaPoint(now);
+        if (display && display == Display::containingCocoaPoint(*m_lastPointer)) {
+            const Rect& f = display->frame;
+            // The window manager warps the pointer once the hand pushes
+            // against the edge: the hand is there, on the edge's last
+            // pixel. Once warped, a jump back to that edge takes the warp
+            // back.
+            auto follow = [](double from, double to, double min, double max, double& warp) {
+                const double landing = warp != 0 ? kWarpEdge : kWarpLanding;
+                if (from - min <= kWarpEdge && max - to <= landing) warp = warp != 0 ? 0 : min - to;
+                else if (max - from <= kWarpEdge && to - min <= landing) warp = warp != 0 ? 0 : max - 1 - to;
+            };
+            follow(m_lastPointer->x, now.x, f.minX(), f.maxX(), m_warp.x);
+            follow(m_lastPointer->y, now.y, f.minY(), f.maxY(), m_warp.y);
+        }
+    }
+    m_lastPointer = now;
+}
+
 void DragSnapper::mouseDragged() {
     if (!m_window || !m_startFrame) return;
+    followPointer();
     if (m_moving) {
+        if (m_ownGrab) {
+            const Point p = accessibilityPoint(handPointer());
+            m_window->step(Rect(p.x - m_ownGrab->x, p.y - m_ownGrab->y, m_ownSize.width, m_ownSize.height), false);
+        }
         updateZone();
         return;
     }
@@ -115,12 +152,18 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
     // Judged by the frame at mouse-down: the window has already left its tile.
     auto restored = manager.unsnapFrame(*window, *m_startFrame);
     if (!restored) return;
-    double m = pointer().x; // AppKit and Accessibility x agree
-    double r = (m - frame.minX()) / std::max(frame.width(), 1.0);
+    const Point hand = accessibilityPoint(handPointer()); // AppKit and Accessibility x agree
+    double r = (hand.x - frame.minX()) / std::max(frame.width(), 1.0);
     // Pointer-derived, so written as it is: no rounding, no frame setter.
     // The window manager is moving the window for the drag, and a plain
     // size change would not outlast its next motion.
-    window->setFrameDuringDrag(Rect(m - r * restored->width(), frame.minY(), restored->width(), restored->height()));
+    const Rect out(hand.x - r * restored->width(), frame.minY(), restored->width(), restored->height());
+    if (!window->setFrameDuringDrag(out)) {
+        // The window manager let go of the window for the new size and did
+        // not take it up again: the snapper moves it until the release.
+        m_ownGrab = Point{hand.x - out.minX(), hand.y - out.minY()};
+        m_ownSize = out.size;
+    }
     if (auto number = window->windowNumber()) manager.forget(*number);
 }
 
@@ -180,7 +223,7 @@ bool DragSnapper::updateLayoutBar(Point p) {
 }
 
 void DragSnapper::updateZone() {
-    Point p = pointer();
+    const Point p = handPointer();
     if (updateLayoutBar(p)) return;
     std::optional<WindowAction> zone;
     std::optional<Rect> target;
@@ -214,6 +257,7 @@ void DragSnapper::updateZone() {
 }
 
 void DragSnapper::mouseUp() {
+    if (m_window && m_moving) followPointer();
     fadePreviews();
     if (m_moving && m_window && m_barSlot && m_layoutBar.screen()) {
         const LayoutSlot slot = *m_barSlot;
@@ -228,7 +272,7 @@ void DragSnapper::mouseUp() {
             platform::mainQueue().after(kFillDelay, [window, rects, index] { LayoutFill::run(rects, index, window); });
         });
     } else if (m_moving && m_window && m_zone) {
-        if (auto display = Display::containingCocoaPoint(pointer())) {
+        if (auto display = Display::containingCocoaPoint(handPointer())) {
             auto weak = m_self.handle();
             AXWindowRef window = m_window;
             WindowAction action = *m_zone;

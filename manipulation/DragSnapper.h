@@ -44,6 +44,12 @@ public:
     // After a drop on a layout slot, the other slots are asked for this long
     // after the window was moved.
     static constexpr double kFillDelay = 0.3;
+    // A pointer that goes in one event from this close to a display edge
+    // onto the last pixel of the opposite one was put there by the window
+    // manager (one that switches workspaces at the edge warps it across),
+    // not by the hand: the gesture goes on from where the hand had it.
+    static constexpr double kWarpEdge = 24;
+    static constexpr double kWarpLanding = 1;
 
     // Creates the overlay; nothing is watched until start().
     DragSnapper();
@@ -68,6 +74,12 @@ public:
     const AXWindowRef& window() const { return m_window; }
     const std::optional<Rect>& startFrame() const { return m_startFrame; }
     bool moving() const { return m_moving; }
+    // Whether the snapper moves the window with the pointer itself: the
+    // desktop did not take its move up again after the size came back.
+    bool followsThePointerItself() const { return m_ownGrab.has_value(); }
+    // Where the hand has the pointer (AppKit coordinates): the pointer less
+    // the window manager's warps during this gesture.
+    Point handPointer() const;
     std::optional<WindowAction> zone() const { return m_zone; }
     const LayoutBar& layoutBar() const { return m_layoutBar; }
     // The layout-bar slot under the pointer.
@@ -75,6 +87,8 @@ public:
 
 private:
     void handle(const platform::InputEvent& event);
+    // Reads the pointer for this event and takes any warp off.
+    void followPointer();
     void mouseDown();
     void mouseDragged();
     void mouseUp();
@@ -95,6 +109,13 @@ private:
     std::optional<WindowAction> m_zone;
     LayoutBar m_layoutBar;
     std::optional<LayoutSlot> m_barSlot;
+    // The last pointer read (AppKit coordinates) and the warps since the press.
+    std::optional<Point> m_lastPointer;
+    Point m_warp;
+    // The pointer less the window's origin (Accessibility coordinates) and
+    // its size, while the snapper moves the window itself.
+    std::optional<Point> m_ownGrab;
+    Size m_ownSize;
 
     // The input the monitor was taken from, to give it back there.
     platform::Input* m_input = nullptr;

@@ -45,7 +45,9 @@ LayoutBar::LayoutBar()
     : m_panel(platform::current().makePanel()), m_model(std::make_shared<LayoutBarModel>()),
       m_animator(platform::mainQueue()) {
     m_panel->setFrame(Rect(0, 0, width(), kHeight));
-    m_panel->setLevel(platform::panelLevel::kFloating);
+    // Above the zone preview a hovered slot shows, which may be opaque and
+    // cover the bar.
+    m_panel->setLevel(platform::panelLevel::kPopUp);
     // The pointer must reach the window being dragged underneath.
     m_panel->setIgnoresMouseEvents(true);
     m_panel->setOnAllDesktops(true);

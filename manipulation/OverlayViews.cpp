@@ -19,8 +19,9 @@ std::shared_ptr<platform::View> OverlayViews::makeGhostView(std::shared_ptr<cons
 }
 
 std::shared_ptr<platform::View> OverlayViews::makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
-                                                                 std::function<void()> press) {
-    return std::make_shared<PlainOverlayView>(std::move(look), std::move(press));
+                                                                 std::function<void()> press,
+                                                                 std::function<void()> drag) {
+    return std::make_shared<PlainOverlayView>(std::move(look), std::move(press), std::move(drag));
 }
 
 std::shared_ptr<platform::View> OverlayViews::makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) {

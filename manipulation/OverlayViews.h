@@ -109,9 +109,10 @@ public:
     virtual std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look);
     // The pill calls `press` when clicked (the first click on it counts,
     // though its panel is never active) or pressed by an assistive
-    // technology; it shows the pointing hand.
+    // technology, and `drag` instead once the pointer moves away with the
+    // button still down; it shows the pointing hand.
     virtual std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
-                                                               std::function<void()> press);
+                                                               std::function<void()> press, std::function<void()> drag);
     virtual std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model);
     // The divider handle: draws from the handle's model and hands pointer
     // events and an assistive technology's press to its gestures.
@@ -128,8 +129,9 @@ class PlainOverlayView final : public platform::View {
 public:
     explicit PlainOverlayView(std::shared_ptr<const ZoneLook> look) : zone(std::move(look)) {}
     explicit PlainOverlayView(std::shared_ptr<const GhostLook> look) : ghost(std::move(look)) {}
-    PlainOverlayView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> pressed)
-        : pill(std::move(look)), press(std::move(pressed)) {}
+    PlainOverlayView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> pressed,
+                     std::function<void()> dragged)
+        : pill(std::move(look)), press(std::move(pressed)), drag(std::move(dragged)) {}
     explicit PlainOverlayView(std::shared_ptr<const LayoutBarModel> model) : layoutBar(std::move(model)) {}
     explicit PlainOverlayView(std::shared_ptr<HandleView> handle) : dividerHandle(std::move(handle)) {}
 
@@ -139,6 +141,7 @@ public:
     std::shared_ptr<const GhostLook> ghost;          // set for a ghost
     std::shared_ptr<const SwitchPillLook> pill;      // set for a switch pill
     std::function<void()> press;                     // the pill's press: a click on it
+    std::function<void()> drag;                      // a press on the pill that moves away
     std::shared_ptr<const LayoutBarModel> layoutBar; // set for the layout bar
     std::shared_ptr<HandleView> dividerHandle;       // set for the divider handle
     int displayRequests = 0;

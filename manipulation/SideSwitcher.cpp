@@ -102,9 +102,14 @@ SwitchButton::SwitchButton() : m_panel(platform::current().makePanel()), m_self(
     m_panel->setIgnoresMouseEvents(false);
     m_panel->setOnAllDesktops(true);
     auto weak = m_self.handle();
-    m_view = OverlayViews::current().makeSwitchPillView(std::make_shared<const SwitchPillLook>(), [weak] {
-        if (auto* self = weak.lock()) self->clicked();
-    });
+    m_view = OverlayViews::current().makeSwitchPillView(
+        std::make_shared<const SwitchPillLook>(),
+        [weak] {
+            if (auto* self = weak.lock()) self->clicked();
+        },
+        [weak] {
+            if (auto* self = weak.lock()) self->dragged();
+        });
     m_panel->setContentView(m_view);
 }
 
@@ -220,8 +225,8 @@ void SwitchButton::cancelHide() {
     m_hideTimer.reset();
 }
 
-void SwitchButton::clicked() {
-    if (!m_current) return;
+AXWindowRef SwitchButton::windowUnderPill() const {
+    if (!m_current) return {};
     const TopWindow target = *m_current;
     std::optional<platform::RunningApplication> app;
     for (const auto& candidate : platform::workspace().runningApplications())
@@ -229,16 +234,30 @@ void SwitchButton::clicked() {
             app = candidate;
             break;
         }
-    if (!app) return;
+    if (!app) return {};
     for (const AXWindowRef& window : AXWindow::windows(*app)) {
         if (!window) continue;
         auto number = window->windowNumber();
-        if (!number || *number == 0 || *number != target.id) continue;
-        hide(false);
-        if (onClick) onClick(window);
-        return;
+        if (number && *number != 0 && *number == target.id) return window;
     }
-    // The window is gone: nothing happens and the pill stays.
+    return {};
+}
+
+void SwitchButton::clicked() {
+    // A window that is gone: nothing happens and the pill stays.
+    const AXWindowRef window = windowUnderPill();
+    if (!window) return;
+    hide(false);
+    if (onClick) onClick(window);
+}
+
+void SwitchButton::dragged() {
+    // The pill covers the middle of the title bar, where users grab a
+    // window to move it: the move goes on as the desktop's own, as if the
+    // press had been on the title bar.
+    const AXWindowRef window = windowUnderPill();
+    hide(false);
+    if (window) window->beginDesktopDrag();
 }
 
 std::optional<TopWindow> SwitchButton::topWindow(Point p) {

@@ -81,7 +81,8 @@ struct TopWindow {
 
 // The "Switch" pill: shown at the top centre of a tiled or grouped window
 // while the pointer hovers the window's top band; a click on it (which
-// leaves the window its focus) hands the window to `onClick`.
+// leaves the window its focus) hands the window to `onClick`, a press that
+// moves hands the drag to the desktop's move of the window.
 class SwitchButton final : public InputComponent {
 public:
     static constexpr double kWidth = 104;
@@ -131,6 +132,9 @@ public:
 
     // The pill was pressed (a click or an assistive technology's press).
     void clicked();
+    // A press on the pill moved away with the button down: the window
+    // beneath moves with the pointer as if dragged by its title bar.
+    void dragged();
 
     // For inspection.
     platform::Panel& panel() { return *m_panel; }
@@ -147,6 +151,8 @@ private:
     void scheduleHide();
     void cancelHide();
     bool fullyShown() const;
+    // The window the pill was shown for, while it exists.
+    AXWindowRef windowUnderPill() const;
 
     std::unique_ptr<platform::Panel> m_panel;
     std::shared_ptr<platform::View> m_view;

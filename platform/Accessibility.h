@@ -113,12 +113,21 @@ public:
     }
     // Gives a window that the user is dragging by its title bar (a move the
     // desktop itself runs) a new frame that stays for the rest of the drag,
-    // the pointer keeping hold of the window where it is. The default
-    // writes the size, then the position.
+    // the pointer keeping hold of the window where it is; cannotComplete
+    // when the frame was written but the desktop no longer moves the
+    // window with the pointer. The default writes the size, then the
+    // position.
     virtual AXError setFrameDuringDrag(const AXElement& window, const Rect& frame) {
         AXError size = setAttributeValue(window, ax::kSize, AXValue(frame.size));
         AXError position = setAttributeValue(window, ax::kPosition, AXValue(frame.origin));
         return size == AXError::success ? position : size;
+    }
+    // Hands the pointer, its button held, to the desktop's own move of
+    // `window`, as a press on its title bar would: the window follows the
+    // pointer until the button is let go. The default cannot.
+    virtual AXError beginDesktopDrag(const AXElement& window) {
+        (void)window;
+        return AXError::actionUnsupported;
     }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) = 0;
     virtual AXError performAction(const AXElement& element, std::string_view action) = 0;

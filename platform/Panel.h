@@ -16,6 +16,7 @@ namespace panelLevel {
 inline constexpr int kNormal = 0;
 inline constexpr int kSnapshot = 2; // just below the floating level
 inline constexpr int kFloating = 3;
+inline constexpr int kPopUp = 4; // above the floating level: a bar over the previews it shows
 } // namespace panelLevel
 
 // What a panel shows. Backends subclass it (a Qt widget on X11, a record on

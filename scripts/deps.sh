@@ -11,9 +11,10 @@
 #          host and screenshot of scripts/run.sh when there is no display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
-#          awesome), a compositing manager, a nested server, tools that drive X clients and read
-#          the clipboard, a session starter that reads XDG autostart, a
-#          GTK 3 header-bar window, the accessibility bus
+#          awesome, icewm, i3), desktop panels (xfce4-panel, tint2), a
+#          compositing manager, a nested server, tools that drive X clients
+#          and read the clipboard, a session starter that reads XDG
+#          autostart, a GTK 3 header-bar window, the accessibility bus
 #          a screen reader reads the settings window through, clang's
 #          sanitizer runtime, valgrind for instruction counts, ccache for
 #          rebuilds, and what scripts/package.sh and package-check.sh use to
@@ -39,8 +40,8 @@ HALVORIN_PKGS_BUILD=(
 
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xfwm4 xfconf fluxbox awesome xcompmgr xserver-xephyr xdotool wmctrl xclip gtk-3-examples at-spi2-core
-  dex
+  xfwm4 xfconf fluxbox awesome icewm i3 xfce4-panel tint2 xcompmgr xserver-xephyr xdotool wmctrl xclip gtk-3-examples
+  at-spi2-core dex
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
   dpkg-dev file lintian appstream desktop-file-utils man-db hicolor-icon-theme gtk-update-icon-cache python3-gi gir1.2-gtk-3.0

@@ -282,8 +282,9 @@ std::shared_ptr<platform::View> QtOverlayViews::makeGhostView(std::shared_ptr<co
 }
 
 std::shared_ptr<platform::View> QtOverlayViews::makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
-                                                                   std::function<void()> press) {
-    return std::make_shared<QtSwitchPillView>(std::move(look), std::move(press));
+                                                                   std::function<void()> press,
+                                                                   std::function<void()> drag) {
+    return std::make_shared<QtSwitchPillView>(std::move(look), std::move(press), std::move(drag));
 }
 
 std::shared_ptr<platform::View> QtOverlayViews::makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) {

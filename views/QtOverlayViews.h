@@ -95,7 +95,8 @@ public:
     std::shared_ptr<platform::View> makeZoneView(std::shared_ptr<const ZoneLook> look) override;
     std::shared_ptr<platform::View> makeGhostView(std::shared_ptr<const GhostLook> look) override;
     std::shared_ptr<platform::View> makeSwitchPillView(std::shared_ptr<const SwitchPillLook> look,
-                                                       std::function<void()> press) override;
+                                                       std::function<void()> press,
+                                                       std::function<void()> drag) override;
     std::shared_ptr<platform::View> makeLayoutBarView(std::shared_ptr<const LayoutBarModel> model) override;
     std::shared_ptr<platform::View> makeDividerHandleView(std::shared_ptr<HandleView> handle) override;
 };

@@ -89,8 +89,9 @@ QRegion switchPillShape(QSize size) {
     return out;
 }
 
-SwitchPillWidget::SwitchPillWidget(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press)
-    : m_look(std::move(look)), m_press(std::move(press)) {
+SwitchPillWidget::SwitchPillWidget(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press,
+                                   std::function<void()> drag)
+    : m_look(std::move(look)), m_press(std::move(press)), m_drag(std::move(drag)) {
     installAccessibleFactory<SwitchPillWidget, PillElement>();
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
@@ -111,7 +112,30 @@ void SwitchPillWidget::setOutlined(bool outlined) {
 
 void SwitchPillWidget::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton) press();
+    // The pill sits where users grab a title bar: whether this is a click
+    // or the start of a move shows only once the pointer moves or the
+    // button is let go.
+    if (event->button() == Qt::LeftButton) m_pressedAt = event->globalPosition();
+}
+
+void SwitchPillWidget::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)) return;
+    // A hand's tremble is no move; more than that hands the window over
+    // while it is still close under the pointer.
+    constexpr qreal kMoveDistance = 3;
+    if ((event->globalPosition() - *m_pressedAt).manhattanLength() < kMoveDistance) return;
+    m_pressedAt.reset();
+    // The drag may hide the pill: run a copy.
+    auto action = m_drag;
+    if (action) action();
+}
+
+void SwitchPillWidget::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !m_pressedAt) return;
+    m_pressedAt.reset();
+    press();
 }
 
 void SwitchPillWidget::paintEvent(QPaintEvent*) {

@@ -1,6 +1,6 @@
 // The switch pill painted on the desktop: a capsule with the swap symbol and
-// "Switch", which takes a click without taking the focus and is a button to
-// assistive technologies.
+// "Switch", which takes a click without taking the focus, hands a press that
+// moves on as a drag, and is a button to assistive technologies.
 #pragma once
 
 #include "manipulation/OverlayViews.h"
@@ -10,12 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace halvorin::views {
 
 class SwitchPillWidget final : public QWidget {
 public:
-    SwitchPillWidget(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press);
+    SwitchPillWidget(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press,
+                     std::function<void()> drag);
     const SwitchPillLook& look() const { return *m_look; }
     // What a click and an assistive technology's press do.
     void press();
@@ -24,17 +26,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::shared_ptr<const SwitchPillLook> m_look;
     std::function<void()> m_press;
+    std::function<void()> m_drag;
     bool m_outlined = false;
+    // Where the left button went down on the pill, until it is let go or
+    // the press became a drag.
+    std::optional<QPointF> m_pressedAt;
 };
 
 class QtSwitchPillView final : public qt::QtView {
 public:
-    QtSwitchPillView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press)
-        : QtView(new SwitchPillWidget(std::move(look), std::move(press))) {}
+    QtSwitchPillView(std::shared_ptr<const SwitchPillLook> look, std::function<void()> press,
+                     std::function<void()> drag)
+        : QtView(new SwitchPillWidget(std::move(look), std::move(press), std::move(drag))) {}
     void setNeedsDisplay() override {
         if (widget()) widget()->update();
     }

@@ -295,8 +295,25 @@ AXError SimAccessibility::setFrameDuringDrag(const AXElement& element, const Rec
     AXError result = begin(element, target);
     if (result == AXError::success && !target.window) result = AXError::attributeUnsupported;
     if (result == AXError::success) result = write(element, target, ax::kFrame, AXValue(frame), true);
-    if (result == AXError::success && target.window->desktopDrag)
-        m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
+    if (result == AXError::success && target.window->desktopDrag) {
+        if (target.window->desktopDragRestarts) {
+            m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
+        } else {
+            target.window->desktopDrag.reset();
+            result = AXError::cannotComplete;
+        }
+    }
+    m_log[entry].result = result;
+    return result;
+}
+
+AXError SimAccessibility::beginDesktopDrag(const AXElement& element) {
+    const std::size_t entry = m_log.size();
+    m_log.push_back({plain(element), "desktopDrag", AXValue(), m_desktop.mainQueue().now(), AXError::success});
+    Target target;
+    AXError result = begin(element, target);
+    if (result == AXError::success && !target.window) result = AXError::actionUnsupported;
+    if (result == AXError::success) m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
     m_log[entry].result = result;
     return result;
 }

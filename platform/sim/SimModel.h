@@ -102,6 +102,9 @@ struct Window : ElementState {
         Size size;
     };
     std::optional<DesktopDrag> desktopDrag;
+    // Whether the desktop takes its move up again after a frame written
+    // through setFrameDuringDrag; some window managers end it for good.
+    bool desktopDragRestarts = true;
 
     platform::AXElement element() const;
     // The size the window takes when asked for `requested`.

@@ -73,23 +73,53 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     // requests are still on their way, which would change it after all.
     if (wanted == outer && !m_unsettled.count(window)) return platform::AXError::success;
 
-    const RootRect request = frame->request(wanted);
-    if (m_wm.supports(m_atoms._NET_MOVERESIZE_WINDOW)) {
-        // With north-west gravity the message's x and y are the frame's
-        // top-left corner (ICCCM 4.1.2.3), which openbox and xfwm4 both
-        // honour exactly.
-        sendToWindowManager(m_conn, window, m_atoms._NET_MOVERESIZE_WINDOW,
-                            {moveResizeFlags(position, size), static_cast<std::uint32_t>(request.x),
-                             static_cast<std::uint32_t>(request.y), static_cast<std::uint32_t>(request.width),
-                             static_cast<std::uint32_t>(request.height)});
-        if (wait) {
-            settle(window);
-        } else {
-            m_unsettled.insert(window);
-        }
+    if (m_wm.supports(m_atoms._NET_MOVERESIZE_WINDOW))
+        return applyByMessage(window, *frame, wanted, position, size, wait);
+    return applyByConfigure(window, *frame, wanted, position, size);
+}
+
+platform::AXError FrameWriter::applyByMessage(xcb_window_t window, const ClientFrame& frame, const RootRect& wanted,
+                                              bool position, bool size, bool wait) {
+    // With north-west gravity the message's x and y are the frame's
+    // top-left corner (ICCCM 4.1.2.3), which openbox and xfwm4 both
+    // honour exactly.
+    moveResize(window, frame.request(wanted), position, size);
+    if (!wait) {
+        m_unsettled.insert(window);
         return platform::AXError::success;
     }
-    configure(window, request, position, size);
+    settle(window);
+    // A window manager that publishes no frame extents may place the
+    // client, not the frame, at the message's x and y whatever the
+    // gravity (i3): where it landed off by that, ask once more with the
+    // difference taken off.
+    if (!position || m_wm.supports(m_atoms._NET_FRAME_EXTENTS)) return platform::AXError::success;
+    auto landed = readFrame(m_conn, m_atoms, window);
+    if (!landed) return platform::AXError::invalidUIElement;
+    const RootRect now = landed->outer();
+    if (now.x == wanted.x && now.y == wanted.y) return platform::AXError::success;
+    RootRect shifted = landed->request(wanted);
+    shifted.x += wanted.x - now.x;
+    shifted.y += wanted.y - now.y;
+    moveResize(window, shifted, true, false);
+    settle(window);
+    return platform::AXError::success;
+}
+
+platform::AXError FrameWriter::applyByConfigure(xcb_window_t window, const ClientFrame& frame, const RootRect& wanted,
+                                                bool position, bool size) {
+    const RootRect outer = frame.outer();
+    // A window that keeps Static gravity has its own request read as the
+    // client's place, not the frame's (ICCCM 4.1.2.3): ask for it there.
+    const bool staticGravity = position && hasStaticGravity(window);
+    auto forGravity = [&](RootRect r, const ClientFrame& f) {
+        if (staticGravity) {
+            r.x += f.extents.left;
+            r.y += f.extents.top;
+        }
+        return r;
+    };
+    configure(window, forGravity(frame.request(wanted), frame), position, size);
     if (!position || (wanted.x == outer.x && wanted.y == outer.y)) {
         settle(window);
         return platform::AXError::success;
@@ -112,7 +142,7 @@ platform::AXError FrameWriter::apply(xcb_window_t window, const RootRect& target
     if (!landed) return platform::AXError::invalidUIElement;
     const RootRect now = landed->outer();
     if (now.x == wanted.x && now.y == wanted.y) return platform::AXError::success;
-    RootRect shifted = landed->request(wanted);
+    RootRect shifted = forGravity(landed->request(wanted), *landed);
     shifted.x += wanted.x - now.x;
     shifted.y += wanted.y - now.y;
     configure(window, shifted, true, false);
@@ -146,6 +176,21 @@ std::optional<ClientFrame> FrameWriter::leaveMaximized(xcb_window_t window, cons
     // The window manager's answer to the new margins, or to the state.
     settle(window);
     return readFrame(m_conn, m_atoms, window);
+}
+
+bool FrameWriter::hasStaticGravity(xcb_window_t window) {
+    // ICCCM WM_SIZE_HINTS: the flags, then win_gravity as the 18th value
+    // when PWinGravity (bit 9) is set.
+    constexpr std::uint32_t kWinGravityFlag = 1u << 9, kStaticGravity = 10;
+    auto hints = readValues32(m_conn, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    return hints && hints->size() >= 18 && ((*hints)[0] & kWinGravityFlag) && (*hints)[17] == kStaticGravity;
+}
+
+void FrameWriter::moveResize(xcb_window_t window, const RootRect& request, bool position, bool size) {
+    sendToWindowManager(m_conn, window, m_atoms._NET_MOVERESIZE_WINDOW,
+                        {moveResizeFlags(position, size), static_cast<std::uint32_t>(request.x),
+                         static_cast<std::uint32_t>(request.y), static_cast<std::uint32_t>(request.width),
+                         static_cast<std::uint32_t>(request.height)});
 }
 
 void FrameWriter::configure(xcb_window_t window, const RootRect& request, bool position, bool size) {

@@ -55,6 +55,16 @@ private:
     std::optional<ClientFrame> leaveMaximized(xcb_window_t window, const ClientFrame& frame, const WindowKind& kind);
     // Sends the client's own ConfigureWindow request for `request` (the
     // frame's top-left corner and the client's size).
+    // The two ways of asking for `wanted` (the outer frame): the EWMH
+    // message, or the client's own ConfigureWindow request.
+    platform::AXError applyByMessage(xcb_window_t window, const ClientFrame& frame, const RootRect& wanted,
+                                     bool position, bool size, bool wait);
+    platform::AXError applyByConfigure(xcb_window_t window, const ClientFrame& frame, const RootRect& wanted,
+                                       bool position, bool size);
+    // Whether the client's size hints ask for Static gravity.
+    bool hasStaticGravity(xcb_window_t window);
+    // EWMH _NET_MOVERESIZE_WINDOW with north-west gravity.
+    void moveResize(xcb_window_t window, const RootRect& request, bool position, bool size);
     void configure(xcb_window_t window, const RootRect& request, bool position, bool size);
 
     Connection& m_conn;

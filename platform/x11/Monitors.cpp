@@ -2,6 +2,7 @@
 #include "platform/x11/Monitors.h"
 
 #include "platform/x11/Properties.h"
+#include "platform/x11/Request.h"
 
 #include <xcb/randr.h>
 #include <xcb/xinerama.h>
@@ -118,6 +119,13 @@ std::vector<Strut> Monitors::struts(int rootWidth, int rootHeight) {
     auto workAreaReply = workAreaRequest.reply();
     auto clients = values32(listReply.get(), XCB_ATOM_WINDOW).value_or(std::vector<std::uint32_t>{});
     auto current = value32(desktopReply.get(), XCB_ATOM_CARDINAL);
+    auto areas = values32(workAreaReply.get(), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{});
+    // A window manager that publishes no work area may leave its docks out
+    // of the client list too (i3): their struts are on the windows at the
+    // top of the tree, or inside the frames it put them in.
+    if (areas.empty())
+        for (xcb_window_t w : topWindows())
+            if (std::find(clients.begin(), clients.end(), w) == clients.end()) clients.push_back(w);
     struct Pending {
         PropertyRequest partial, full, desktop;
     };
@@ -144,13 +152,34 @@ std::vector<Strut> Monitors::struts(int rootWidth, int rootHeight) {
     // The window manager's own panels (a toolbar, a taskbar) have no strut
     // window and show only in the current desktop's work area: four values
     // per desktop.
-    auto areas = values32(workAreaReply.get(), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{});
     const std::size_t at = 4 * static_cast<std::size_t>(current.value_or(0));
     if (at + 4 <= areas.size()) {
         auto coordinate = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 1u << 16)); };
         const RootRect area{coordinate(areas[at]), coordinate(areas[at + 1]), coordinate(areas[at + 2]),
                             coordinate(areas[at + 3])};
         if (auto own = workAreaStrut(area, out, rootWidth, rootHeight)) out.push_back(*own);
+    }
+    return out;
+}
+
+std::vector<xcb_window_t> Monitors::topWindows() {
+    std::vector<xcb_window_t> out;
+    Request<xcb_query_tree_reply> rootTree(m_conn, xcb_query_tree(m_conn.get(), m_conn.root()));
+    auto tree = rootTree.reply();
+    if (!tree) return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<Request<xcb_query_tree_reply>> inner;
+    inner.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        out.push_back(children[i]);
+        inner.emplace_back(m_conn, xcb_query_tree(m_conn.get(), children[i]));
+    }
+    for (auto& request : inner) {
+        auto frame = request.reply();
+        if (!frame) continue;
+        const xcb_window_t* held = xcb_query_tree_children(frame.get());
+        out.insert(out.end(), held, held + xcb_query_tree_children_length(frame.get()));
     }
     return out;
 }

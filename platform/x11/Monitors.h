@@ -54,6 +54,8 @@ private:
     std::vector<Head> randrMonitors();
     std::vector<Head> xineramaHeads();
     std::vector<Strut> struts(int rootWidth, int rootHeight);
+    // The root's children and theirs: where docks are that no list names.
+    std::vector<xcb_window_t> topWindows();
 
     const Connection& m_conn;
     const Atoms& m_atoms;

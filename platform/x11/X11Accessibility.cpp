@@ -13,10 +13,13 @@
 #include "platform/x11/WindowFacts.h"
 #include "platform/x11/WmSupport.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <signal.h>
 
 namespace halvorin::x11 {
@@ -361,9 +364,59 @@ AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rec
     const auto x = static_cast<std::uint32_t>(pointer->root_x), y = static_cast<std::uint32_t>(pointer->root_y);
     sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kCancel, kLeftButton, kSourcePager});
     const AXError result = writeWindow(window, ax::kFrame, AXValue(frame), true);
+    if (result != AXError::success) return result;
     sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kMove, kLeftButton, kSourcePager});
     m_ctx.writer.settle(window);
-    return result;
+    // Some window managers end their move when told but start none again
+    // (fluxbox): then no one holds the pointer.
+    return pointerHeldByOthers() ? AXError::success : AXError::cannotComplete;
+}
+
+bool X11Accessibility::pointerHeldByOthers() {
+    // A grab of our own, let go at once, is granted only when no other
+    // client holds the pointer.
+    Request<xcb_grab_pointer_reply> grab(
+        m_ctx.conn, xcb_grab_pointer(m_ctx.conn.get(), 0, m_ctx.conn.root(), 0, XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME));
+    auto granted = grab.reply();
+    if (!granted || granted->status != XCB_GRAB_STATUS_SUCCESS) return true;
+    xcb_ungrab_pointer(m_ctx.conn.get(), XCB_CURRENT_TIME);
+    m_ctx.conn.flush();
+    return false;
+}
+
+namespace {
+// Lets go of the pointer grab the X server gave the program's own panels
+// with a press on them, and waits until the server has done so: a window
+// manager can take the pointer for a move only once no one else holds it.
+void releasePanelPointerGrab() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* native = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = native ? native->connection() : nullptr;
+    if (!c) return;
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+} // namespace
+
+AXError X11Accessibility::beginDesktopDrag(const AXElement& element) {
+    if (element.kind != Kind::window)
+        return element.kind == Kind::invalid ? AXError::illegalArgument : AXError::actionUnsupported;
+    const auto valid = windowOf(element);
+    if (!valid || !exists(*valid)) return AXError::invalidUIElement;
+    const Atoms& atoms = m_ctx.atoms;
+    if (!m_ctx.wm.running() || !m_ctx.wm.supports(atoms._NET_WM_MOVERESIZE)) return AXError::actionUnsupported;
+    Request<xcb_query_pointer_reply> request(m_ctx.conn, xcb_query_pointer(m_ctx.conn.get(), m_ctx.conn.root()));
+    auto pointer = request.reply();
+    if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1)) return AXError::cannotComplete;
+    releasePanelPointerGrab();
+    m_ctx.facts.forgetAll();
+    // EWMH _NET_WM_MOVERESIZE: x_root, y_root, direction (move), button, source.
+    constexpr std::uint32_t kMove = 8, kLeftButton = 1;
+    sendToWindowManager(m_ctx.conn, *valid, atoms._NET_WM_MOVERESIZE,
+                        {static_cast<std::uint32_t>(pointer->root_x), static_cast<std::uint32_t>(pointer->root_y),
+                         kMove, kLeftButton, kSourcePager});
+    return AXError::success;
 }
 
 AXError X11Accessibility::isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) {

@@ -45,6 +45,7 @@ public:
     // Ends the window manager's move, writes the frame, and starts the move
     // again at the pointer: a size written during its move would not stick.
     platform::AXError setFrameDuringDrag(const platform::AXElement& element, const Rect& frame) override;
+    platform::AXError beginDesktopDrag(const platform::AXElement& element) override;
     platform::AXError isAttributeSettable(const platform::AXElement& element, std::string_view attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;
@@ -62,6 +63,8 @@ public:
     void windowDestroyed(xcb_window_t window, std::int32_t pid);
 
 private:
+    // Whether another client (the window manager, for its move) holds the pointer.
+    bool pointerHeldByOthers();
     platform::AXElement windowElement(xcb_window_t window);
     // The client windows, front to back (_NET_CLIENT_LIST_STACKING reversed).
     std::vector<xcb_window_t> stacking();

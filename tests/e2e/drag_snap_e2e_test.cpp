@@ -26,16 +26,17 @@ constexpr int kZoneEdge = 6 + 2;
 // path, then half of the 3-point line.
 constexpr int kGhostTopEdge = 6 + 1 + 1;
 
-class DragSnap : public DesktopFixture, public ::testing::TestWithParam<WindowManagerKind> {
+// What the drag tests look for on any desktop.
+class DragSnapFixture : public DesktopFixture {
 protected:
-    void SetUp() override {
-        start({GetParam(), false});
+    void startDesktop(const DesktopSetup& setup) {
+        start(setup);
         if (desktop) drag = std::make_unique<TitleBarDrag>(probe(), kXTimeout);
     }
-    void TearDown() override {
-        if (HasFailure() && desktop) std::cerr << "--- windows\n" << probe().describe() << "\n";
+    void stopDesktop(bool failed) {
+        if (failed && desktop) std::cerr << "--- windows\n" << probe().describe() << "\n";
         drag.reset();
-        stop(HasFailure());
+        stop(failed);
     }
 
     // An xterm at a known place, watched.
@@ -80,12 +81,34 @@ protected:
             .has_value();
     }
 
+    // The layout bar: 640 by 104, centred, 10 below the top of the work area.
+    bool barShownAt(const Rect& bar) {
+        return halvorinOverlay([&](const Rect& r) {
+                   return std::abs(r.minX() - bar.minX()) <= 2 && std::abs(r.minY() - bar.minY()) <= 2 &&
+                          r.size == bar.size;
+               })
+            .has_value();
+    }
+    // Moves the held pointer to `to` in ten steps.
+    void slide(Point to) {
+        const Point from = drag->target;
+        for (int i = 1; i <= 10; ++i)
+            drag->moveTo(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10);
+        drag->target = to;
+    }
+
+    std::unique_ptr<TitleBarDrag> drag;
+};
+
+class DragSnap : public DragSnapFixture, public ::testing::TestWithParam<WindowManagerKind> {
+protected:
+    void SetUp() override { startDesktop({GetParam(), false}); }
+    void TearDown() override { stopDesktop(HasFailure()); }
+
     void screenshot(const std::string& what) {
         settleScreen(probe(), kScreen);
         EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR, what + "_" + nameOf(GetParam()) + ".png"));
     }
-
-    std::unique_ptr<TitleBarDrag> drag;
 };
 
 TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePicker) {
@@ -191,23 +214,13 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
 
     // The bar: 640 by 104, centred, 10 below the top (no panel here).
     const Rect bar(480, 10, 640, 104);
-    auto barShown = [&] {
-        return halvorinOverlay([&](const Rect& r) {
-                   return std::abs(r.minX() - bar.minX()) <= 2 && std::abs(r.minY() - bar.minY()) <= 2 &&
-                          r.size == bar.size;
-               })
-            .has_value();
-    };
+    auto barShown = [&] { return barShownAt(bar); };
     ASSERT_TRUE(drag->to(term, {800, 3}));
     EXPECT_TRUE(drag->holdUntil({3, 0}, barShown)) << "no layout bar; halvorin shows" << halvorinOverlays();
 
     // Onto the second cell of the first tile ("Halves"), at (61.5, 15.5,
     // 43, 53) in the bar: the preview shows the right half.
-    const Point slot{bar.minX() + 83, bar.minY() + 42};
-    for (int i = 1; i <= 10; ++i)
-        drag->moveTo(drag->target.x + (slot.x - drag->target.x) * i / 10,
-                     drag->target.y + (slot.y - drag->target.y) * i / 10);
-    drag->target = slot;
+    slide({bar.minX() + 83, bar.minY() + 42});
     EXPECT_TRUE(drag->holdUntil({0, 2}, [&] { return previewAt(kRightHalf) && barShown(); }))
         << "no preview of the right half under the bar; halvorin shows" << halvorinOverlays();
     screenshot("layout_bar");
@@ -247,6 +260,88 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
+
+// A desktop panel along one edge: xfce4-panel at the top on xfwm4, tint2 at
+// the bottom on openbox.
+struct PanelDesktop {
+    WindowManagerKind wm;
+    DesktopSetup::Panel panel;
+    Rect workArea;
+    const char* name;
+};
+
+class DragSnapWithAPanel : public DragSnapFixture, public ::testing::TestWithParam<PanelDesktop> {
+protected:
+    void SetUp() override {
+        DesktopSetup setup{GetParam().wm, false};
+        setup.panel = GetParam().panel;
+        startDesktop(setup);
+    }
+    void TearDown() override { stopDesktop(HasFailure()); }
+};
+
+TEST_P(DragSnapWithAPanel, TheLayoutBarOpensBelowThePanelAndStaysAboveThePreviewOfAHoveredSlot) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const Rect area = GetParam().workArea;
+    ASSERT_EQ(probe().cardinals(probe().root(), "_NET_WORKAREA")->at(1), area.minY()) << "the panel's strut";
+    xcb_window_t term = desktop->launch({"xterm", "-T", "dragged", "-geometry", "80x24+400+250"});
+    probe().watch(term);
+
+    const Rect bar(480, area.minY() + 10, 640, 104);
+    ASSERT_TRUE(drag->to(term, {800, 3}));
+    ASSERT_TRUE(drag->holdUntil({3, 0}, [&] { return barShownAt(bar); }))
+        << "no layout bar; halvorin shows" << halvorinOverlays();
+    // Off the bar's slots, but keeping it open.
+    slide({bar.midX(), bar.minY() - 4});
+    settleScreen(probe(), kScreen);
+    const QImage before = grabScreen(probe(), kScreen);
+
+    // Onto the first cell of "Halves", at (15.5, 15.5, 43, 53) in the bar:
+    // the preview of the work area's left half opens under the bar.
+    const Rect leftHalf(area.minX(), area.minY(), area.width() / 2, area.height());
+    const Point cell{bar.minX() + 37, bar.minY() + 42};
+    slide(cell);
+    ASSERT_TRUE(drag->holdUntil({0, 2},
+                                [&] {
+                                    return barShownAt(bar) && halvorinOverlay([&](const Rect& r) {
+                                                                  return std::abs(r.minX() - leftHalf.minX()) <= 24 &&
+                                                                         std::abs(r.maxX() - leftHalf.maxX()) <= 24 &&
+                                                                         r.height() > 500;
+                                                              }).has_value();
+                                }))
+        << "no preview of the left half; halvorin shows" << halvorinOverlays();
+    settleScreen(probe(), kScreen);
+    EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR,
+                               std::string("layout_bar_with_panel_") + GetParam().name + ".png"));
+    const QImage during = grabScreen(probe(), kScreen);
+    // The preview's right edge crosses the bar: above the bar it shows,
+    // over the bar the bar hides it. The hovered cell shows its highlight.
+    const int edge = static_cast<int>(leftHalf.maxX()) - kZoneEdge;
+    struct Spot {
+        const char* what;
+        QPoint at;
+        bool changed;
+    };
+    const Spot spots[] = {
+        {"the preview's edge below the bar", {edge, static_cast<int>(bar.maxY()) + 100}, true},
+        {"the bar where the preview's edge crosses it", {edge, static_cast<int>(bar.minY()) + 90}, false},
+        {"the bar where the preview's edge crosses its top", {edge, static_cast<int>(bar.minY()) + 4}, false},
+        {"the hovered cell", {static_cast<int>(cell.x) + 10, static_cast<int>(cell.y) + 10}, true},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(during.pixel(spot.at) != before.pixel(spot.at), spot.changed) << spot.what;
+
+    drag->drop();
+    EXPECT_TRUE(landsOn(probe(), term, leftHalf, kXTimeout));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, DragSnapWithAPanel,
+                         ::testing::Values(PanelDesktop{WindowManagerKind::xfwm4, DesktopSetup::Panel::xfceTop,
+                                                        Rect(0, 28, 1600, 972), "xfce4_panel"},
+                                           PanelDesktop{WindowManagerKind::openbox, DesktopSetup::Panel::tint2Bottom,
+                                                        Rect(0, 0, 1600, 970), "tint2"}),
+                         [](const ::testing::TestParamInfo<PanelDesktop>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace halvorin::e2e

@@ -2,8 +2,9 @@
 // window manager: two xterms snapped left and right, a double tap of
 // Control (XTest) opening the picker over the focused one and a second one
 // closing it, the Switch pill over the top of the left xterm (a screenshot
-// is kept in the build folder) opening the picker over that xterm, and a
-// double tap still heard while another client holds the keyboard.
+// is kept in the build folder) opening the picker over that xterm, a press
+// on the pill that moves dragging the xterm instead, and a double tap still
+// heard while another client holds the keyboard.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
@@ -180,6 +181,51 @@ TEST_P(SwitchSideE2E, DoubleTapOfControlAndTheSwitchPillOpenThePickerOverASnappe
     holder.release();
     doubleTapControl();
     EXPECT_TRUE(pickerCloses());
+}
+
+TEST_P(SwitchSideE2E, APressOnTheSwitchPillThatMovesDragsTheWindowBeneathAndOpensNoPicker) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const xcb_window_t left = snappedXterm("left", "leftHalf", kLeftHalf);
+    snappedXterm("right", "rightHalf", kRightHalf);
+    ASSERT_FALSE(HasFailure());
+    const Rect leftFrame = *probe().outerFrame(left);
+    moveTo(leftFrame.midX() - 150, leftFrame.minY() + 60);
+    moveTo(leftFrame.midX() - 120, leftFrame.minY() + 10);
+    ASSERT_TRUE(probe().waitFor([&] { return pill().has_value(); }, kXTimeout)) << probe().describe();
+    const Rect shown = *pill();
+
+    // Pressed in the pill's middle, where a hand grabs the title bar, and
+    // moved down and to the right with the button held: the window manager
+    // moves the xterm with the pointer.
+    xcb_connection_t* c = probe().connection();
+    Point p{shown.midX(), shown.midY()};
+    moveTo(p.x, p.y);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    probe().sync();
+    // It follows under the pointer: where exactly it has it is the window
+    // manager's business (a motion or two may pass before it takes hold).
+    auto followed = [&](double dy) {
+        auto now = probe().outerFrame(left);
+        return now && now->minY() - leftFrame.minY() >= dy / 2 && now->contains(p);
+    };
+    for (int i = 1; i <= 50; ++i) {
+        p = {shown.midX() + 2 * i, shown.midY() + 4 * i};
+        moveTo(p.x, p.y);
+        probe().waitFor([&] { return followed(4 * i); }, 100ms);
+    }
+    EXPECT_TRUE(probe().waitFor(
+        [&] {
+            moveTo(p.x + 1, p.y);
+            moveTo(p.x, p.y);
+            return followed(200);
+        },
+        kXTimeout))
+        << "the xterm is at " << *probe().outerFrame(left) << " with the pointer at " << p;
+    EXPECT_FALSE(pill()) << "the pill goes out of the drag's way";
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    probe().sync();
+    EXPECT_FALSE(probe().waitFor([&] { return anyPicker(); }, 1000ms)) << "a drag opens no picker";
+    EXPECT_TRUE(followed(200)) << "the xterm stays where it was dropped: " << *probe().outerFrame(left);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, SwitchSideE2E,

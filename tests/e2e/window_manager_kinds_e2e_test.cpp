@@ -1,7 +1,8 @@
 // Windows land where asked whatever draws their frame and whatever the window
 // manager offers: a GTK 3 header-bar window with its invisible shadow on a
 // composited xfwm4, fluxbox's own toolbar, awesome without
-// _NET_MOVERESIZE_WINDOW, and a window that takes no focus.
+// _NET_MOVERESIZE_WINDOW, i3 without frame extents or a work area, and a
+// window that takes no focus.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
 #include "engine/WindowManager.h"
@@ -195,6 +196,20 @@ TEST_F(Awesome, MovesAWindowExactly) {
         EXPECT_TRUE(frameBecomes(clock, *target));
     }
 
+    // A window that keeps Static gravity (as some toolkits' windows do):
+    // its own request is read as the client's place, not the frame's.
+    constexpr std::uint32_t kStaticGravity = 10;
+    const xcb_window_t still = probe().createWindow(Rect(500, 300, 300, 200), static_cast<std::uint32_t>(::getpid()),
+                                                    Size{50, 50}, Size{}, Size{}, kStaticGravity);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(still) == 1u && probe().viewable(still); }, kXTimeout));
+    for (WindowAction action : {WindowAction::leftHalf, WindowAction::bottomRight, WindowAction::center,
+                                WindowAction::topHalf, WindowAction::rightHalf}) {
+        SCOPED_TRACE(::testing::Message() << "Static gravity, " << action);
+        auto target = performFresh(action, windowFor(still));
+        ASSERT_TRUE(target);
+        EXPECT_TRUE(frameBecomes(still, *target));
+    }
+
     // Without published extents the frame is what the parent adds around
     // the client: the same frame.
     auto published = probe().outerFrame(clock);
@@ -202,6 +217,66 @@ TEST_F(Awesome, MovesAWindowExactly) {
     xcb_delete_property(probe().connection(), clock, probe().atom("_NET_FRAME_EXTENTS"));
     probe().sync();
     EXPECT_EQ(windowFor(clock)->readFrame(), *published);
+}
+
+// i3 with every window floating: it publishes neither frame extents nor a
+// work area, keeps its docks out of the client list, and places the client,
+// not its frame, where _NET_MOVERESIZE_WINDOW asks.
+class I3Floating : public DesktopFixture, public ::testing::Test {
+protected:
+    void SetUp() override {
+        DesktopSetup setup{WindowManagerKind::i3};
+        setup.monitorSizes = {"1920x1200"};
+        start(setup);
+        if (HasFatalFailure()) return;
+        probe().createDock(Rect(0, 0, kWidth, kPanel), {0, 0, kPanel, 0, 0, 0, 0, 0, 0, kWidth - 1, 0, 0}, 0);
+    }
+    void TearDown() override { stop(HasFailure()); }
+
+    // The frame i3 put the client in: its decorations and the client.
+    std::optional<Rect> frameOf(xcb_window_t window) {
+        xcb_connection_t* c = probe().connection();
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree) return std::nullopt;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        return parent == probe().root() ? probe().outerFrame(window) : probe().outerFrame(parent);
+    }
+};
+
+TEST_F(I3Floating, EveryActionLandsExactlyBesideTheDock) {
+    ASSERT_FALSE(probe().supported("_NET_FRAME_EXTENTS"));
+    ASSERT_FALSE(probe().supported("_NET_WORKAREA"));
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+300+200"});
+    ASSERT_TRUE(probe().waitFor([&] { return frameOf(clock) && frameOf(clock)->width() > 200; }, kXTimeout))
+        << "no frame around the client";
+    desktop->platform().sync();
+    auto screens = platform::screens().screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0].visibleFrame, Rect(0, 0, kWidth, kHeight - kPanel)) << "the dock's strut left out";
+    // The frame read as the program sees it.
+    EXPECT_EQ(windowFor(clock)->readFrame(), frameOf(clock));
+
+    struct Case {
+        WindowAction action;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {WindowAction::leftHalf, Rect(0, kPanel, 960, 1160)},
+        {WindowAction::rightHalf, Rect(960, kPanel, 960, 1160)},
+        {WindowAction::topRight, Rect(960, kPanel, 960, 580)},
+        {WindowAction::bottomLeft, Rect(0, kPanel + 580, 960, 580)},
+        {WindowAction::maximize, Rect(0, kPanel, kWidth, kHeight - kPanel)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.action);
+        auto target = performFresh(c.action, windowFor(clock));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(*target, c.expected);
+        std::optional<Rect> seen;
+        EXPECT_TRUE(probe().waitFor([&] { return (seen = frameOf(clock)) == c.expected; }, kXTimeout))
+            << "the frame is at " << (seen ? *seen : Rect());
+    }
 }
 
 } // namespace

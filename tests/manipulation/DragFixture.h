@@ -48,12 +48,13 @@ protected:
         m_pointer = ax;
         input().postMouse(platform::EventType::leftMouseDown, appKit(ax));
     }
-    // Drags the pointer by (dx, dy); the window under it moves as much.
+    // Drags the pointer by (dx, dy); the window under it moves as much,
+    // unless the desktop has let go of it.
     void dragBy(double dx, double dy) {
         m_pointer = {m_pointer.x + dx, m_pointer.y + dy};
         if (window->desktopDrag) {
             desktop.followDesktopDrag(*window, m_pointer);
-        } else {
+        } else if (desktopMoves) {
             window->frame.origin.x += dx;
             window->frame.origin.y += dy;
         }
@@ -82,6 +83,9 @@ protected:
     sim::Window* window = nullptr;
     std::unique_ptr<DragSnapper> snapper;
     std::vector<Snap> snaps;
+    // Whether the desktop moves the window with a drag that it does not
+    // model as its own move (desktopDrag).
+    bool desktopMoves = true;
 
 private:
     Point m_pointer;

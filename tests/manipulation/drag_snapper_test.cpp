@@ -1,6 +1,7 @@
 // Drag snapping driven by scripted pointer events: which gestures are
-// followed, the zone under the pointer, the drop and its callback, the size
-// restore on drag-out, and the monitor's lifecycle.
+// followed, the zone under the pointer (also when the window manager warps
+// it), the drop and its callback, the size restore on drag-out (also where
+// the window manager lets go of the window), and the monitor's lifecycle.
 #include "DragFixture.h"
 #include "engine/WindowManager.h"
 
@@ -233,6 +234,101 @@ TEST_F(DragSnapperTest, TheRestoredSizeOutlastsTheDesktopsOwnMove) {
     }
     // The pointer holds the window where it did when the size came back.
     EXPECT_EQ(window->frame.origin, (Point{140, 50}));
+    release();
+}
+
+TEST_F(DragSnapperTest, AWindowManagerThatLetsGoForTheRestoredSizeLeavesTheSnapperToMoveTheWindow) {
+    // The desktop ends its move for the new size and never starts it again:
+    // the window would stay where it was, in neither place.
+    placeWindow(200, 200);
+    WindowManager::shared().perform(WA::leftHalf, axWindow());
+    advance(1);
+    ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
+    window->desktopDragRestarts = false;
+    desktopMoves = false;
+
+    press({180, 35});
+    desktop.beginDesktopDrag(*window, {180, 35});
+    dragBy(20, 10);
+    ASSERT_TRUE(snapper->moving());
+    EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
+    EXPECT_TRUE(snapper->followsThePointerItself());
+    // Each motion takes it along at its restored size, the grab point
+    // kept under the pointer.
+    for (int i = 1; i <= 3; ++i) {
+        dragBy(30, 5);
+        EXPECT_EQ(window->frame, Rect(50 + 30 * i, 35 + 5 * i, 600, 400)) << "after motion " << i;
+    }
+    // To the right edge and dropped: it lands in the right half.
+    dragToAppKit({1436, 450});
+    EXPECT_EQ(snapper->zone(), WA::rightHalf);
+    release();
+    advance(1);
+    EXPECT_EQ(window->frame, Rect(720, 25, 720, 875));
+    EXPECT_FALSE(snapper->followsThePointerItself()) << "only until the release";
+
+    // Where the desktop takes its move up again, it keeps moving the window.
+    window->desktopDragRestarts = true;
+    desktopMoves = true;
+    press({900, 35});
+    desktop.beginDesktopDrag(*window, {900, 35});
+    dragBy(-20, 10);
+    ASSERT_TRUE(snapper->moving());
+    EXPECT_FALSE(snapper->followsThePointerItself());
+    release();
+}
+
+TEST_F(DragSnapperTest, APointerTheWindowManagerWarpsToTheOppositeEdgeKeepsTheZoneTheHandReached) {
+    // Window managers that switch workspaces at a screen edge carry the
+    // window over and put the pointer at the opposite edge. The hand is
+    // still where it was: its zone stays, and later motions count from it.
+    struct Case {
+        const char* name;
+        Point reached, warpedTo; // AppKit
+        WA zone;
+        Rect landed;
+    };
+    const Case cases[] = {
+        {"left edge", {2, 450}, {1439, 450}, WA::leftHalf, Rect(0, 25, 720, 875)},
+        {"top right corner", {1436, 890}, {0, 890}, WA::topRight, Rect(720, 25, 720, 438)},
+        {"bottom edge of the right side", {1436, 10}, {1436, 899}, WA::bottomRight, Rect(720, 462, 720, 438)},
+    };
+    for (const Case& c : cases) {
+        placeWindow(200, 200);
+        grabAndMove();
+        dragToAppKit(c.reached);
+        ASSERT_EQ(snapper->zone(), c.zone) << c.name;
+        dragToAppKit(c.warpedTo);
+        EXPECT_EQ(snapper->zone(), c.zone) << c.name << ": warped";
+        // Warped back by the next press against the edge.
+        dragToAppKit(c.reached);
+        EXPECT_EQ(snapper->zone(), c.zone) << c.name << ": back";
+        dragToAppKit(c.warpedTo);
+        release();
+        advance(1);
+        ASSERT_EQ(snaps.size(), 1u) << c.name;
+        EXPECT_EQ(snaps[0].action, c.zone) << c.name;
+        EXPECT_EQ(window->frame, c.landed) << c.name;
+    }
+
+    // After a warp the hand moves on: it leaves the zone as it goes.
+    placeWindow(200, 200);
+    grabAndMove();
+    dragToAppKit({2, 450});
+    dragToAppKit({1439, 450});
+    dragToAppKit({1539, 450});
+    EXPECT_EQ(snapper->zone(), std::nullopt) << "100 points away from the left edge";
+    release();
+    advance(1);
+    EXPECT_TRUE(snaps.empty());
+
+    // A quick hand that crosses the display without starting at an edge
+    // is followed as it is.
+    placeWindow(200, 200);
+    grabAndMove();
+    dragToAppKit({40, 450});
+    dragToAppKit({1436, 450});
+    EXPECT_EQ(snapper->zone(), WA::rightHalf);
     release();
 }
 

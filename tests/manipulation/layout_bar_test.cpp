@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(LayoutBarTest, TheBarIsAStripOfSixTilesMadeOnceAsAClickThroughFloatingPanel) {
+TEST_F(LayoutBarTest, TheBarIsAStripOfSixTilesMadeOnceAsAClickThroughPanelAboveTheFloatingOnes) {
     EXPECT_EQ(LayoutBar::width(), 640);
     EXPECT_EQ(LayoutTemplate::all().size(), 6u);
     EXPECT_EQ(LayoutBar::tileRect(0), Rect(14, 14, 92, 56));
@@ -58,7 +58,7 @@ TEST_F(LayoutBarTest, TheBarIsAStripOfSixTilesMadeOnceAsAClickThroughFloatingPan
     EXPECT_EQ(LayoutBar::labelFrame(2), Rect(222, 74, 92, 30));
 
     const platform::Panel& panel = bar().panel();
-    EXPECT_EQ(panel.level(), platform::panelLevel::kFloating);
+    EXPECT_GT(panel.level(), platform::panelLevel::kFloating) << "above the zone preview of a hovered slot";
     EXPECT_TRUE(panel.ignoresMouseEvents());
     EXPECT_FALSE(panel.isVisible());
     ASSERT_TRUE(barView() && barView()->layoutBar);

@@ -183,6 +183,29 @@ TEST_F(SwitchButtonTest, OnlyTiledOrGroupedWindowsOfOtherProgramsUnderThePointer
     }
 }
 
+TEST_F(SwitchButtonTest, APressOnThePillThatMovesHandsTheWindowToTheDesktopsMoveAndOpensNothing) {
+    hover({200, 40});
+    advance(0.2);
+    ASSERT_TRUE(fullyShown());
+    ASSERT_TRUE(view().drag);
+    view().drag();
+    EXPECT_TRUE(clicks.empty()) << "a drag is no click";
+    EXPECT_FALSE(panel().isVisible()) << "hidden at once, out of the drag's way";
+    ASSERT_TRUE(left->desktopDrag) << "the desktop moves the window under the pill with the pointer";
+    EXPECT_FALSE(right->desktopDrag);
+    EXPECT_EQ(left->desktopDrag->size, kLeft.size);
+
+    // The window under a pill is gone by the drag: nothing moves.
+    left->desktopDrag.reset();
+    hover({1000, 40});
+    advance(0.2);
+    ASSERT_TRUE(fullyShown());
+    desktop.removeApplication(kBrowser);
+    view().drag();
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_FALSE(left->desktopDrag);
+}
+
 TEST_F(SwitchButtonTest, AClickOnThePillHandsOverItsWindowWithoutFadingAndThePickerHidesIt) {
     hover({200, 40});
     advance(0.2);

@@ -47,7 +47,9 @@ TEST_F(ZoneOverlayTest, BothPanelsAreMadeOnceAsClickThroughFloatingOverlays) {
     auto panels = desktop.panels();
     ASSERT_EQ(panels.size(), 3u) << "made with the snapper, before any drag: zone, ghost and layout bar";
     for (auto* panel : panels) {
-        EXPECT_EQ(panel->level(), platform::panelLevel::kFloating);
+        // The layout bar stays above the preview of its hovered slot.
+        const bool bar = panel == &snapper->layoutBar().panel();
+        EXPECT_EQ(panel->level(), bar ? platform::panelLevel::kPopUp : platform::panelLevel::kFloating);
         EXPECT_TRUE(panel->ignoresMouseEvents());
         EXPECT_TRUE(panel->onAllDesktops());
         EXPECT_FALSE(panel->isVisible());

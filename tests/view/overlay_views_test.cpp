@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -354,8 +355,9 @@ namespace halvorin::views {
 namespace {
 
 TEST_F(OverlayViewsTest, TheSwitchPillIsAnOutlinedCapsuleAButtonToAssistiveTechnologiesAndAPointingHand) {
-    int presses = 0;
-    auto view = factory.makeSwitchPillView(std::make_shared<const SwitchPillLook>(), [&] { ++presses; });
+    int presses = 0, drags = 0;
+    auto view = factory.makeSwitchPillView(
+        std::make_shared<const SwitchPillLook>(), [&] { ++presses; }, [&] { ++drags; });
     QWidget* widget = widgetOf(view);
     ASSERT_NE(widget, nullptr);
     const QSize size(104, 28);
@@ -404,6 +406,31 @@ TEST_F(OverlayViewsTest, TheSwitchPillIsAnOutlinedCapsuleAButtonToAssistiveTechn
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(52, 14));
     QTest::mouseClick(widget, Qt::RightButton, {}, QPoint(52, 14));
     EXPECT_EQ(presses, 2);
+    EXPECT_EQ(drags, 0);
+
+    // A press whose pointer moves on with the button down is a drag and no
+    // click, once it has gone past a tremble; a tremble still clicks.
+    struct Case {
+        const char* what;
+        QPoint to;
+        int presses, drags;
+    };
+    const Case cases[] = {
+        {"a tremble", QPoint(53, 15), 1, 0},
+        {"a move along the title bar", QPoint(70, 14), 0, 1},
+        {"a move down off the pill", QPoint(52, 40), 0, 1},
+    };
+    for (const Case& c : cases) {
+        presses = drags = 0;
+        QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(52, 14));
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.to), widget->mapToGlobal(QPointF(c.to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &move);
+        QApplication::sendEvent(widget, &move);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, c.to);
+        EXPECT_EQ(presses, c.presses) << c.what;
+        EXPECT_EQ(drags, c.drags) << c.what << " (once, however far it goes)";
+    }
 
     // Without a compositor the window takes the capsule's shape.
     auto* qtView = dynamic_cast<qt::QtView*>(view.get());

@@ -101,6 +101,45 @@ constexpr const char* kOpenboxRcWithoutKeys = R"(<?xml version="1.0" encoding="U
 </openbox_config>
 )";
 
+constexpr const char* kI3Config = R"(# i3 config file (v4)
+font pango:DejaVu Sans 9
+floating_modifier Mod1
+for_window [class=".*"] floating enable
+)";
+
+// A top panel 27 high across the screen with one separator in it.
+constexpr const char* kXfcePanelConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="27"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator"/>
+  </property>
+</channel>
+)";
+
+// A bottom panel 30 high across the screen, with a clock.
+constexpr const char* kTint2Config = R"(panel_items = C
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_layer = top
+strut_policy = follow_size
+panel_dock = 0
+autohide = 0
+time1_format = %H:%M
+)";
+
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "halvorin-e2e.XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -115,6 +154,8 @@ std::string nameOf(WindowManagerKind wm) {
     case WindowManagerKind::xfwm4: return "xfwm4";
     case WindowManagerKind::fluxbox: return "fluxbox";
     case WindowManagerKind::awesome: return "awesome";
+    case WindowManagerKind::icewm: return "icewm";
+    case WindowManagerKind::i3: return "i3";
     }
     return "?";
 }
@@ -169,6 +210,7 @@ TestDesktop::TestDesktop(const DesktopSetup& setup) : m_setup(setup), m_dir(make
     launchWindowManager();
     waitForWindowManager();
     if (m_setup.compositing && m_setup.wm != WindowManagerKind::xfwm4) startCompositingManager();
+    if (m_setup.panel != DesktopSetup::Panel::none) startPanel();
 
     // The program under test talks to the display this fixture made, and
     // fails hard on any X error that is not an ordinary vanished window.
@@ -264,6 +306,15 @@ void TestDesktop::launchWindowManager() {
         break;
     }
     case WindowManagerKind::awesome: options.argv = {"awesome", "--no-argb"}; break;
+    case WindowManagerKind::icewm: options.argv = {"icewm"}; break;
+    case WindowManagerKind::i3: {
+        // Every window floats, without the first start's configuration
+        // wizard and bar.
+        const std::string config = m_dir + "/i3.conf";
+        std::ofstream(config) << kI3Config;
+        options.argv = {"i3", "-c", config};
+        break;
+    }
     }
     options.env = clientEnvironment();
     // fluxbox keeps its settings in ~/.fluxbox: a home of its own.
@@ -290,6 +341,34 @@ void TestDesktop::startCompositingManager() {
         },
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(kWindowManagerTimeout).count()));
     if (!up) throw std::runtime_error("xcompmgr did not start on " + m_display + ":\n" + diagnostics());
+}
+
+void TestDesktop::startPanel() {
+    ChildProcess::Options options;
+    options.env = clientEnvironment();
+    if (m_setup.panel == DesktopSetup::Panel::xfceTop) {
+        const auto folder = m_xdg->config() / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "xfce4-panel.xml") << kXfcePanelConfig;
+        options.argv = {"xfce4-panel", "--sm-client-disable"};
+        options.logPath = m_dir + "/xfce4-panel.log";
+    } else {
+        const std::string config = m_dir + "/tint2rc";
+        std::ofstream(config) << kTint2Config;
+        options.argv = {"tint2", "-c", config};
+        options.logPath = m_dir + "/tint2.log";
+    }
+    m_services.push_back(std::make_unique<ChildProcess>(options));
+    // It is up once the window manager has taken its strut into the work
+    // area.
+    const std::uint32_t height = xcb_setup_roots_iterator(xcb_get_setup(m_probe->connection())).data->height_in_pixels;
+    const bool up = m_probe->waitFor(
+        [&] {
+            auto area = m_probe->cardinals(m_probe->root(), "_NET_WORKAREA");
+            return area && area->size() >= 4 && ((*area)[1] > 0 || (*area)[3] < height);
+        },
+        kWindowManagerTimeout);
+    if (!up) throw std::runtime_error("the panel reserved no edge on " + m_display + ":\n" + diagnostics());
 }
 
 void TestDesktop::waitForWindowManager() {

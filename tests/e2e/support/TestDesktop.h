@@ -22,8 +22,10 @@ namespace halvorin::e2e {
 // openbox and xfwm4 run every test; the others show that windows land
 // where asked under window managers that differ in what they offer:
 // fluxbox's toolbar reserves space only in the work area, awesome takes no
-// _NET_MOVERESIZE_WINDOW.
-enum class WindowManagerKind { openbox, xfwm4, fluxbox, awesome };
+// _NET_MOVERESIZE_WINDOW, icewm restarts no move it was told to end, i3
+// publishes neither frame extents nor a work area (here with every window
+// floating, as i3's floating mode).
+enum class WindowManagerKind { openbox, xfwm4, fluxbox, awesome, icewm, i3 };
 std::string nameOf(WindowManagerKind wm);
 // How tests and ctest show the parameter.
 inline void PrintTo(WindowManagerKind wm, std::ostream* os) { *os << nameOf(wm); }
@@ -45,6 +47,9 @@ struct DesktopSetup {
     // openbox only: a configuration without key bindings, as its defaults
     // take Control+Alt+arrows (ignored with windowManagerConfig).
     bool withoutWindowManagerKeys = false;
+    // A desktop panel that reserves an edge of the screen with its strut.
+    enum class Panel { none, xfceTop, tint2Bottom };
+    Panel panel = Panel::none;
 };
 
 class TestDesktop {
@@ -102,6 +107,7 @@ private:
     void launchWindowManager();
     void waitForWindowManager();
     void startCompositingManager();
+    void startPanel();
     std::map<std::string, std::optional<std::string>> clientEnvironment() const;
     // The display and the bus, without the developer's session.
     std::map<std::string, std::optional<std::string>> sessionEnvironment() const;

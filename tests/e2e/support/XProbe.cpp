@@ -374,7 +374,8 @@ xcb_window_t XProbe::createDock(const Rect& frame, const std::vector<std::uint32
     return w;
 }
 
-xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum, Size increments) {
+xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum, Size increments,
+                                  std::uint32_t gravity) {
     xcb_window_t w = xcb_generate_id(m_conn);
     xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, static_cast<std::int16_t>(frame.minX()),
                       static_cast<std::int16_t>(frame.minY()), static_cast<std::uint16_t>(frame.width()),
@@ -396,6 +397,10 @@ xcb_window_t XProbe::createWindow(const Rect& frame, std::uint32_t pid, Size min
         hints[0] |= 1u << 6;
         hints[9] = static_cast<std::uint32_t>(increments.width);
         hints[10] = static_cast<std::uint32_t>(increments.height);
+    }
+    if (gravity != 0) {
+        hints[0] |= 1u << 9;
+        hints[17] = gravity;
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);

@@ -35,6 +35,10 @@ public:
     std::vector<xcb_window_t> stackingFrontToBack();
     std::optional<xcb_window_t> activeWindow();
     std::optional<std::uint32_t> cardinal(xcb_window_t window, const std::string& property);
+    // A CARDINAL property's values.
+    std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, const std::string& property) {
+        return values(window, atom(property), XCB_ATOM_CARDINAL);
+    }
     std::optional<std::uint32_t> wmState(xcb_window_t window);
     // Whether _NET_WM_STATE lists `state` ("_NET_WM_STATE_FULLSCREEN", …).
     bool hasState(xcb_window_t window, const std::string& state);
@@ -96,9 +100,10 @@ public:
     xcb_window_t createDock(const Rect& frame, const std::vector<std::uint32_t>& strutPartial, std::uint32_t pid);
     // Maps a normal top-level window at `frame` (root pixels), owned by
     // `pid`, whose size hints (ICCCM WM_NORMAL_HINTS) give a minimum size
-    // and, unless they are zero, a maximum size and resize increments.
+    // and, unless they are zero, a maximum size, resize increments and a
+    // window gravity (10: Static).
     xcb_window_t createWindow(const Rect& frame, std::uint32_t pid, Size minimum, Size maximum = {},
-                              Size increments = {});
+                              Size increments = {}, std::uint32_t gravity = 0);
     // Maps a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP, sticky), as a file
     // manager draws the desktop's icons in, at `frame` in root pixels.
     xcb_window_t createDesktopWindow(const Rect& frame, std::uint32_t pid);

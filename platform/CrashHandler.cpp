@@ -148,7 +148,9 @@ void writeReport(int signal, siginfo_t* info) {
     facts.add(" (");
     facts.add(signalName(signal));
     facts.add(")\n");
-    if (info && signal != SIGABRT) {
+    // Only a fault the kernel raised has an address; a signal another
+    // process sent (kill, si_code <= 0) carries the sender's id there.
+    if (info && info->si_code > 0) {
         facts.add("Address: 0x");
         facts.addNumber(reinterpret_cast<std::uintptr_t>(info->si_addr), 1, 16);
         facts.add("\n");

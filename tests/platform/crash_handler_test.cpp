@@ -79,6 +79,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerTest, testing::Values(SIGABRT, SIG
 INSTANTIATE_TEST_SUITE_P(Signals, CrashHandlerTest, testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGFPE));
 #endif
 
+// A fault the kernel raised names the faulting address; the same signal sent
+// by a process (kill -ILL, raise) has none to name.
+TEST_F(CrashHandlerTest, OnlyAFaultTheKernelRaisedHasAnAddress) {
+    struct Case {
+        const char* how;
+        bool kernel;
+    };
+    for (const Case& c : {Case{"an illegal instruction", true}, Case{"SIGILL sent by kill", false}}) {
+        fs::remove_all(m_root / "crashes");
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            if (!halvorin::platform::installCrashHandler(m_root / "crashes", "halvorin", "1")) ::_exit(90);
+            if (c.kernel) __builtin_trap();
+            ::kill(::getpid(), SIGILL);
+            ::_exit(91);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.how << ": exit status " << status;
+        EXPECT_EQ(WTERMSIG(status), SIGILL) << c.how;
+        std::stringstream text;
+        for (const auto& entry : fs::directory_iterator(m_root / "crashes"))
+            text << std::ifstream(entry.path()).rdbuf();
+        const std::string report = text.str();
+        EXPECT_NE(report.find("Signal: " + std::to_string(SIGILL) + " (SIGILL)\n"), std::string::npos) << report;
+        EXPECT_EQ(report.find("Address: 0x") != std::string::npos, c.kernel) << c.how << "\n" << report;
+    }
+}
+
 TEST(CrashHandler, RefusesAFolderItCannotOpen) {
     EXPECT_FALSE(halvorin::platform::installCrashHandler("/proc/self/nonexistent/crashes", "halvorin", "1"));
 }

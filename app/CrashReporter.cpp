@@ -92,9 +92,26 @@ void CrashReporter::prompt(const fs::path& report) {
         switch (choices[answer.button]) {
         case Choice::email: reporter.email(report); break;
         case Choice::copy: reporter.copy(report); break;
-        case Choice::reveal: platform::sharing().revealFile(report); break;
+        case Choice::reveal:
+            platform::sharing().revealFile(report, [report](bool shown) {
+                if (!shown) CrashReporter::shared().nothingShowed(report);
+            });
+            break;
         case Choice::notNow: break;
         }
+    });
+}
+
+void CrashReporter::nothingShowed(const fs::path& report) {
+    platform::Alert alert;
+    alert.message = "No file manager could show the crash report";
+    alert.informativeText = "Neither a file manager nor a program that opens folders answered. The report is saved "
+                            "as " +
+                            report.string() + ".";
+    alert.buttons = {"Copy Report", "OK"};
+    alert.cancelButton = 1;
+    platform::current().alerts().show(std::move(alert), [report](const platform::AlertAnswer& answer) {
+        if (answer.button == 0) CrashReporter::shared().copy(report);
     });
 }
 

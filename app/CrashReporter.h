@@ -41,6 +41,8 @@ public:
     void prompt(const std::filesystem::path& report);
     void email(const std::filesystem::path& report);
     void copy(const std::filesystem::path& report);
+    // Says that nothing could show the report, and where it is.
+    void nothingShowed(const std::filesystem::path& report);
     // The support address the build was given; none when it was given none.
     std::optional<std::string> supportEmail() const;
     // "<version> (<build number>)", "?" for what the build did not define.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ public:
     // Opens the user's mail composer with the draft; false when no composer
     // could be started (the caller then falls back to the clipboard).
     virtual bool composeMail(const MailDraft& draft) = 0;
-    // Shows the file selected in the file manager, or at least its folder.
-    virtual void revealFile(const std::filesystem::path& file) = 0;
+    // Shows the file selected in the file manager, or at least opens its
+    // folder. `done` is told later, on the main thread, whether anything
+    // showed it.
+    virtual void revealFile(const std::filesystem::path& file, std::function<void(bool shown)> done) = 0;
 };
 
 // For desktops with neither: no composer, nothing revealed; it remembers
@@ -33,9 +36,13 @@ public:
         drafts.push_back(draft);
         return composerAvailable;
     }
-    void revealFile(const std::filesystem::path& file) override { revealed.push_back(file); }
+    void revealFile(const std::filesystem::path& file, std::function<void(bool)> done) override {
+        revealed.push_back(file);
+        if (done) done(fileManagerAvailable);
+    }
 
     bool composerAvailable = false;
+    bool fileManagerAvailable = true;
     std::vector<MailDraft> drafts;
     std::vector<std::filesystem::path> revealed;
 };

@@ -8,8 +8,9 @@
 namespace halvorin::qt {
 
 // Mail through xdg-email, the file manager through its D-Bus interface
-// (org.freedesktop.FileManager1), else the folder opened with xdg-open. Every
-// program is started with an argument vector, never through a shell.
+// (org.freedesktop.FileManager1), else the folder opened by the desktop's
+// default program for folders (GIO) or xdg-open. Every program is started
+// with an argument vector, never through a shell.
 std::unique_ptr<platform::Sharing> makeSharing();
 
 } // namespace halvorin::qt

@@ -139,6 +139,20 @@ TEST_F(CrashReporterTest, TheButtonsCopyAndRevealTheReport) {
     reporter().prompt(path);
     desktop.alerts().press("Show in File Manager");
     EXPECT_EQ(sharing().revealed, std::vector<fs::path>{path});
+    EXPECT_EQ(desktop.alerts().shown().size(), 2u) << "shown: nothing more to say";
+
+    // Nothing on this desktop shows files or opens folders: the user is told
+    // where the report is, and can still copy it.
+    sharing().fileManagerAvailable = false;
+    desktop.pasteboard().setString("");
+    reporter().prompt(path);
+    desktop.alerts().press("Show in File Manager");
+    ASSERT_EQ(desktop.alerts().shown().size(), 4u);
+    const platform::Alert& told = desktop.alerts().shown().back();
+    EXPECT_EQ(told.message, "No file manager could show the crash report");
+    EXPECT_NE(told.informativeText.find(path.string()), std::string::npos) << told.informativeText;
+    desktop.alerts().press("Copy Report");
+    EXPECT_TRUE(desktop.pasteboard().string().value_or("").ends_with("report text"));
 }
 
 TEST_F(CrashReporterTest, EmailFallsBackToCopyingWithoutAnAddress) {

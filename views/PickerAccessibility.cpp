@@ -59,6 +59,8 @@ public:
         if (m_slot == 0) {
             s.editable = true;
             s.searchEdit = true;
+            s.focusable = true;
+            s.focused = m_view && m_view->isVisible();
         } else if (m_view && m_view->model()->keys().selected == card()) {
             s.selectable = true;
             s.selected = true;
@@ -112,6 +114,13 @@ public:
         if (t == QAccessible::Name) return qs(PP::headerTitle(*view()->model()));
         return QAccessibleWidget::text(t);
     }
+    // The field keeps the focus whichever card is selected.
+    QAccessibleInterface* focusChild() const override { return view()->isVisible() ? child(0) : nullptr; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.active = view()->isVisible();
+        return s;
+    }
 
 private:
     PickerView* view() const { return static_cast<PickerView*>(widget()); }
@@ -121,5 +130,27 @@ private:
 } // namespace
 
 void installPickerAccessibility() { installAccessibleFactory<PickerView, PickerSheet>(); }
+
+void announceSearchFocus(PickerView& view) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface* field = sheet ? sheet->child(0) : nullptr;
+    if (!field) return;
+    QAccessibleEvent focus(field, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void announceSelection(PickerView& view, int card) {
+    if (!QAccessible::isActive() || card < 0) return;
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(&view);
+    QAccessibleInterface* selected = sheet ? sheet->child(card + 1) : nullptr;
+    if (!selected) return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(selected, changed);
+    QAccessible::updateAccessibility(&event);
+    QAccessibleEvent selection(selected, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+}
 
 } // namespace halvorin::views

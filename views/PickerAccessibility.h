@@ -9,4 +9,12 @@ namespace halvorin::views {
 // selected state and a press that acts as a click.
 void installPickerAccessibility();
 
+class PickerView;
+
+// The picker holds the keyboard while it is open, though its window never
+// becomes active: its search field has the accessible focus, told when the
+// picker appears, and each new selection of a card is told as it moves.
+void announceSearchFocus(PickerView& view);
+void announceSelection(PickerView& view, int card);
+
 } // namespace halvorin::views

@@ -228,6 +228,7 @@ void PickerView::modelChanged(PickerModel::Field field, std::optional<PickerMode
     }
     case Field::appeared:
         if (m_model->appeared()) {
+            announceSearchFocus(*this);
             // Both come to rest once what is left is less than half a pixel
             // of growth, or a step of opacity a screen shows.
             const double halfDiagonal = std::hypot(width(), height()) / 2;
@@ -278,6 +279,8 @@ void PickerView::previewsChanged(double now) {
 
 void PickerView::syncSelection(double now) {
     const int selected = m_model->keys().selected;
+    if (selected != m_announcedSelection && isVisible()) announceSelection(*this, selected);
+    m_announcedSelection = selected;
     bool moved = false;
     for (auto& [id, motion] : m_cards) {
         if (motion.leaving) continue;

@@ -167,6 +167,8 @@ private:
 
     std::string m_lastQuery;
     bool m_lastBrowsing = false;
+    // The selection screen readers were last told of.
+    int m_announcedSelection = -1;
     std::optional<int> m_hovered;
     std::optional<int> m_pressedCard;
     bool m_pressedButton = false;

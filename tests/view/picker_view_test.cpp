@@ -608,6 +608,13 @@ TEST_F(PickerViewTest, AssistiveTechnologiesSeeTheFieldAndOneButtonPerCard) {
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name), "Search windows or apps");
     EXPECT_EQ(field->text(QAccessible::Value), "empty");
+    // The picker has the keyboard while it is open, though its window is
+    // never active: the field has the accessible focus, whichever card is
+    // selected.
+    EXPECT_TRUE(field->state().focusable);
+    EXPECT_TRUE(field->state().focused);
+    EXPECT_EQ(sheet->focusChild(), field);
+    EXPECT_TRUE(sheet->state().active);
 
     QAccessibleInterface* first = sheet->child(1);
     EXPECT_EQ(first->role(), QAccessible::Button);
@@ -626,6 +633,11 @@ TEST_F(PickerViewTest, AssistiveTechnologiesSeeTheFieldAndOneButtonPerCard) {
     ASSERT_EQ(sheet->childCount(), 2);
     EXPECT_EQ(sheet->child(1)->text(QAccessible::Name), "Open Maps");
     EXPECT_EQ(sheet->child(1)->text(QAccessible::Description), "") << "no hint while searching";
+    EXPECT_EQ(sheet->focusChild(), field);
+
+    view->hide();
+    EXPECT_FALSE(field->state().focused) << "closed: the focus is elsewhere";
+    EXPECT_EQ(sheet->focusChild(), nullptr);
 }
 
 TEST_F(PickerViewTest, TheCaretRuleHoldsForAnyTime) {

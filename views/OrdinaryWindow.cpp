@@ -12,21 +12,45 @@
 
 namespace halvorin::views {
 
+namespace {
+
+// Qt appends the application's display name to the title of every native
+// window it makes unless the title ends with it, which would make one
+// "Halvorin Settings — Halvorin". An empty display name appends nothing, so
+// the native windows are made under one. Closing the window destroys its
+// native window, and showing it again makes a new one: both the first
+// making and every showing happen under this.
+class NoDisplayNameInTitles {
+public:
+    NoDisplayNameInTitles() : m_displayName(QGuiApplication::applicationDisplayName()) {
+        QGuiApplication::setApplicationDisplayName(QString(""));
+    }
+    ~NoDisplayNameInTitles() { QGuiApplication::setApplicationDisplayName(m_displayName); }
+    NoDisplayNameInTitles(const NoDisplayNameInTitles&) = delete;
+    NoDisplayNameInTitles& operator=(const NoDisplayNameInTitles&) = delete;
+
+private:
+    QString m_displayName;
+};
+
+} // namespace
+
 OrdinaryWindow::OrdinaryWindow(const QString& title, QSize size, Qt::WindowFlags flags)
     : QWidget(nullptr, Qt::Window | flags) {
-    // Qt appends the application's display name to every title it gives a
-    // native window unless the title ends with it, which would make one
-    // "Halvorin Settings — Halvorin". An empty display name appends
-    // nothing, so the native window is made, with its title, under one.
-    const QString displayName = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QString(""));
-    setWindowTitle(title);
-    winId();
-    QGuiApplication::setApplicationDisplayName(displayName);
+    {
+        const NoDisplayNameInTitles aside;
+        setWindowTitle(title);
+        winId();
+    }
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowIcon(appIcon());
     // Minimum and maximum size alike: the window manager offers no resizing.
     setFixedSize(size);
+}
+
+void OrdinaryWindow::setVisible(bool visible) {
+    const NoDisplayNameInTitles aside;
+    QWidget::setVisible(visible);
 }
 
 void OrdinaryWindow::bringForward() {

@@ -18,6 +18,9 @@ public:
     // Shows the window where it was left (centred the first time) and asks
     // the window manager to activate it once it is on screen.
     void bringForward();
+    // Showing makes a new native window after a close: it gets the title
+    // alone, as the first one did.
+    void setVisible(bool visible) override;
 
 protected:
     void hideEvent(QHideEvent* event) override;

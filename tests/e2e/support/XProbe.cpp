@@ -337,6 +337,10 @@ void XProbe::activate(xcb_window_t window) {
                {2, time, activeWindow().value_or(XCB_WINDOW_NONE), 0, 0});
 }
 
+void XProbe::close(xcb_window_t window) {
+    sendToRoot(m_conn, m_root, window, atom("_NET_CLOSE_WINDOW"), {serverTime(), 2, 0, 0, 0});
+}
+
 void XProbe::moveResize(xcb_window_t window, const Rect& outer) {
     auto extents =
         values(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL).value_or(std::vector<std::uint32_t>{0, 0, 0, 0});

@@ -88,6 +88,9 @@ public:
     // Asks the window manager to activate a window (EWMH, source 2, with a
     // real timestamp).
     void activate(xcb_window_t window);
+    // Asks the window manager to close a window, as its close button does
+    // (EWMH _NET_CLOSE_WINDOW, source 2).
+    void close(xcb_window_t window);
     // Asks the window manager to give a window the outer frame `outer`
     // (root pixels): EWMH _NET_MOVERESIZE_WINDOW, source 2, north-west
     // gravity, the client's size being the frame's less its extents.

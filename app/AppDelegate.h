@@ -121,8 +121,10 @@ private:
     void stopComponents();
     void scheduleRestart();
     // Tells the user of combinations refused by the last registration pass
-    // that were never reported before: once on standard error and once as a
-    // desktop notification, whatever passes follow (after a wake, say).
+    // that were not reported before: once on standard error and once as a
+    // desktop notification, whatever passes follow (after a wake, say) and
+    // at whichever start; those that one of our own hot keys holds apart
+    // from those another program holds.
     void reportNewHotKeyFailures();
     // The remembered target once, if that window still exists.
     AXWindowRef takeMenuTarget();
@@ -132,7 +134,8 @@ private:
     std::unique_ptr<platform::StatusItem> m_statusItem;
     AXWindowRef m_menuTarget;
     std::optional<platform::TimerId> m_trustTimer;
-    // "Name (Ctrl+Alt+Left)" of every refused combination already reported.
+    // "Name (Ctrl+Alt+Left)" of every refused combination reported and still
+    // refused.
     std::set<std::string> m_reportedHotKeyFailures;
 };
 

@@ -42,7 +42,7 @@ MenuItem submenu(std::string title, std::vector<MenuItem> items) {
     return out;
 }
 
-std::string keyText(const std::optional<Shortcut>& shortcut) { return shortcut ? shortcut->menuText() : std::string(); }
+std::string keyText(const std::optional<Shortcut>& shortcut) { return shortcut ? shortcut->display() : std::string(); }
 
 constexpr WindowAction kActionGroups[][5] = {
     {WindowAction::leftHalf, WindowAction::rightHalf, WindowAction::topHalf, WindowAction::bottomHalf},
@@ -101,14 +101,18 @@ std::vector<MenuItem> AppDelegate::menuNeedsUpdate() {
                         keyText(ShortcutStore::resolve(Shortcuts::kPickerName, Shortcuts::pickerDefault()))));
     menu.push_back(item("Undo Last Move", act(&AppDelegate::menuUndo),
                         keyText(ShortcutStore::resolve(Shortcuts::kUndoName, Shortcuts::undoDefault()))));
-    MenuItem switchSide = item("Switch This Side…    ⌃⌃", act(&AppDelegate::menuSwitchSide));
-    switchSide.toolTip = "Double-tap Control, or click the ⇄ Switch button on a snapped window's title bar";
+    // The double tap of Control, written as a sequence of two keys is.
+    const std::string control(modifierName(modifier::kControl));
+    MenuItem switchSide = item("Switch This Side…    " + control + ", " + control, act(&AppDelegate::menuSwitchSide));
+    switchSide.toolTip = "Double-tap " + control + ", or click the ⇄ Switch button on a snapped window's title bar";
     menu.push_back(switchSide);
     menu.push_back(MenuItem::separatorItem());
 
     menu.push_back(layoutsItem());
     menu.push_back(rulesItem());
-    menu.push_back(item("Settings…", act(&AppDelegate::openSettings), menuKeyText(modifier::kCommand, ",")));
+    MenuItem settings = item("Settings…", act(&AppDelegate::openSettings), keysText(modifier::kCommand, ","));
+    settings.keyInMenuOnly = true;
+    menu.push_back(settings);
     if (Updater::shared().controller()) menu.push_back(item("Check for Updates…", act(&AppDelegate::checkUpdates)));
     menu.push_back(MenuItem::separatorItem());
 
@@ -120,9 +124,10 @@ std::vector<MenuItem> AppDelegate::menuNeedsUpdate() {
     }
     menu.push_back(item("Copy Diagnostics", act(&AppDelegate::copyDiagnostics)));
     menu.push_back(item(std::string("About ") + info::kName, act(&AppDelegate::showAbout)));
-    menu.push_back(item(
-        std::string("Quit ") + info::kName, [] { platform::current().terminate(); },
-        menuKeyText(modifier::kCommand, "Q")));
+    MenuItem quit = item(
+        std::string("Quit ") + info::kName, [] { platform::current().terminate(); }, keysText(modifier::kCommand, "Q"));
+    quit.keyInMenuOnly = true;
+    menu.push_back(quit);
     return menu;
 }
 
@@ -135,7 +140,7 @@ MenuItem AppDelegate::layoutsItem() {
         // "(1 windows)" as well: the count is a figure, not a phrase.
         std::string title = layout.name + "  (" + std::to_string(layout.windows.size()) + " windows)";
         std::string key = i < Shortcuts::layoutKeyCodes.size()
-                              ? menuKeyText(Shortcuts::kLayoutModifiers, std::to_string(i + 1))
+                              ? keysText(Shortcuts::kLayoutModifiers, std::to_string(i + 1))
                               : std::string();
         items.push_back(item(
             std::move(title),

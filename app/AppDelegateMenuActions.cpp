@@ -4,6 +4,7 @@
 #include "app/Diagnostics.h"
 #include "app/LayoutStore.h"
 #include "engine/AppRules.h"
+#include "engine/Shortcuts.h"
 #include "engine/Updater.h"
 #include "engine/WindowManager.h"
 #include "platform/Platform.h"
@@ -85,9 +86,8 @@ void AppDelegate::deleteLayout(const std::string& id) {
 void AppDelegate::saveLayout() {
     platform::Alert alert;
     alert.message = "Save Current Layout";
-    // The layout keys as the menu shows them: Linux keyboards have no ⌘.
-    alert.informativeText =
-        "Saves every visible window's app and position. Restore it from the menu or with Ctrl+Alt+Super + its number.";
+    alert.informativeText = "Saves every visible window's app and position. Restore it from the menu or with " +
+                            modifiersText(Shortcuts::kLayoutModifiers) + " + its number.";
     alert.textField = platform::AlertTextField{"e.g. Coding", {}, 260, 24};
     alert.buttons = {"Save", "Cancel"};
     alert.cancelButton = 1;

@@ -10,21 +10,6 @@ namespace halvorin {
 
 namespace {
 
-// Keys whose character would say little (arrows, Return, Space…) show a name.
-std::optional<std::string_view> keyName(std::int64_t code) {
-    struct Entry {
-        std::int64_t code;
-        std::string_view name;
-    };
-    static constexpr Entry kNames[] = {
-        {123, "←"},    {124, "→"}, {126, "↑"}, {125, "↓"}, {36, "↩"},  {51, "⌫"},  {117, "⌦"},
-        {49, "Space"}, {48, "⇥"},  {53, "⎋"},  {115, "↖"}, {119, "↘"}, {116, "⇞"}, {121, "⇟"},
-    };
-    for (const auto& entry : kNames)
-        if (entry.code == code) return entry.name;
-    return std::nullopt;
-}
-
 // Upper case by the full Unicode rules ("ß" becomes "SS"), so a key
 // equivalent of any keyboard layout reads as its key cap does.
 std::string upperCased(std::string_view utf8) {
@@ -32,7 +17,8 @@ std::string upperCased(std::string_view utf8) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The names Linux menus give the keys that keyName() shows as symbols.
+// Keys whose character would say little (arrows, Return, Space…) show the
+// name Linux menus give them.
 std::optional<std::string_view> menuKeyName(std::int64_t code) {
     struct Entry {
         std::int64_t code;
@@ -49,30 +35,36 @@ std::optional<std::string_view> menuKeyName(std::int64_t code) {
 
 } // namespace
 
-std::string menuKeyText(std::uint64_t modifiers, std::string_view key) {
+std::string_view modifierName(std::uint64_t flag) {
+    switch (flag) {
+    case modifier::kControl: return "Ctrl";
+    case modifier::kOption: return "Alt";
+    case modifier::kShift: return "Shift";
+    case modifier::kCommand: return "Super";
+    default: return {};
+    }
+}
+
+std::string modifiersText(std::uint64_t modifiers) {
     std::string text;
-    if (modifiers & modifier::kControl) text += "Ctrl+";
-    if (modifiers & modifier::kOption) text += "Alt+";
-    if (modifiers & modifier::kShift) text += "Shift+";
-    if (modifiers & modifier::kCommand) text += "Super+";
+    for (std::uint64_t flag : {modifier::kControl, modifier::kOption, modifier::kShift, modifier::kCommand}) {
+        if (!(modifiers & flag)) continue;
+        if (!text.empty()) text += '+';
+        text += modifierName(flag);
+    }
+    return text;
+}
+
+std::string keysText(std::uint64_t modifiers, std::string_view key) {
+    std::string text = modifiersText(modifiers);
+    if (!text.empty()) text += '+';
     text += key;
     return text;
 }
 
-std::string Shortcut::menuText() const {
-    if (auto name = menuKeyName(keyCode)) return menuKeyText(modifiers, *name);
-    return menuKeyText(modifiers, upperCased(keyEquivalent));
-}
-
 std::string Shortcut::display() const {
-    std::string text;
-    if (modifiers & modifier::kControl) text += "⌃";
-    if (modifiers & modifier::kOption) text += "⌥";
-    if (modifiers & modifier::kShift) text += "⇧";
-    if (modifiers & modifier::kCommand) text += "⌘";
-    if (auto name = keyName(keyCode)) text += *name;
-    else text += upperCased(keyEquivalent);
-    return text;
+    if (auto name = menuKeyName(keyCode)) return keysText(modifiers, *name);
+    return keysText(modifiers, upperCased(keyEquivalent));
 }
 
 } // namespace halvorin

@@ -22,9 +22,16 @@ constexpr std::uint32_t carbonModifiers(std::uint64_t flags) {
     return mask;
 }
 
-// "Ctrl+Alt+Super+1": the modifier names in that order (Shift after Alt),
-// then `key` as given.
-std::string menuKeyText(std::uint64_t modifiers, std::string_view key);
+// How every text of the program names keys, as Linux desktops do: the
+// modifier names Ctrl, Alt, Shift and Super in that order, each followed by
+// "+", then `key` as given: "Ctrl+Alt+Super+1", "Ctrl+Super+drag".
+std::string keysText(std::uint64_t modifiers, std::string_view key);
+// The modifier part alone, "Ctrl+Alt+Super", for texts that name a family of
+// keys ("Ctrl+Alt+Super + its number").
+std::string modifiersText(std::uint64_t modifiers);
+// The name of one modifier flag in those texts ("Ctrl" for Control); empty
+// for a flag that is not one of the four.
+std::string_view modifierName(std::uint64_t flag);
 
 struct Shortcut {
     // The physical key, in the program's key-code table. Stored values may
@@ -36,12 +43,10 @@ struct Shortcut {
     // The key's character, for menu key equivalents and for keys without a name.
     std::string keyEquivalent;
 
-    // "⌃⌥←": the modifier symbols, always ⌃ ⌥ ⇧ ⌘ in that order, then the
-    // key's name, or for a key without one its character in upper case.
+    // How it reads in menus, fields and messages: "Ctrl+Alt+Left" (keysText),
+    // with the key's name, or for a key without one its character in upper
+    // case.
     std::string display() const;
-    // How it reads beside a menu item on Linux: "Ctrl+Alt+Left", with Super
-    // for Command.
-    std::string menuText() const;
     std::uint32_t carbonModifiers() const { return halvorin::carbonModifiers(modifiers); }
 
     // The same key with the same modifiers; the character does not count.

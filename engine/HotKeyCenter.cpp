@@ -32,6 +32,7 @@ platform::HotKeys& HotKeyCenter::hotKeys() {
         m_hotKeys = &installed;
         m_refs.clear();
         m_handlers.clear();
+        m_holders.clear();
         auto weak = m_self.handle();
         m_hotKeys->setPressHandler([weak](std::uint32_t id) {
             if (auto* self = weak.lock()) self->pressed(id);
@@ -40,18 +41,29 @@ platform::HotKeys& HotKeyCenter::hotKeys() {
     return *m_hotKeys;
 }
 
-void HotKeyCenter::registerHotKey(const Shortcut& shortcut, std::string name, Handler handler) {
+void HotKeyCenter::registerHotKey(const Shortcut& shortcut, std::string name, Handler handler,
+                                  std::string shortcutName) {
     const std::uint32_t id = m_nextID++;
+    const std::pair combination{shortcut.keyCode, shortcut.carbonModifiers()};
     std::optional<platform::HotKeyRef> ref;
-    if (shortcut.keyCode >= 0 && shortcut.keyCode <= std::numeric_limits<std::uint32_t>::max())
+    std::string heldBy;
+    if (auto holder = m_holders.find(combination); holder != m_holders.end()) heldBy = holder->second;
+    else if (shortcut.keyCode >= 0 && shortcut.keyCode <= std::numeric_limits<std::uint32_t>::max())
         ref = hotKeys().registerHotKey(static_cast<std::uint32_t>(shortcut.keyCode), shortcut.carbonModifiers(), id);
     if (!ref) {
-        m_failures.push_back(std::move(name));
-        m_failedKeys.push_back(shortcut.menuText());
+        m_failures.push_back(name);
+        m_failed.push_back({std::move(name), std::move(shortcutName), shortcut.display(), std::move(heldBy)});
         return;
     }
+    m_holders.emplace(combination, std::move(name));
     m_refs.push_back(*ref);
     m_handlers[id] = std::move(handler);
+}
+
+const HotKeyFailure* HotKeyCenter::failureOf(std::string_view shortcutName) const {
+    for (const HotKeyFailure& failure : m_failed)
+        if (!shortcutName.empty() && failure.shortcutName == shortcutName) return &failure;
+    return nullptr;
 }
 
 void HotKeyCenter::unregisterAll() {
@@ -60,7 +72,8 @@ void HotKeyCenter::unregisterAll() {
     m_refs.clear();
     m_handlers.clear();
     m_failures.clear();
-    m_failedKeys.clear();
+    m_failed.clear();
+    m_holders.clear();
 }
 
 void HotKeyCenter::pressed(std::uint32_t id) {

@@ -11,9 +11,24 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace halvorin {
+
+// A hot key that could not be registered.
+struct HotKeyFailure {
+    // As the menu and the notifications name it ("Top Half").
+    std::string name;
+    // Its name among the shortcuts ("topHalf"); empty for the fixed keys.
+    std::string shortcutName;
+    // The combination as every text names it ("Ctrl+Alt+Left").
+    std::string keys;
+    // The hot key of ours that already has the combination ("Left Half");
+    // empty when the desktop refused it, another program holding it.
+    std::string heldBy;
+};
 
 class HotKeyCenter {
 public:
@@ -30,18 +45,21 @@ public:
 
     // Registers one global hot key for the shortcut's key and modifiers
     // under a fresh id (used up even when the registration fails). A
-    // refusal, or a key code that cannot name a key (negative or wider than
-    // 32 bits), adds `name` to failures() and nothing else.
-    void registerHotKey(const Shortcut& shortcut, std::string name, Handler handler);
+    // refusal, a combination one of ours registered already (the desktop
+    // would give the key to one of the two only), or a key code that cannot
+    // name a key (negative or wider than 32 bits), adds `name` to failures()
+    // and nothing else. `shortcutName` is its name among the shortcuts.
+    void registerHotKey(const Shortcut& shortcut, std::string name, Handler handler, std::string shortcutName = {});
     // Removes every registration and forgets the handlers and failures; ids
     // keep growing.
     void unregisterAll();
 
     // The names refused since the last unregisterAll(), in order.
     const std::vector<std::string>& failures() const { return m_failures; }
-    // The refused combinations as a menu shows them ("Ctrl+Alt+Left"), in
-    // the order of failures().
-    const std::vector<std::string>& failedKeys() const { return m_failedKeys; }
+    // Each failure in full, in the order of failures().
+    const std::vector<HotKeyFailure>& failed() const { return m_failed; }
+    // The failure of the shortcut of that name, if it failed.
+    const HotKeyFailure* failureOf(std::string_view shortcutName) const;
     // The id the next registration gets.
     std::uint32_t nextID() const { return m_nextID; }
     std::size_t registeredCount() const { return m_refs.size(); }
@@ -57,7 +75,9 @@ private:
     std::vector<platform::HotKeyRef> m_refs;
     std::uint32_t m_nextID = 1;
     std::vector<std::string> m_failures;
-    std::vector<std::string> m_failedKeys;
+    std::vector<HotKeyFailure> m_failed;
+    // Who registered each combination (key code, modifier mask) of ours.
+    std::map<std::pair<std::int64_t, std::uint32_t>, std::string> m_holders;
     platform::HotKeys* m_hotKeys = nullptr;
     // The press handler holds this weakly, so a press after the centre is
     // gone does nothing.

@@ -2,6 +2,7 @@
 // area, for things the user should learn of without being interrupted.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct DesktopNotification {
     bool operator==(const DesktopNotification&) const = default;
 };
 
+// A button on a notification: its label, and what pressing it (or the
+// notification itself) does, on the main thread.
+struct NotificationAction {
+    std::string label;
+    std::function<void()> run;
+};
+
 // Writes "halvorin: <summary>: <body>" on standard error.
 void printOnStandardError(const DesktopNotification& notification);
 
@@ -25,6 +33,12 @@ public:
     // Shows the notification; never waits for the desktop. Where no
     // notification server answers, the text goes to standard error instead.
     virtual void show(const DesktopNotification& notification) = 0;
+    // As show(), with the action where the notification server offers
+    // actions; elsewhere the text alone.
+    virtual void showWithAction(const DesktopNotification& notification, const NotificationAction& action) {
+        (void)action;
+        show(notification);
+    }
 };
 
 // For desktops without a notification area: standard error only.

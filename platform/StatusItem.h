@@ -13,7 +13,10 @@ struct MenuItem {
     bool separator = false;
     bool enabled = true;
     bool checked = false;
-    std::string keyEquivalent; // display text of a shortcut, e.g. "⌃⌥←"
+    std::string keyEquivalent; // display text of a shortcut, e.g. "Ctrl+Alt+Left"
+    // The key is no global hot key: it works only while the menu is open, so
+    // a tray that shows the menu itself leaves it out.
+    bool keyInMenuOnly = false;
     std::string toolTip;
     std::function<void()> action;
     std::vector<MenuItem> submenu;

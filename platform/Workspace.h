@@ -28,6 +28,9 @@ public:
     virtual std::int32_t ownPid() = 0;
     // The desktop asks for less motion: animations become direct moves.
     virtual bool reduceMotion() = 0;
+    // The name of the desktop setting reduceMotion() reads, for texts that
+    // point the user to it; empty where the desktop has none.
+    virtual std::string reduceMotionSetting() { return {}; }
     virtual void beep() = 0;
 
     // The desktop's name for texts that name it: the session's own

@@ -2,6 +2,7 @@
 #include "settings/GeneralTab.h"
 
 #include "engine/MacTiling.h"
+#include "engine/Shortcuts.h"
 #include "engine/Prefs.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"
@@ -15,6 +16,13 @@ namespace {
 
 bool trusted() { return platform::accessibility().isProcessTrusted(false); }
 bool tilingAvailable() { return platform::current().systemTiling().available(); }
+
+// Names the desktop's own setting for less motion, where it has one.
+std::string animateDetail() {
+    const std::string setting = platform::workspace().reduceMotionSetting();
+    if (setting.empty()) return "Windows glide into place.";
+    return "Windows glide into place. " + setting + " is always respected.";
+}
 
 PrefToggle toggle(std::string_view key, std::string title, std::string detail, const std::function<void()>& onChange) {
     return PrefToggle{std::move(title), std::move(detail), std::string(key), onChange};
@@ -31,6 +39,9 @@ GeneralTab::GeneralTab(std::function<void()> onChange)
     const std::function<void()> call = [this] {
         if (m_onChange) m_onChange();
     };
+    // Key names come from the shortcuts, so that every text names keys alike.
+    const auto& halves = Shortcuts::defaultActions();
+    constexpr std::uint64_t dragKeys = modifier::kControl | modifier::kCommand;
     m_sections = {
         {"Snapping",
          {toggle(k::kDragSnap, "Drag to screen edges to snap",
@@ -39,7 +50,10 @@ GeneralTab::GeneralTab(std::function<void()> onChange)
                  "Drag a window to the top middle for 60/40, thirds, grid and more.", call),
           toggle(k::kPickerAfterDrag, "Window picker after a drag snap",
                  "Fill the other side by choosing from your windows.", call),
-          toggle(k::kPickerAfterKeyboard, "Window picker after a keyboard snap", "Same, after ⌃⌥← / ⌃⌥→.", call),
+          toggle(k::kPickerAfterKeyboard, "Window picker after a keyboard snap",
+                 "Same, after " + halves.at(WindowAction::leftHalf).display() + " / " +
+                     halves.at(WindowAction::rightHalf).display() + ".",
+                 call),
           toggle(k::kRestoreSizeOnDragOut, "Restore size when dragging out",
                  "A snapped window gets its old size back when you pull it away.", call)}},
         {"Working side by side",
@@ -49,13 +63,15 @@ GeneralTab::GeneralTab(std::function<void()> onChange)
                  "Hover the border between grouped windows: drag, double-click for 50/50, ⇄ to swap.", call),
           toggle(k::kLinkedResize, "Resize neighbours together",
                  "Dragging a shared edge resizes the window next to it too.", call),
-          toggle(k::kDoubleTapControl, "Double-tap ⌃ to switch this side", "Opens the picker over the focused window.",
-                 call),
+          toggle(k::kDoubleTapControl,
+                 "Double-tap " + std::string(modifierName(modifier::kControl)) + " to switch this side",
+                 "Opens the picker over the focused window.", call),
           toggle(k::kSwitchButton, "⇄ Switch button on snapped windows",
                  "Appears when you hover the top of a snapped window.", call)}},
         {"Motion & mouse",
-         {toggle(k::kAnimate, "Animate windows", "Windows glide into place. Reduce Motion is always respected.", call),
-          toggle(k::kModifierDrag, "⌃⌘-drag to move, ⌃⌘-right-drag to resize",
+         {toggle(k::kAnimate, "Animate windows", animateDetail(), call),
+          toggle(k::kModifierDrag,
+                 keysText(dragKeys, "drag") + " to move, " + keysText(dragKeys, "right-drag") + " to resize",
                  "Grab a window anywhere, not just its title bar.", call)}},
     };
 }
@@ -64,10 +80,13 @@ GeneralTab::~GeneralTab() { stopPolling(); }
 
 std::vector<StatusRow> GeneralTab::statusRows() const {
     std::vector<StatusRow> rows;
-    rows.push_back({StatusRow::Kind::accessibility, "Accessibility", m_trusted, "Required to move other apps' windows.",
-                    "Grant…"});
-    rows.push_back({StatusRow::Kind::screenRecording, "Screen Recording", m_previews,
-                    "Optional: live previews in the window picker.", "Grant…"});
+    // What each needs on this desktop; the button reads it again and says
+    // what is missing, as there is nothing to grant.
+    rows.push_back({StatusRow::Kind::accessibility, "Window manager", m_trusted,
+                    "Required to move other apps' windows: one that follows the EWMH rules.", "Check Again"});
+    rows.push_back({StatusRow::Kind::screenRecording, "Window pictures", m_previews,
+                    "Optional: live previews in the window picker, through the X server's Composite extension.",
+                    "Check Again"});
     if (tilingAvailable()) {
         const std::string desktop = MacTiling::desktopName();
         rows.push_back({StatusRow::Kind::systemTiling, desktop + " window tiling is off", !m_tilingOn,

@@ -22,6 +22,12 @@ void PanelWindows::showSettings() {
     m_settings->bringForward();
 }
 
+void PanelWindows::showShortcuts() {
+    showSettings();
+    for (std::size_t i = 0; i < SettingsView::kTabs.size(); ++i)
+        if (SettingsView::kTabs[i].label == "Shortcuts") m_settingsView->showTab(i);
+}
+
 void PanelWindows::showWelcome() {
     if (!m_welcome) {
         m_welcomeTour = std::make_unique<WelcomeTour>([] {

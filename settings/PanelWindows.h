@@ -19,6 +19,8 @@ public:
     // Makes the settings window the first time; then shows it and brings it
     // to the front.
     void showSettings();
+    // The settings window at its Shortcuts tab.
+    void showShortcuts();
     // Makes the welcome window the first time, at the tour's first step;
     // then shows it, at the step where it was left, and brings it to the
     // front. Its last button marks the tour as done ("welcomed") and closes

@@ -30,6 +30,15 @@ public:
 
     explicit SettingsView(std::function<void()> onChange) : onChange(std::move(onChange)), general(this->onChange) {}
 
+    // Brings a tab forward (an index into kTabs), as a click on it does.
+    void showTab(std::size_t index) {
+        requestedTab = index;
+        if (onShowTab) onShowTab(index);
+    }
+    // The tab last asked for by showTab(); the window shows it.
+    std::size_t requestedTab = 0;
+    std::function<void(std::size_t)> onShowTab;
+
     // Runs after any feature switch changes.
     const std::function<void()> onChange;
     GeneralTab general;

@@ -2,11 +2,19 @@
 #include "settings/ShortcutsTab.h"
 
 #include "core/WindowAction.h"
+#include "engine/HotKeyCenter.h"
+#include "engine/SharedInstance.h"
 #include "engine/ShortcutStore.h"
 #include "engine/Shortcuts.h"
 #include "platform/Platform.h"
 
 namespace halvorin {
+
+std::string ShortcutsTab::intro() {
+    return "Click a shortcut and press new keys. Delete clears it, Esc cancels. Double-tap " +
+           std::string(modifierName(modifier::kControl)) + " and " + keysText(Shortcuts::kLayoutModifiers, "1–9") +
+           " (layouts) are fixed.";
+}
 
 const std::vector<ShortcutRow>& ShortcutsTab::rows() {
     static const std::vector<ShortcutRow> all = [] {
@@ -22,6 +30,14 @@ const std::vector<ShortcutRow>& ShortcutsTab::rows() {
         return out;
     }();
     return all;
+}
+
+std::string ShortcutsTab::conflict(const ShortcutRow& row) {
+    const auto* center = SharedInstance<HotKeyCenter>::existing();
+    const HotKeyFailure* failure = center ? center->failureOf(row.name) : nullptr;
+    if (!failure) return {};
+    if (!failure->heldBy.empty()) return "Already Halvorin's shortcut for " + failure->heldBy;
+    return "In use by another program";
 }
 
 bool ShortcutsTab::isCustomized(const ShortcutRow& row) { return ShortcutStore::isCustomized(row.name); }

@@ -22,12 +22,18 @@ struct ShortcutRow {
 
 class ShortcutsTab {
 public:
-    static constexpr const char* kIntro = "Click a shortcut and press new keys. Delete clears it, Esc cancels. "
-                                          "Double-tap ⌃ and ⌃⌥⌘1–9 (layouts) are fixed.";
+    // "Click a shortcut and press new keys…", naming the fixed keys as every
+    // shortcut is named.
+    static std::string intro();
 
     // The nineteen actions in declaration order, then the picker and undo.
     static const std::vector<ShortcutRow>& rows();
 
+    // Why the row's keys do nothing, when they do not: "Already Halvorin's
+    // shortcut for Left Half" when one of our own hot keys has them first,
+    // "In use by another program" when the desktop refused them; empty when
+    // they work (or the row has none).
+    static std::string conflict(const ShortcutRow& row);
     // Whether the row has an entry of its own (a cleared one counts): its
     // reset button works only then.
     static bool isCustomized(const ShortcutRow& row);

@@ -2,6 +2,7 @@
 #include "settings/WelcomeTour.h"
 
 #include "engine/MacTiling.h"
+#include "engine/Shortcuts.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"
 #include "settings/PermissionTexts.h"
@@ -52,13 +53,14 @@ std::string WelcomeTour::permissionsTitle() const { return desktopTiles() ? "Set
 std::vector<PermissionCard> WelcomeTour::cards() const {
     using Kind = PermissionCard::Kind;
     std::vector<PermissionCard> out;
-    out.push_back({Kind::accessibility, "hand.raised.fill", "Accessibility (required)",
-                   "Lets Halvorin move and resize other apps' windows.", m_trusted, "Granted", "Grant…"});
-    // The short detail everywhere: the long one describes a prompt about a
-    // private window picker that this desktop does not show.
-    out.push_back({Kind::screenRecording, "rectangle.on.rectangle", "Screen Recording (optional)",
-                   "Shows live window previews in the picker. Without it you'll see app icons.", m_previews, "Granted",
-                   "Grant…"});
+    // What each needs on this desktop; nothing is granted here, so the
+    // button reads it again and says what is missing.
+    out.push_back({Kind::accessibility, "hand.raised.fill", "Window manager (required)",
+                   "Lets Halvorin move and resize other apps' windows.", m_trusted, "Found", "Check Again"});
+    out.push_back({Kind::screenRecording, "rectangle.on.rectangle", "Window pictures (optional)",
+                   "Shows live window previews in the picker, through the X server's Composite extension. Without "
+                   "them you'll see app icons.",
+                   m_previews, "Available", "Check Again"});
     if (desktopTiles()) {
         const std::string desktop = MacTiling::desktopName();
         out.push_back(
@@ -98,13 +100,15 @@ std::string WelcomeTour::explanation(PermissionCard::Kind kind) const {
 }
 
 const std::vector<Tip>& WelcomeTour::tips() {
+    using namespace modifier;
     static const std::vector<Tip> tips = {
         {"arrow.left.to.line", "Drag a window to a screen edge", "It snaps, and the picker fills the other side."},
         {"rectangle.3.group", "Drag to the top centre", "Pick a layout: 60/40, thirds, grid…"},
-        {"control", "Double-tap ⌃", "Swap the app on the side you're in."},
+        {"control", "Double-tap " + std::string(modifierName(kControl)), "Swap the app on the side you're in."},
         {"arrow.left.and.right", "Hover the border between windows",
          "Drag to resize both, double-click for 50/50, ⇄ to swap."},
-        {"keyboard", "⌃⌥ ← → ↑ ↓", "Snap from the keyboard. ⌃⌥Z undoes any move."},
+        {"keyboard", modifiersText(kControl | kOption) + " + ← → ↑ ↓",
+         "Snap from the keyboard. " + Shortcuts::undoDefault().display() + " undoes any move."},
     };
     return tips;
 }

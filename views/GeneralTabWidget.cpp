@@ -157,7 +157,7 @@ void GeneralTabWidget::refresh() {
                                       settings::kMarkSize * scale, row.ok ? settings::green() : settings::orange());
         mark.setDevicePixelRatio(scale);
         w.mark->setPixmap(QPixmap::fromImage(mark));
-        w.mark->setAccessibleName(row.ok ? "Granted" : "Missing");
+        w.mark->setAccessibleName(row.ok ? "Found" : "Missing");
         w.title->setText(text(row.title));
         w.detail->setText(text(row.detail));
         w.button->setText(text(row.button));

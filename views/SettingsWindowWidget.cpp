@@ -36,6 +36,8 @@ SettingsWindowWidget::SettingsWindowWidget(SettingsView& view)
         m_tabs->addTab(page, qt::glyphIcon(std::string(tab.symbol), glyphColor), label);
     }
     layout->addWidget(m_tabs);
+    m_tabs->setCurrentIndex(static_cast<int>(view.requestedTab));
+    view.onShowTab = [tabs = m_tabs](std::size_t index) { tabs->setCurrentIndex(static_cast<int>(index)); };
 }
 
 } // namespace halvorin::views

@@ -19,7 +19,7 @@ namespace halvorin::views {
 ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWidget(parent), m_tab(tab) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(10);
-    auto* intro = settings::captionLabel(ShortcutsTab::kIntro);
+    auto* intro = settings::captionLabel(QString::fromStdString(ShortcutsTab::intro()));
     QFont callout = font();
     callout.setPointSizeF(callout.pointSizeF() * 12 / 13);
     intro->setFont(callout);
@@ -34,6 +34,11 @@ ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWi
     for (const ShortcutRow& row : ShortcutsTab::rows()) {
         auto* line = new QHBoxLayout;
         auto* title = new QLabel(settings::literal(QString::fromStdString(row.title)));
+        auto* conflict = settings::captionLabel(QString());
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(0);
+        titles->addWidget(title);
+        titles->addWidget(conflict);
         auto* field = new ShortcutField(row);
         title->setBuddy(field);
         field->recorder().onRecorded = [this] { m_tab.recorded(); };
@@ -46,12 +51,12 @@ ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWi
         reset->setAccessibleDescription(QString::fromStdString(row.title));
         reset->setGraphicsEffect(new QGraphicsOpacityEffect(reset));
         connect(reset, &QToolButton::clicked, this, [this, r = &row] { m_tab.reset(*r); });
-        line->addWidget(title);
+        line->addLayout(titles);
         line->addStretch(1);
         line->addWidget(field);
         line->addWidget(reset);
         rows->addLayout(line);
-        m_rows.push_back({&row, field, reset});
+        m_rows.push_back({&row, field, reset, conflict});
         m_fields.push_back(field);
     }
     rows->addStretch(1);
@@ -77,6 +82,10 @@ void ShortcutsTabWidget::refresh() {
         const bool customized = ShortcutsTab::isCustomized(*r.row);
         r.reset->setEnabled(customized);
         static_cast<QGraphicsOpacityEffect*>(r.reset->graphicsEffect())->setOpacity(customized ? 1.0 : 0.25);
+        const QString conflict = QString::fromStdString(ShortcutsTab::conflict(*r.row));
+        r.conflict->setText(conflict);
+        r.conflict->setVisible(!conflict.isEmpty());
+        r.field->setToolTip(conflict);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QLabel;
 class QScrollArea;
 class QToolButton;
 
@@ -35,6 +36,8 @@ private:
         const ShortcutRow* row = nullptr;
         ShortcutField* field = nullptr;
         QToolButton* reset = nullptr;
+        // Why the keys do nothing, under the title; hidden while they work.
+        QLabel* conflict = nullptr;
     };
 
     ShortcutsTab& m_tab;

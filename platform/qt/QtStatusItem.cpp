@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
 
@@ -19,13 +20,18 @@ namespace {
 
 constexpr const char* kDefaultSymbol = "rectangle.split.2x1";
 
-QString menuText(const platform::MenuItem& item, KeyDisplay keys) {
+// Whether the host can show the item's key so that it works.
+bool showsKey(const platform::MenuItem& item, MenuHost host) {
+    return !item.keyEquivalent.empty() && (host == MenuHost::ours || !item.keyInMenuOnly);
+}
+
+QString menuText(const platform::MenuItem& item, MenuHost host) {
     // A lone "&" would become a mnemonic marker and vanish.
     QString text = QString::fromStdString(item.title).replace(QLatin1Char('&'), QLatin1String("&&"));
-    // QMenu shows what follows a tab right-aligned, as it shows shortcuts;
-    // the model's shortcut is display text only, never a key binding of ours.
-    if (keys == KeyDisplay::inTitle && !item.keyEquivalent.empty())
-        text += QLatin1Char('\t') + QString::fromStdString(item.keyEquivalent);
+    // QMenu shows what follows a tab right-aligned, as it shows shortcuts.
+    // Never as a QAction shortcut: trays render those in their own words
+    // ("Meta+Q" for Super+Q).
+    if (showsKey(item, host)) text += QLatin1Char('\t') + QString::fromStdString(item.keyEquivalent);
     return text;
 }
 
@@ -36,15 +42,65 @@ QKeySequence keySequence(const std::string& keyEquivalent) {
     return QKeySequence::fromString(text, QKeySequence::PortableText);
 }
 
+constexpr const char* kKeyProperty = "halvorinKey";
+
+// Our popup holds the keyboard while it is open, so the global hot keys
+// cannot fire then: it acts on the keys it shows itself, as a click would.
+class MenuKeys final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* menu = qobject_cast<QMenu*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier |
+                                                               Qt::ShiftModifier | Qt::MetaModifier);
+        const QKeySequence pressed(QKeyCombination(mods, static_cast<Qt::Key>(key->key())));
+        QMenu* top = menu;
+        while (top && qobject_cast<QMenu*>(top->parent())) top = qobject_cast<QMenu*>(top->parent());
+        QAction* match = top ? find(*top, pressed) : nullptr;
+        if (!match) return false;
+        // Closed first, the open submenus and the menu itself, as after a
+        // click; then the item acts.
+        for (QMenu* open = menu; open; open = qobject_cast<QMenu*>(open->parent())) open->close();
+        match->trigger();
+        return true;
+    }
+
+private:
+    static QAction* find(QMenu& menu, const QKeySequence& pressed) {
+        for (QAction* action : menu.actions()) {
+            if (action->menu()) {
+                if (QAction* inner = find(*action->menu(), pressed)) return inner;
+                continue;
+            }
+            const QVariant key = action->property(kKeyProperty);
+            if (action->isEnabled() && key.isValid() && key.value<QKeySequence>() == pressed) return action;
+        }
+        return nullptr;
+    }
+};
+
+void handleShownKeys(QMenu& menu) {
+    // Once per menu: it is filled again at every opening.
+    constexpr const char* kHandled = "halvorinHandlesKeys";
+    if (menu.property(kHandled).toBool()) return;
+    menu.setProperty(kHandled, true);
+    menu.installEventFilter(new MenuKeys(&menu));
+}
+
 QColor glyphColor() { return QGuiApplication::palette().color(QPalette::WindowText); }
 
 } // namespace
 
-void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisplay keys) {
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, MenuHost host) {
     menu.clear();
     // clear() leaves the submenus made last time alive as children.
     for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete old;
     menu.setToolTipsVisible(true);
+    if (host == MenuHost::ours) handleShownKeys(menu);
     for (const auto& item : items) {
         if (item.separator) {
             menu.addSeparator();
@@ -52,17 +108,13 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisp
         }
         QAction* action = nullptr;
         if (!item.submenu.empty()) {
-            QMenu* sub = menu.addMenu(menuText(item, keys));
-            fillMenu(*sub, item.submenu, keys);
+            QMenu* sub = menu.addMenu(menuText(item, host));
+            fillMenu(*sub, item.submenu, host);
             action = sub->menuAction();
         } else {
-            action = menu.addAction(menuText(item, keys));
-            if (keys == KeyDisplay::asShortcut && !item.keyEquivalent.empty()) {
-                // Shown by the tray; the menu is never a window of ours,
-                // so the shortcut never fires.
-                action->setShortcut(keySequence(item.keyEquivalent));
-                action->setShortcutVisibleInContextMenu(true);
-            }
+            action = menu.addAction(menuText(item, host));
+            if (host == MenuHost::ours && showsKey(item, host))
+                action->setProperty(kKeyProperty, keySequence(item.keyEquivalent));
             if (item.action) QObject::connect(action, &QAction::triggered, action, [fn = item.action] { fn(); });
         }
         action->setEnabled(item.enabled);
@@ -77,7 +129,7 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisp
 QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()) {
     m_menu->setObjectName(QStringLiteral("halvorin-status-menu"));
     // Decided as Qt decides where the icon goes, once, when it is made.
-    if (statusNotifierHostPresent()) m_keys = KeyDisplay::asShortcut;
+    if (statusNotifierHostPresent()) m_host = MenuHost::exported;
     QObject::connect(m_menu.get(), &QMenu::aboutToShow, m_menu.get(), [this] {
         if (m_willOpen) m_willOpen();
         m_staleWhileOpen = false;
@@ -141,7 +193,7 @@ void QtStatusItem::rebuildMenu() {
         Qt::QueuedConnection);
 }
 
-void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}, m_keys); }
+void QtStatusItem::rebuild() { fillMenu(*m_menu, m_builder ? m_builder() : std::vector<platform::MenuItem>{}, m_host); }
 
 bool statusNotifierHostPresent() {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -13,17 +13,20 @@
 
 namespace halvorin::qt {
 
-// How a menu shows its items' key equivalents.
-enum class KeyDisplay {
-    // Right-aligned after the title, as the model words them.
-    inTitle,
-    // As the item's shortcut, for a menu exported over D-Bus: the tray
-    // shows it in its own way, and the title stays clean of it.
-    asShortcut,
+// Who shows the menu, which decides the keys it can show.
+enum class MenuHost {
+    // Our own popup, which has the keyboard while it is open: every key it
+    // shows works there.
+    ours,
+    // A tray that reads the menu over D-Bus and shows it itself: keys that
+    // work only inside the menu would do nothing there, so they are left out.
+    exported,
 };
 
-// Replaces the contents of `menu` (submenus included) with `items`.
-void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, KeyDisplay keys = KeyDisplay::inTitle);
+// Replaces the contents of `menu` (submenus included) with `items`. Key
+// texts follow the title after a tab (shown right-aligned), in our words
+// whatever the host.
+void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, MenuHost host = MenuHost::ours);
 // Whether a tray host that reads menus over D-Bus (a StatusNotifierWatcher
 // with a host) is on the session bus: the tray icon then exports its menu.
 bool statusNotifierHostPresent();
@@ -53,7 +56,7 @@ private:
     std::function<std::vector<platform::MenuItem>()> m_builder;
     std::function<void()> m_willOpen;
     std::string m_symbol;
-    KeyDisplay m_keys = KeyDisplay::inTitle;
+    MenuHost m_host = MenuHost::ours;
     bool m_rebuildPending = false;
     bool m_staleWhileOpen = false;
 };

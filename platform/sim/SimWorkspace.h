@@ -24,6 +24,7 @@ public:
     std::optional<platform::RunningApplication> frontmostApplication() override;
     std::int32_t ownPid() override { return m_ownPid; }
     bool reduceMotion() override { return m_reduceMotion; }
+    std::string reduceMotionSetting() override { return m_reduceMotionSetting; }
     void beep() override { ++m_beeps; }
     std::string desktopName() override { return m_desktopName; }
     std::string windowManagerName() override { return m_windowManagerName; }
@@ -46,6 +47,7 @@ public:
     void setFrontmost(std::optional<std::int32_t> pid) { m_frontmost = pid; }
     std::optional<std::int32_t> frontmostPid() const { return m_frontmost; }
     void setReduceMotion(bool on) { m_reduceMotion = on; }
+    void setReduceMotionSetting(std::string name) { m_reduceMotionSetting = std::move(name); }
     int beepCount() const { return m_beeps; }
 
 private:
@@ -53,6 +55,7 @@ private:
     std::int32_t m_ownPid = kDefaultOwnPid;
     std::optional<std::int32_t> m_frontmost;
     bool m_reduceMotion = false;
+    std::string m_reduceMotionSetting;
     int m_beeps = 0;
     std::string m_desktopName = "Simulated";
     std::string m_windowManagerName = "Simulated WM";

@@ -154,7 +154,7 @@ struct X11Platform::Parts {
     X11InstalledApplications installedApplications{queue};
     // D-Bus: gone before the queue its answers are posted to.
     BusThread bus;
-    X11DesktopNotifications desktopNotifications{bus};
+    X11DesktopNotifications desktopNotifications{bus, queue};
     std::unique_ptr<LoginWatch> login;
     platform::XdgAutostart loginItem{platform::XdgAutostart::standardPlaces()};
     // Its worker posts to the queue: it stops before the queue goes.

@@ -57,6 +57,11 @@ bool X11Workspace::reduceMotion() {
     return m_interface && !g_settings_get_boolean(m_interface->settings, kAnimationsKey);
 }
 
+std::string X11Workspace::reduceMotionSetting() {
+    // The key's switch is "Animations" in GNOME's own settings.
+    return m_interface ? std::string("GNOME's Animations setting") : std::string();
+}
+
 void X11Workspace::beep() {
     xcb_bell(m_ctx.conn.get(), 0);
     m_ctx.conn.flush();

@@ -26,6 +26,8 @@ public:
     // GNOME's org.gnome.desktop.interface enable-animations, when that
     // schema is installed (false asks for less motion); else false.
     bool reduceMotion() override;
+    // "GNOME's Animations setting", when reduceMotion() has it to read.
+    std::string reduceMotionSetting() override;
     void beep() override;
     std::string desktopName() override;
     // The _NET_WM_NAME of the EWMH check window.

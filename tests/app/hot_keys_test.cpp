@@ -3,8 +3,11 @@
 #include "app/AppDelegate.h"
 #include "app/LayoutStore.h"
 #include "engine/HotKeyCenter.h"
+#include "engine/SharedInstance.h"
 #include "engine/ShortcutStore.h"
 #include "engine/WindowManager.h"
+#include "settings/PanelWindows.h"
+#include "settings/ShortcutsTab.h"
 #include "support/EngineFixture.h"
 #include "support/PickerProbe.h"
 
@@ -140,6 +143,74 @@ TEST_F(HotKeysTest, RefusedCombinationsAreReportedOnceOnStandardErrorAndAsANotif
     keys().releaseElsewhere(49, kCtrlOpt);
     delegate->registerHotKeys();
     EXPECT_EQ(shown.size(), 2u);
+}
+
+// A combination given to two of our shortcuts works for the first only: the
+// second is named with the shortcut that holds it, in the notification and
+// in its row of the Shortcuts tab, and counted in the menu like any refusal.
+TEST_F(HotKeysTest, AShortcutOfOursThatAnotherOfOursHoldsIsNamedWithItsHolder) {
+    keys().holdElsewhere(2, kCtrlOpt); // firstThird
+    auto delegate = launch();
+    desktop.desktopNotifications().clear();
+    ShortcutStore::set(Shortcut{123, modifier::kControl | modifier::kOption, "\uF702"}, "topHalf");
+
+    const auto& center = HotKeyCenter::shared();
+    ASSERT_EQ(center.failed().size(), 2u);
+    const HotKeyFailure* top = center.failureOf("topHalf");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->name, "Top Half");
+    EXPECT_EQ(top->keys, "Ctrl+Alt+Left");
+    EXPECT_EQ(top->heldBy, "Left Half");
+    EXPECT_EQ(center.failureOf("firstThird")->heldBy, "") << "held by another program";
+    EXPECT_EQ(keys().attemptCount(), 2 * 29 - 1) << "the desktop is not asked for a combination we hold";
+
+    const auto& shown = desktop.desktopNotifications().shown();
+    ASSERT_EQ(shown.size(), 1u) << "the other program's key was told of at launch";
+    EXPECT_EQ(shown[0].summary, "Shortcuts used twice in Halvorin: 1");
+    EXPECT_THAT(shown[0].body, ::testing::StartsWith("Top Half (Ctrl+Alt+Left), already Halvorin's shortcut for Left "
+                                                     "Half. Only the first of them works"));
+    // Its action opens the tab where the keys are changed.
+    EXPECT_EQ(desktop.desktopNotifications().actionLabel(0), "Open Shortcuts");
+    ASSERT_TRUE(desktop.desktopNotifications().pressAction(0));
+    ASSERT_TRUE(PanelWindows::shared().settingsWindow());
+    EXPECT_TRUE(PanelWindows::shared().settingsWindow()->isShown());
+    EXPECT_EQ(SettingsView::kTabs.at(PanelWindows::shared().settingsView()->requestedTab).label, "Shortcuts");
+
+    const std::vector<ShortcutRow>& rows = ShortcutsTab::rows();
+    auto row = [&](std::string_view name) {
+        return *std::find_if(rows.begin(), rows.end(), [&](const ShortcutRow& r) { return r.name == name; });
+    };
+    EXPECT_EQ(ShortcutsTab::conflict(row("topHalf")), "Already Halvorin's shortcut for Left Half");
+    EXPECT_EQ(ShortcutsTab::conflict(row("firstThird")), "In use by another program");
+    EXPECT_EQ(ShortcutsTab::conflict(row("leftHalf")), "") << "its keys work";
+
+    std::vector<platform::MenuItem> menu = desktop.statusItems().front()->open();
+    auto failed = std::find_if(menu.begin(), menu.end(), [](const platform::MenuItem& item) {
+        return item.title.starts_with("Shortcuts in use by another app: ");
+    });
+    ASSERT_NE(failed, menu.end());
+    EXPECT_EQ(failed->title, "Shortcuts in use by another app: 2");
+
+    // The key does what it did before.
+    ASSERT_TRUE(keys().press(123, kCtrlOpt));
+    EXPECT_EQ(window->frame, Rect(0, 25, 720, 875));
+}
+
+// Keys another program holds at every start are told of once, not at each
+// start; freed and taken again, they are news again.
+TEST_F(HotKeysTest, HeldKeysAreToldOfOnceAcrossStarts) {
+    keys().holdElsewhere(123, kCtrlOpt);
+    launch()->applicationWillTerminate();
+    ASSERT_EQ(desktop.desktopNotifications().shown().size(), 1u);
+    resetSharedInstances();
+    auto again = launch();
+    EXPECT_EQ(desktop.desktopNotifications().shown().size(), 1u) << "the same keys at the next start";
+
+    keys().releaseElsewhere(123, kCtrlOpt);
+    again->registerHotKeys();
+    keys().holdElsewhere(123, kCtrlOpt);
+    again->registerHotKeys();
+    EXPECT_EQ(desktop.desktopNotifications().shown().size(), 2u);
 }
 
 TEST_F(HotKeysTest, EveryPassGivesFreshIds) {

@@ -76,11 +76,11 @@ TEST_F(StatusMenuTest, TrustedMenuListsEverythingInOrder) {
                             "Bottom Left", "Bottom Right", "---", "First Third", "Center Third", "Last Third",
                             "First Two Thirds", "Last Two Thirds", "---", "Maximize", "Almost Maximize", "Center",
                             "Restore", "---", "Next Display", "Previous Display", "---", "Pick Window for Other Half",
-                            "Undo Last Move", "Switch This Side…    ⌃⌃", "---", "Layouts", "App Rules", "Settings…",
-                            "---", "Copy Diagnostics", "About Halvorin", "Quit Halvorin"));
+                            "Undo Last Move", "Switch This Side…    Ctrl, Ctrl", "---", "Layouts", "App Rules",
+                            "Settings…", "---", "Copy Diagnostics", "About Halvorin", "Quit Halvorin"));
     auto menu = open();
-    EXPECT_EQ(find(menu, "Switch This Side…    ⌃⌃")->toolTip,
-              "Double-tap Control, or click the ⇄ Switch button on a snapped window's title bar");
+    EXPECT_EQ(find(menu, "Switch This Side…    Ctrl, Ctrl")->toolTip,
+              "Double-tap Ctrl, or click the ⇄ Switch button on a snapped window's title bar");
     EXPECT_EQ(find(menu, "Settings…")->keyEquivalent, "Super+,");
     EXPECT_EQ(find(menu, "Quit Halvorin")->keyEquivalent, "Super+Q");
     EXPECT_EQ(find(menu, "Check for Updates…"), nullptr) << "the distribution updates the program";
@@ -115,7 +115,7 @@ TEST_F(StatusMenuTest, KeyEquivalentsFollowTheCurrentShortcuts) {
                                            {"Next Display", "Ctrl+Alt+Super+Right"},
                                            {"Pick Window for Other Half", "Ctrl+Alt+Space"},
                                            {"Undo Last Move", "Ctrl+Alt+Z"},
-                                           {"Switch This Side…    ⌃⌃", ""}})
+                                           {"Switch This Side…    Ctrl, Ctrl", ""}})
         EXPECT_EQ(keyOf(c.item), c.key) << c.item;
 
     // Recorded, cleared: shown at the next opening.

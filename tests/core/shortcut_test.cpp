@@ -19,28 +19,28 @@ TEST(ShortcutTest, DisplayPutsModifiersInFixedOrderThenTheKeyName) {
         std::string expected;
     };
     const Case cases[] = {
-        {{123, kControl | kOption, "\xEF\x9C\x82"}, "⌃⌥←"},
-        {{32, kControl | kOption, "u"}, "⌃⌥U"},
-        {{49, kControl | kOption, " "}, "⌃⌥Space"},
-        {{124, kControl | kOption | kCommand, "\xEF\x9C\x83"}, "⌃⌥⌘→"},
-        // Every modifier, given in the opposite order: still ⌃⌥⇧⌘.
-        {{6, kCommand | kShift | kOption | kControl, "z"}, "⌃⌥⇧⌘Z"},
-        {{6, kShift | kCommand, "z"}, "⇧⌘Z"},
+        {{123, kControl | kOption, "\xEF\x9C\x82"}, "Ctrl+Alt+Left"},
+        {{32, kControl | kOption, "u"}, "Ctrl+Alt+U"},
+        {{49, kControl | kOption, " "}, "Ctrl+Alt+Space"},
+        {{124, kControl | kOption | kCommand, "\xEF\x9C\x83"}, "Ctrl+Alt+Super+Right"},
+        // Every modifier, given in the opposite order: still Ctrl, Alt, Shift, Super.
+        {{6, kCommand | kShift | kOption | kControl, "z"}, "Ctrl+Alt+Shift+Super+Z"},
+        {{6, kShift | kCommand, "z"}, "Shift+Super+Z"},
         {{6, 0, "z"}, "Z"},
         // Named keys, whatever their character.
-        {{126, 0, ""}, "↑"},
-        {{125, 0, ""}, "↓"},
-        {{36, kControl, "\r"}, "⌃↩"},
-        {{51, 0, "\b"}, "⌫"},
-        {{117, 0, "x"}, "⌦"},
-        {{48, 0, "\t"}, "⇥"},
-        {{53, 0, "\x1B"}, "⎋"},
-        {{115, 0, ""}, "↖"},
-        {{119, 0, ""}, "↘"},
-        {{116, 0, ""}, "⇞"},
-        {{121, 0, ""}, "⇟"},
+        {{126, 0, ""}, "Up"},
+        {{125, 0, ""}, "Down"},
+        {{36, kControl, "\r"}, "Ctrl+Return"},
+        {{51, 0, "\b"}, "Backspace"},
+        {{117, 0, "x"}, "Del"},
+        {{48, 0, "\t"}, "Tab"},
+        {{53, 0, "\x1B"}, "Esc"},
+        {{115, 0, ""}, "Home"},
+        {{119, 0, ""}, "End"},
+        {{116, 0, ""}, "PgUp"},
+        {{121, 0, ""}, "PgDown"},
         // Other keys show their character in upper case, by Unicode's rules.
-        {{41, kOption, ";"}, "⌥;"},
+        {{41, kOption, ";"}, "Alt+;"},
         {{39, 0, "é"}, "É"},
         {{27, 0, "ß"}, "SS"},
         {{18, 0, "1"}, "1"},
@@ -53,7 +53,7 @@ TEST(ShortcutTest, DisplayPutsModifiersInFixedOrderThenTheKeyName) {
 
 TEST(ShortcutTest, DisplaySurvivesAMalformedKeyEquivalent) {
     Shortcut s{7, kControl, std::string("\xFF\xC3", 2)};
-    EXPECT_TRUE(s.display().starts_with("⌃"));
+    EXPECT_TRUE(s.display().starts_with("Ctrl"));
 }
 
 TEST(ShortcutTest, CarbonModifiersMapEachFlagAndIgnoreOthers) {

@@ -220,6 +220,14 @@ TEST_P(SettingsWindowOnX, TheUrlShowsTheWindowAndAScreenReaderFindsAndFlipsItsSw
     EXPECT_TRUE(program->command({"halvorin://settings"}));
     EXPECT_EQ(probe().managedWindowOf(static_cast<std::uint32_t>(program->pid())), window);
     EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+
+    // Closed with its close button and opened again: Qt makes a new native
+    // window, with the same title alone.
+    probe().close(window);
+    ASSERT_TRUE(probe().waitFor([&] { return !windowTitled("Halvorin Settings"); }, kXTimeout)) << "not closed";
+    const xcb_window_t again = openSettings();
+    ASSERT_NE(again, XCB_WINDOW_NONE);
+    EXPECT_EQ(title(probe().connection(), again), "Halvorin Settings");
 }
 
 TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
@@ -242,7 +250,7 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
             return field && atspi->showing(*field);
         },
         kXTimeout));
-    EXPECT_EQ(atspi->description(*field).toStdString(), "⌃⌥C");
+    EXPECT_EQ(atspi->description(*field).toStdString(), "Ctrl+Alt+C");
     // Pressed as a screen reader presses it: the row may lie below the
     // list's visible part, where a click would land on something else.
     ASSERT_TRUE(atspi->press(*field));
@@ -250,7 +258,7 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
     ASSERT_NO_FATAL_FAILURE(screenshot(window, "recording"));
 
     chord(probe().connection(), {kControlL, kAltL, 'q'});
-    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*field) == "⌃⌥Q"; }, kXTimeout))
+    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*field) == "Ctrl+Alt+Q"; }, kXTimeout))
         << atspi->description(*field).toStdString();
     EXPECT_EQ(settingsNow()["customShortcuts"]["center"], Json::parse("[12, 786432, \"q\"]"));
     // Recorded, the keyboard is free again: the shortcut typed at once
@@ -271,6 +279,24 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
         },
         kXTimeout))
         << "the xterm is at " << probe().outerFrame(term).value_or(Rect());
+
+    // Left Half's keys recorded for Top Half: the row and the notification
+    // name the shortcut of ours that has them, not another program.
+    probe().activate(window);
+    ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
+    auto top = atspi->find(frame, "push button", "Top Half", kXTimeout);
+    ASSERT_TRUE(top);
+    ASSERT_TRUE(atspi->press(*top));
+    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*top) == "Type shortcut…"; }, kXTimeout));
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_TRUE(probe().waitFor([&] { return atspi->description(*top) == "Ctrl+Alt+Left"; }, kXTimeout))
+        << atspi->description(*top).toStdString();
+    EXPECT_TRUE(showingNamed(frame, "label", "Already Halvorin's shortcut for Left Half"));
+    EXPECT_TRUE(program->waitForLog("Shortcuts used twice in Halvorin: 1: Top Half (Ctrl+Alt+Left), already "
+                                    "Halvorin's shortcut for Left Half.",
+                                    kXTimeout))
+        << program->log();
+    ASSERT_NO_FATAL_FAILURE(screenshot(window, "shortcut-used-twice"));
 }
 
 // Chosen from the running applications and added over the accessibility
@@ -440,7 +466,7 @@ TEST_P(WelcomeOnX, TheFirstLaunchShowsTheTourUntilItsLastButtonAndTheUrlBringsIt
     // own tiling is there to turn off.
     const bool tiles = GetParam() == WindowManagerKind::xfwm4;
     ASSERT_TRUE(showingNamed(frame, "label", tiles ? "Set up" : "Two permissions"));
-    ASSERT_TRUE(showingNamed(frame, "label", "Accessibility (required)"));
+    ASSERT_TRUE(showingNamed(frame, "label", "Window manager (required)"));
     EXPECT_TRUE(showingNamed(frame, "push button", "Back"));
     ASSERT_NO_FATAL_FAILURE(screenshot(window, "permissions", "welcome"));
     // Trusted on a window manager that follows EWMH: Continue goes on.

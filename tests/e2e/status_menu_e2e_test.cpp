@@ -298,13 +298,21 @@ TEST_P(StatusMenuOnX, ATrayThatReadsTheMenuOverDBusSeesTheHotKeysTheWindowManage
     EXPECT_GE(failed->label().section(": ", 1).toInt(), 2) << failed->label().toStdString();
     const ExportedItem* leftHalf = has("Left Half");
     ASSERT_TRUE(leftHalf);
-    // The key equivalent goes as the item's shortcut, for the tray to show
-    // its own way; the label carries the title alone.
-    EXPECT_EQ(leftHalf->label().toStdString(), "Left Half");
-    EXPECT_EQ(leftHalf->shortcut(), (QList<QStringList>{{"Control", "Alt", "Left"}}));
-    const ExportedItem* nextDisplay = has("Next Display");
-    ASSERT_TRUE(nextDisplay);
-    EXPECT_EQ(nextDisplay->shortcut(), (QList<QStringList>{{"Super", "Control", "Alt", "Right"}}));
+    // The label carries the key in our words, whatever the tray would make
+    // of a shortcut ("Meta+"); the keys that work only inside our own popup
+    // are left out, since this menu is the tray's.
+    struct KeyCase {
+        const char* title;
+        const char* label;
+    };
+    for (const KeyCase& c : {KeyCase{"Left Half", "Left Half\tCtrl+Alt+Left"},
+                             KeyCase{"Next Display", "Next Display\tCtrl+Alt+Super+Right"},
+                             KeyCase{"Settings", "Settings…"}, KeyCase{"Quit", "Quit Halvorin"}}) {
+        const ExportedItem* found = has(QString::fromUtf8(c.title));
+        ASSERT_TRUE(found) << c.title;
+        EXPECT_EQ(found->label().toStdString(), c.label);
+        EXPECT_TRUE(found->shortcut().isEmpty()) << c.title;
+    }
     EXPECT_EQ(menu->children.front().id, leftHalf->id) << "trusted: no grant item first";
 
     // Chosen from the tray: the xterm, still focused, takes the left half.

@@ -159,12 +159,24 @@ TEST_F(ShortcutStoreTest, DefaultTableMatchesTheKeysItShows) {
         const char* display;
     };
     const Row rows[] = {
-        {W::leftHalf, 123, "⌃⌥←"},     {W::rightHalf, 124, "⌃⌥→"},    {W::topHalf, 126, "⌃⌥↑"},
-        {W::bottomHalf, 125, "⌃⌥↓"},   {W::topLeft, 32, "⌃⌥U"},       {W::topRight, 34, "⌃⌥I"},
-        {W::bottomLeft, 38, "⌃⌥J"},    {W::bottomRight, 40, "⌃⌥K"},   {W::firstThird, 2, "⌃⌥D"},
-        {W::centerThird, 3, "⌃⌥F"},    {W::lastThird, 5, "⌃⌥G"},      {W::firstTwoThirds, 14, "⌃⌥E"},
-        {W::lastTwoThirds, 17, "⌃⌥T"}, {W::maximize, 36, "⌃⌥↩"},      {W::center, 8, "⌃⌥C"},
-        {W::restore, 51, "⌃⌥⌫"},       {W::nextDisplay, 124, "⌃⌥⌘→"}, {W::previousDisplay, 123, "⌃⌥⌘←"},
+        {W::leftHalf, 123, "Ctrl+Alt+Left"},
+        {W::rightHalf, 124, "Ctrl+Alt+Right"},
+        {W::topHalf, 126, "Ctrl+Alt+Up"},
+        {W::bottomHalf, 125, "Ctrl+Alt+Down"},
+        {W::topLeft, 32, "Ctrl+Alt+U"},
+        {W::topRight, 34, "Ctrl+Alt+I"},
+        {W::bottomLeft, 38, "Ctrl+Alt+J"},
+        {W::bottomRight, 40, "Ctrl+Alt+K"},
+        {W::firstThird, 2, "Ctrl+Alt+D"},
+        {W::centerThird, 3, "Ctrl+Alt+F"},
+        {W::lastThird, 5, "Ctrl+Alt+G"},
+        {W::firstTwoThirds, 14, "Ctrl+Alt+E"},
+        {W::lastTwoThirds, 17, "Ctrl+Alt+T"},
+        {W::maximize, 36, "Ctrl+Alt+Return"},
+        {W::center, 8, "Ctrl+Alt+C"},
+        {W::restore, 51, "Ctrl+Alt+Backspace"},
+        {W::nextDisplay, 124, "Ctrl+Alt+Super+Right"},
+        {W::previousDisplay, 123, "Ctrl+Alt+Super+Left"},
     };
     const auto& table = Shortcuts::defaultActions();
     EXPECT_EQ(table.size(), 18u);
@@ -180,8 +192,8 @@ TEST_F(ShortcutStoreTest, DefaultTableMatchesTheKeysItShows) {
     EXPECT_EQ(table.at(W::bottomHalf).keyEquivalent, "\uF701");
     EXPECT_EQ(table.at(W::maximize).keyEquivalent, "\r");
     EXPECT_EQ(table.at(W::restore).keyEquivalent, "\b");
-    EXPECT_EQ(Shortcuts::pickerDefault().display(), "⌃⌥Space");
-    EXPECT_EQ(Shortcuts::undoDefault().display(), "⌃⌥Z");
+    EXPECT_EQ(Shortcuts::pickerDefault().display(), "Ctrl+Alt+Space");
+    EXPECT_EQ(Shortcuts::undoDefault().display(), "Ctrl+Alt+Z");
     EXPECT_EQ(Shortcuts::layoutKeyCodes, (std::array<int, 9>{18, 19, 20, 21, 23, 22, 26, 28, 25}));
 }
 
@@ -194,8 +206,8 @@ TEST_F(ShortcutStoreTest, EffectiveActionsFollowTheOverrides) {
     auto actions = Shortcuts::actions();
     EXPECT_EQ(actions.size(), 18u);
     EXPECT_FALSE(actions.contains(W::leftHalf)) << "cleared";
-    EXPECT_EQ(actions.at(W::almostMaximize).display(), "⌃⌥A") << "recorded by the user";
-    EXPECT_EQ(actions.at(W::center).display(), "⌃⌥⇧C");
+    EXPECT_EQ(actions.at(W::almostMaximize).display(), "Ctrl+Alt+A") << "recorded by the user";
+    EXPECT_EQ(actions.at(W::center).display(), "Ctrl+Alt+Shift+C");
     EXPECT_EQ(actions.at(W::topHalf), Shortcuts::defaultActions().at(W::topHalf)) << "malformed entry: the default";
 }
 

@@ -34,8 +34,10 @@ TEST_F(GeneralTabTest, StatusRowsShowWhatIsMissingAndTheTilingRowOnlyWhereTheDes
     {
         GeneralTab tab(nullptr);
         EXPECT_EQ(shown(tab), (std::vector<std::string>{
-                                  "Accessibility missing: Required to move other apps' windows. [Grant…]",
-                                  "Screen Recording missing: Optional: live previews in the window picker. [Grant…]"}));
+                                  "Window manager missing: Required to move other apps' windows: one that follows "
+                                  "the EWMH rules. [Check Again]",
+                                  "Window pictures missing: Optional: live previews in the window picker, through "
+                                  "the X server's Composite extension. [Check Again]"}));
     }
     desktop.accessibility().setTrusted(true);
     desktop.windowCapture().setAvailable(true);
@@ -69,6 +71,26 @@ TEST_F(GeneralTabTest, GrantSaysInTheWindowWhatIsMissing) {
     desktop.accessibility().setTrusted(true);
     tab.poll();
     EXPECT_EQ(tab.explanation(StatusRow::Kind::accessibility), "") << "gone once the condition holds";
+}
+
+// The animation switch names the desktop's own setting for less motion,
+// and claims nothing where the desktop has none.
+TEST_F(GeneralTabTest, TheAnimationSwitchNamesTheDesktopsMotionSetting) {
+    struct Case {
+        std::string setting;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"GNOME's Animations setting", "Windows glide into place. GNOME's Animations setting is always respected."},
+        {"", "Windows glide into place."},
+    };
+    for (const Case& c : cases) {
+        desktop.workspace().setReduceMotionSetting(c.setting);
+        GeneralTab tab(nullptr);
+        const auto& motion = tab.sections().at(2);
+        ASSERT_EQ(motion.title, "Motion & mouse");
+        EXPECT_EQ(motion.switches.at(0).detail, c.detail) << c.setting;
+    }
 }
 
 TEST_F(GeneralTabTest, PollsEveryOneAndAHalfSecondsOnlyWhileShown) {

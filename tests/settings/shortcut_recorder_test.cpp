@@ -49,17 +49,17 @@ TEST_F(ShortcutRecorderTest, KeysWhileRecording) {
     const Case cases[] = {
         {"Delete alone clears", key(keycode::kDelete, 0), Outcome::cleared, false, "None", true},
         {"Forward Delete alone clears", key(keycode::kForwardDelete, 0), Outcome::cleared, false, "None", true},
-        {"Control+Delete is a shortcut on Delete", key(keycode::kDelete, m::kControl), Outcome::recorded, false, "⌃⌫",
-         true},
-        {"Escape cancels", key(keycode::kEscape, 0), Outcome::cancelled, false, "⌃⌥C", false},
+        {"Control+Delete is a shortcut on Delete", key(keycode::kDelete, m::kControl), Outcome::recorded, false,
+         "Ctrl+Backspace", true},
+        {"Escape cancels", key(keycode::kEscape, 0), Outcome::cancelled, false, "Ctrl+Alt+C", false},
         {"Escape with modifiers cancels", key(keycode::kEscape, m::kControl | m::kOption), Outcome::cancelled, false,
-         "⌃⌥C", false},
-        {"Control+Option+Y records", key(keycode::kY, m::kControl | m::kOption, "Y"), Outcome::recorded, false, "⌃⌥Y",
-         true},
-        {"Command+Shift+K keeps Shift", key(keycode::kK, m::kCommand | m::kShift, "K"), Outcome::recorded, false, "⇧⌘K",
-         true},
+         "Ctrl+Alt+C", false},
+        {"Control+Option+Y records", key(keycode::kY, m::kControl | m::kOption, "Y"), Outcome::recorded, false,
+         "Ctrl+Alt+Y", true},
+        {"Command+Shift+K keeps Shift", key(keycode::kK, m::kCommand | m::kShift, "K"), Outcome::recorded, false,
+         "Shift+Super+K", true},
         {"Caps Lock is not a modifier of the shortcut", key(keycode::kQ, m::kControl | 0x10000, "q"), Outcome::recorded,
-         false, "⌃Q", true},
+         false, "Ctrl+Q", true},
         {"Shift alone is refused", key(keycode::kY, m::kShift, "Y"), Outcome::refused, true, "Type shortcut…", false},
         {"no modifier is refused", key(keycode::kY, 0, "y"), Outcome::refused, true, "Type shortcut…", false},
         {"Shift+Delete is refused", key(keycode::kDelete, m::kShift), Outcome::refused, true, "Type shortcut…", false},
@@ -139,7 +139,7 @@ TEST_F(ShortcutRecorderTest, TheTabsRowsAndResets) {
     almost.click();
     almost.keyDown(key(keycode::kM, m::kControl | m::kOption, "m"));
     tab.recorded();
-    EXPECT_EQ(almost.text(), "⌃⌥M");
+    EXPECT_EQ(almost.text(), "Ctrl+Alt+M");
     EXPECT_TRUE(ShortcutsTab::isCustomized(rows[14]));
     tab.reset(rows[14]);
     EXPECT_EQ(almost.text(), "None");

@@ -94,14 +94,14 @@ TEST_F(WelcomeTourTest, TheCardsNameWhatIsMissingAndTheTilingCardOnlyWhereTheDes
     const Case cases[] = {
         {false,
          "Two permissions",
-         {"Accessibility (required): Lets Halvorin move and resize other apps' windows. [Grant…]",
-          "Screen Recording (optional): Shows live window previews in the picker. Without it you'll see app icons. "
-          "[Grant…]"}},
+         {"Window manager (required): Lets Halvorin move and resize other apps' windows. [Check Again]",
+          "Window pictures (optional): Shows live window previews in the picker, through the X server's Composite "
+          "extension. Without them you'll see app icons. [Check Again]"}},
         {true,
          "Set up",
-         {"Accessibility (required): Lets Halvorin move and resize other apps' windows. [Grant…]",
-          "Screen Recording (optional): Shows live window previews in the picker. Without it you'll see app icons. "
-          "[Grant…]",
+         {"Window manager (required): Lets Halvorin move and resize other apps' windows. [Check Again]",
+          "Window pictures (optional): Shows live window previews in the picker, through the X server's Composite "
+          "extension. Without them you'll see app icons. [Check Again]",
           "XFCE window tiling (recommended off): XFCE also tiles windows dragged to a screen edge, which fights "
           "Halvorin over the same drag. [Turn Off]"}},
     };
@@ -137,7 +137,7 @@ TEST_F(WelcomeTourTest, TheCardsNameWhatIsMissingAndTheTilingCardOnlyWhereTheDes
     desktop.accessibility().setTrusted(true);
     desktop.windowCapture().setAvailable(true);
     advance(1);
-    EXPECT_EQ(cards(tour)[0], "Accessibility (required): Lets Halvorin move and resize other apps' windows. ✓ Granted");
+    EXPECT_EQ(cards(tour)[0], "Window manager (required): Lets Halvorin move and resize other apps' windows. ✓ Found");
     EXPECT_EQ(tour.explanation(PermissionCard::Kind::accessibility), "") << "gone once granted";
     EXPECT_EQ(tour.explanation(PermissionCard::Kind::screenRecording), "");
 }

@@ -7,6 +7,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace halvorin::qt {
@@ -36,7 +39,7 @@ TEST_F(QtStatusItemTest, MenuShowsTheModelsItems) {
     int leftHalf = 0, quit = 0, grantClicks = 0;
     status.setMenuBuilder([&] {
         MenuItem left = item("Left Half", [&] { ++leftHalf; });
-        left.keyEquivalent = "⌃⌥←";
+        left.keyEquivalent = "Ctrl+Alt+Left";
         left.toolTip = "Move the window to the left half";
         MenuItem grant = item("Grant Access…", [&] { ++grantClicks; });
         grant.enabled = false;
@@ -56,7 +59,7 @@ TEST_F(QtStatusItemTest, MenuShowsTheModelsItems) {
 
     auto a = actions();
     ASSERT_EQ(a.size(), 7);
-    EXPECT_EQ(a[0]->text(), QString::fromUtf8("Left Half\t⌃⌥←"));
+    EXPECT_EQ(a[0]->text(), QString::fromUtf8("Left Half\tCtrl+Alt+Left"));
     EXPECT_EQ(a[0]->toolTip(), "Move the window to the left half");
     EXPECT_TRUE(a[0]->isEnabled());
     EXPECT_FALSE(a[0]->isChecked());
@@ -136,32 +139,63 @@ TEST_F(QtStatusItemTest, ChangedInputsRebuildTheMenuLaterAndOnce) {
     EXPECT_EQ(actions().at(0)->text(), "Build 2");
 }
 
-TEST_F(QtStatusItemTest, MenusExportedOverDBusCarryKeysAsShortcuts) {
+// The keys a menu shows: in our words in the title whoever shows the menu,
+// never as a QAction shortcut a tray would word its own way; in our own
+// popup each works while it is open, and a tray's copy leaves out the keys
+// that only the popup could handle.
+TEST_F(QtStatusItemTest, EveryKeyAMenuShowsWorksWhileItIsOpen) {
     struct Case {
         std::string key;
-        QKeySequence expected;
+        bool inMenuOnly;
+        QKeyCombination press;
     };
     const std::vector<Case> cases = {
-        {"Ctrl+Alt+Left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left)},
-        {"Ctrl+Alt+Super+1", QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1)},
-        {"Super+,", QKeySequence(Qt::META | Qt::Key_Comma)},
-        {"Ctrl+Shift+Backspace", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace)},
-        {"", QKeySequence()},
+        {"Ctrl+Alt+Left", false, Qt::CTRL | Qt::ALT | Qt::Key_Left},
+        {"Ctrl+Alt+Super+1", false, Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_1},
+        {"Ctrl+Shift+Backspace", false, Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace},
+        {"Super+,", true, Qt::META | Qt::Key_Comma},
+        {"Super+Q", true, Qt::META | Qt::Key_Q},
     };
+    std::vector<int> chosen(cases.size() + 1, 0);
     std::vector<MenuItem> items;
-    for (const auto& c : cases) {
-        MenuItem m = item("Item");
-        m.keyEquivalent = c.key;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        MenuItem m = item("Item", [&chosen, i] { ++chosen[i]; });
+        m.keyEquivalent = cases[i].key;
+        m.keyInMenuOnly = cases[i].inMenuOnly;
         items.push_back(m);
     }
-    QMenu menu;
-    fillMenu(menu, items, KeyDisplay::asShortcut);
-    ASSERT_EQ(menu.actions().size(), static_cast<qsizetype>(cases.size()));
+    // A key in a submenu works from the top of the menu too.
+    MenuItem inner = item("Work", [&chosen] { ++chosen.back(); });
+    inner.keyEquivalent = "Ctrl+Alt+Super+2";
+    MenuItem layouts = item("Layouts");
+    layouts.submenu = {inner};
+    items.push_back(layouts);
+
+    QMenu exported;
+    fillMenu(exported, items, MenuHost::exported);
+    QMenu ours;
+    fillMenu(ours, items, MenuHost::ours);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        QAction* a = menu.actions().at(static_cast<qsizetype>(i));
-        EXPECT_EQ(a->text(), "Item") << cases[i].key << ": the title alone";
-        EXPECT_EQ(a->shortcut(), cases[i].expected) << cases[i].key;
+        const auto index = static_cast<qsizetype>(i);
+        const Case& c = cases[i];
+        EXPECT_EQ(ours.actions().at(index)->text(), QString::fromStdString("Item\t" + c.key));
+        EXPECT_EQ(exported.actions().at(index)->text(),
+                  QString::fromStdString(c.inMenuOnly ? "Item" : "Item\t" + c.key));
+        for (QMenu* menu : {&ours, &exported}) EXPECT_TRUE(menu->actions().at(index)->shortcut().isEmpty()) << c.key;
+
+        ours.popup(QPoint(0, 0));
+        QTest::keyClick(&ours, c.press.key(), c.press.keyboardModifiers());
+        EXPECT_EQ(chosen[i], 1) << c.key;
+        EXPECT_FALSE(ours.isVisible()) << c.key << ": closed as after a click";
     }
+    ours.popup(QPoint(0, 0));
+    QTest::keyClick(&ours, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    EXPECT_EQ(chosen.back(), 1);
+    // Keys the menu does not show do nothing.
+    ours.popup(QPoint(0, 0));
+    QTest::keyClick(&ours, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 1), static_cast<long>(chosen.size()));
+    ours.close();
 }
 
 TEST_F(QtStatusItemTest, WithoutABuilderTheMenuIsEmpty) {

@@ -139,7 +139,7 @@ TEST_F(SettingsViewTest, GrantShowsWhatIsMissingInTheWindow) {
     auto& w = window();
     std::vector<QPushButton*> grants;
     for (auto* b : w.findChildren<QPushButton*>())
-        if (b->text() == "Grant…" && !b->isHidden()) grants.push_back(b);
+        if (b->text() == "Check Again" && !b->isHidden()) grants.push_back(b);
     ASSERT_EQ(grants.size(), 2u);
     grants[0]->click();
     bool explained = false;
@@ -164,7 +164,7 @@ TEST_F(SettingsViewTest, AFieldThatLosesTheFocusStopsRecording) {
     views::ShortcutField* center = tab->fields()[15];
     views::ShortcutField* undo = tab->fields()[20];
     EXPECT_EQ(center->accessibleName(), "Center");
-    EXPECT_EQ(center->accessibleDescription(), "⌃⌥C");
+    EXPECT_EQ(center->accessibleDescription(), "Ctrl+Alt+C");
 
     center->click();
     ASSERT_TRUE(center->recorder().recording());
@@ -283,8 +283,9 @@ TEST_F(SettingsViewTest, TheWelcomeWindowWalksItsThreeStepsAndClosesMarkingTheTo
     EXPECT_TRUE(w.primaryButton()->isEnabled()) << "the poll found the permission";
     QStringList granted;
     for (auto* label : permissions.findChildren<QLabel*>())
-        if (label->text() == "Granted" && !label->isHidden()) granted << label->accessibleDescription();
-    EXPECT_EQ(granted, (QStringList{"Accessibility (required)", "Screen Recording (optional)"}));
+        if ((label->text() == "Found" || label->text() == "Available") && !label->isHidden())
+            granted << label->accessibleDescription();
+    EXPECT_EQ(granted, (QStringList{"Window manager (required)", "Window pictures (optional)"}));
     QPushButton* turnOff = named<QPushButton>(permissions, "Turn Off");
     ASSERT_NE(turnOff, nullptr);
     turnOff->click();
@@ -294,7 +295,7 @@ TEST_F(SettingsViewTest, TheWelcomeWindowWalksItsThreeStepsAndClosesMarkingTheTo
     w.primaryButton()->click();
     EXPECT_EQ(w.steps()->currentIndex(), 2);
     EXPECT_EQ(w.primaryButton()->text(), "Start Using Halvorin");
-    EXPECT_NE(named<QLabel>(*w.steps()->currentWidget(), "Double-tap ⌃"), nullptr);
+    EXPECT_NE(named<QLabel>(*w.steps()->currentWidget(), "Double-tap Ctrl"), nullptr);
     while (w.transitioning()) QTest::qWait(20);
     save(w, "welcome-tips.png");
     EXPECT_FALSE(desktop.defaults().boolForKey("welcomed"));

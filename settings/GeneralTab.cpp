@@ -2,8 +2,8 @@
 #include "settings/GeneralTab.h"
 
 #include "engine/MacTiling.h"
-#include "engine/Shortcuts.h"
 #include "engine/Prefs.h"
+#include "engine/Shortcuts.h"
 #include "picker/WindowCapture.h"
 #include "platform/Platform.h"
 #include "settings/PermissionTexts.h"

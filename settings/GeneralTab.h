@@ -51,7 +51,7 @@ public:
     // this desktop, so they say what is missing (explanation()); the tiling
     // row turns the desktop's tiling off and reads it again.
     void fix(StatusRow::Kind kind);
-    // What the last "Grant…" of the row found missing; empty before that,
+    // What the last "Check Again" of the row found missing; empty before that,
     // and again once the condition holds.
     std::string explanation(StatusRow::Kind kind) const;
 

@@ -69,13 +69,13 @@ public:
     // "Set up" where the desktop tiles windows itself (its card is there),
     // else "Two permissions".
     std::string permissionsTitle() const;
-    // Accessibility, Screen Recording and, where the desktop has an edge
-    // tiling we can turn off, that tiling.
+    // The window manager, window pictures and, where the desktop has an
+    // edge tiling we can turn off, that tiling.
     std::vector<PermissionCard> cards() const;
-    // A card's button. Accessibility asks the desktop (its notification says
-    // what is missing) and says it in the window too, as there is no settings
-    // pane to open; Screen Recording readies the capture, or says why there
-    // is none; the tiling card turns the desktop's tiling off.
+    // A card's button. The window manager's asks the desktop again (its
+    // notification says what is missing) and says it in the window too, as
+    // there is nothing to grant; window pictures' readies the capture, or
+    // says why there is none; the tiling card turns the desktop's tiling off.
     void grant(PermissionCard::Kind kind);
     // What the card's last button found missing; empty before and once held.
     std::string explanation(PermissionCard::Kind kind) const;

@@ -51,8 +51,11 @@ std::string helpText() {
 
     out += "\nExit status:\n";
     addRow(out, "0", "done: started, already running, or the URL was handed over", 5);
-    addRow(out, "1", "failed: no X display, or the running " + name + " could not be reached", 5);
-    addRow(out, "2", "refused: an unknown option, or not a well-formed halvorin:// URL", 5);
+    addRow(out, "1",
+           "failed: no X display, the running " + name +
+               " could not be reached, or a layout could not be saved or deleted",
+           5);
+    addRow(out, "2", "refused: an unknown option, or a URL that is no halvorin:// command (nothing is run)", 5);
 
     out += "\nFiles:\n";
     const auto addFile = [&out](const std::string& path, std::string_view what) {

@@ -3,6 +3,7 @@
 
 #include "app/LayoutStore.h"
 #include "core/CommandUrl.h"
+#include "core/UrlCommand.h"
 #include "engine/AXWindow.h"
 #include "engine/Display.h"
 #include "engine/Prefs.h"
@@ -96,31 +97,36 @@ CommandOutcome AppDelegate::openUrl(const std::string& url) {
     const std::string& argument = parsed->argument;
     auto& layouts = LayoutStore::shared();
 
-    if (command == "layout") {
-        if (auto layout = layouts.layout(argument)) layouts.restore(*layout);
-    } else if (command == "save-layout") {
-        if (!argument.empty()) layouts.saveCurrent(argument);
-        refreshMenu();
-        if (!argument.empty() && layouts.saveProblem())
-            return {1, "the layout \"" + argument + "\" was not saved: " + *layouts.saveProblem()};
-    } else if (command == "delete-layout") {
-        auto layout = layouts.layout(argument);
-        if (layout) layouts.deleteLayout(layout->id);
-        refreshMenu();
-        if (layout && layouts.saveProblem())
-            return {1, "the layout \"" + argument + "\" was not deleted from the file: " + *layouts.saveProblem()};
-    } else if (command == "settings") {
-        PanelWindows::shared().showSettings();
-    } else if (command == "welcome") {
-        PanelWindows::shared().showWelcome();
-    } else if (command == "undo") {
-        WindowManager::shared().undo();
-    } else if (command == "switch-side") {
-        switchFocusedSide();
-    } else if (command == "picker") {
-        WindowAction region = windowActionFromRawValue(argument).value_or(WindowAction::rightHalf);
-        auto display = platform::screens().mainScreen();
-        if (display) SnapPicker::shared().showFilling(region, *display, AXWindow::focused(), true);
+    if (auto named = urlCommandFromName(command)) {
+        switch (*named) {
+        case UrlCommand::layout:
+            if (auto layout = layouts.layout(argument)) layouts.restore(*layout);
+            break;
+        case UrlCommand::saveLayout:
+            if (!argument.empty()) layouts.saveCurrent(argument);
+            refreshMenu();
+            if (!argument.empty() && layouts.saveProblem())
+                return {1, "the layout \"" + argument + "\" was not saved: " + *layouts.saveProblem()};
+            break;
+        case UrlCommand::deleteLayout: {
+            auto layout = layouts.layout(argument);
+            if (layout) layouts.deleteLayout(layout->id);
+            refreshMenu();
+            if (layout && layouts.saveProblem())
+                return {1, "the layout \"" + argument + "\" was not deleted from the file: " + *layouts.saveProblem()};
+            break;
+        }
+        case UrlCommand::settings: PanelWindows::shared().showSettings(); break;
+        case UrlCommand::welcome: PanelWindows::shared().showWelcome(); break;
+        case UrlCommand::undo: WindowManager::shared().undo(); break;
+        case UrlCommand::switchSide: switchFocusedSide(); break;
+        case UrlCommand::picker: {
+            WindowAction region = windowActionFromRawValue(argument).value_or(WindowAction::rightHalf);
+            auto display = platform::screens().mainScreen();
+            if (display) SnapPicker::shared().showFilling(region, *display, AXWindow::focused(), true);
+            break;
+        }
+        }
     } else if (auto action = windowActionFromRawValue(command)) {
         if (!passesTrustGate()) return {};
         SnapPicker::shared().dismiss(true);

@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "core/CommandUrl.h"
+#include "core/UrlCommand.h"
 
 #include <poll.h>
 
@@ -26,7 +27,8 @@ constexpr int kOutcomeTimeoutMs = 10000;
 
 int outcomeTimeoutFor(const std::string& url) {
     const auto parsed = parseCommandUrl(url);
-    const bool writes = parsed && (parsed->command == "save-layout" || parsed->command == "delete-layout");
+    const auto named = parsed ? urlCommandFromName(parsed->command) : std::nullopt;
+    const bool writes = named == UrlCommand::saveLayout || named == UrlCommand::deleteLayout;
     return writes ? kOutcomeTimeoutMs : 0;
 }
 // How long a launch keeps trying when another launch holds the instance lock

@@ -2,10 +2,9 @@
 #include "core/CommandUrl.h"
 
 #include "core/Uri.h"
+#include "core/UrlCommand.h"
 #include "core/Utf8.h"
 #include "core/WindowAction.h"
-
-#include <array>
 
 namespace halvorin {
 
@@ -36,8 +35,6 @@ std::optional<CommandUrl> parseCommandUrl(std::string_view url) {
 }
 
 std::optional<std::string> problemWithCommandUrl(std::string_view url) {
-    static constexpr std::array<std::string_view, 8> kCommands = {"layout",  "save-layout", "delete-layout", "settings",
-                                                                  "welcome", "undo",        "switch-side",   "picker"};
     // Never shown as it stands when it could drive a terminal.
     if (!utf8::isValid(url) || !utf8::isSafeText(url))
         return std::string("the URL holds a control character (a line break, a tab, an escape or the like) or is "
@@ -51,9 +48,7 @@ std::optional<std::string> problemWithCommandUrl(std::string_view url) {
     if (!parsed)
         return shown + " holds an escape that is no text (a control character, %00 or a broken UTF-8 sequence)";
     const std::string& command = parsed->command;
-    for (std::string_view known : kCommands)
-        if (command == known) return std::nullopt;
-    if (windowActionFromRawValue(command)) return std::nullopt;
+    if (urlCommandFromName(command) || windowActionFromRawValue(command)) return std::nullopt;
     return shown + " names no command of Halvorin (\"" + command + "\")";
 }
 

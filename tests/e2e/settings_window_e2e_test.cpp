@@ -281,7 +281,9 @@ TEST_P(SettingsWindowOnX, AShortcutRecordedInTheWindowCentresAnXterm) {
         << "the xterm is at " << probe().outerFrame(term).value_or(Rect());
 
     // Left Half's keys recorded for Top Half: the row and the notification
-    // name the shortcut of ours that has them, not another program.
+    // name the shortcut of ours that has them, not another program. xfwm4
+    // holds Ctrl+Alt with the arrows itself, so there they are not ours.
+    if (GetParam() == WindowManagerKind::xfwm4) return;
     probe().activate(window);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == window; }, kXTimeout));
     auto top = atspi->find(frame, "push button", "Top Half", kXTimeout);

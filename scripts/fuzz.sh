@@ -34,7 +34,9 @@ fi
 flags=(-std=c++20 -O1 -g -Wall -Wextra -Wpedantic -Werror
   "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 objects=()
-for source in core/Uri.cpp core/Utf8.cpp core/CommandUrl.cpp tests/fuzz/command_url_fuzz.cpp; do
+# The URL check reads the table of URL commands and the window actions' names.
+for source in core/Uri.cpp core/Utf8.cpp core/CommandUrl.cpp core/UrlCommand.cpp core/WindowAction.cpp \
+  tests/fuzz/command_url_fuzz.cpp; do
   object="$out/$(basename "$source" .cpp).o"
   "${launcher[@]}" "$cxx" "${flags[@]}" -I"$repo" -c "$repo/$source" -o "$object"
   objects+=("$object")

@@ -51,8 +51,9 @@ ShortcutsTabWidget::ShortcutsTabWidget(ShortcutsTab& tab, QWidget* parent) : QWi
         reset->setAccessibleDescription(QString::fromStdString(row.title));
         reset->setGraphicsEffect(new QGraphicsOpacityEffect(reset));
         connect(reset, &QToolButton::clicked, this, [this, r = &row] { m_tab.reset(*r); });
-        line->addLayout(titles);
-        line->addStretch(1);
+        // The titles take the row's free width: a wrapping caption left at
+        // its own hint would break into lines the row has no height for.
+        line->addLayout(titles, 1);
         line->addWidget(field);
         line->addWidget(reset);
         rows->addLayout(line);

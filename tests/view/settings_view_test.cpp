@@ -1,6 +1,7 @@
 // The settings window's widgets off screen: its frame and tabs, the General
 // tab's switches and gap picker acting through the model, and a render of
 // each tab kept in renders/ for a look.
+#include "engine/HotKeyCenter.h"
 #include "engine/Prefs.h"
 #include "engine/SharedInstance.h"
 #include "picker/WindowCapture.h"
@@ -175,6 +176,42 @@ TEST_F(SettingsViewTest, AFieldThatLosesTheFocusStopsRecording) {
     w.close();
     EXPECT_FALSE(undo->recorder().recording()) << "the window closed";
     EXPECT_FALSE(desktop.defaults().object("customShortcuts")) << "nothing stored";
+}
+
+// A row whose keys failed says so under its title, whole and clear of it,
+// whatever the length of the reason: a caption squeezed to the title's
+// width wrapped into lines the row had no room for, over the title.
+TEST_F(SettingsViewTest, AShortcutRowsReasonSitsWholeUnderItsTitle) {
+    constexpr std::uint32_t kCtrlAltMask = 0x1800;      // as the desktop's hot keys name Ctrl+Alt
+    desktop.hotKeys().holdElsewhere(123, kCtrlAltMask); // Left Half's keys
+    auto& center = HotKeyCenter::shared();
+    center.registerHotKey(
+        Shortcut{123, modifier::kControl | modifier::kOption, "\uF702"}, "Left Half", [] {}, "leftHalf");
+    center.registerHotKey(
+        Shortcut{124, modifier::kControl | modifier::kOption, "\uF703"}, "Right Half", [] {}, "rightHalf");
+    center.registerHotKey(
+        Shortcut{124, modifier::kControl | modifier::kOption, "\uF703"}, "Pick Window for Other Half", [] {}, "picker");
+    auto& w = window();
+    w.tabs()->setCurrentIndex(1);
+    w.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    save(w, "settings-shortcuts-refused.png");
+    const QStringList reasons{"In use by another program", "Already Halvorin's shortcut for Right Half"};
+    const QStringList titles{"Left Half", "Pick Window for Other Half"};
+    for (int i = 0; i < reasons.size(); ++i) {
+        SCOPED_TRACE(reasons[i].toStdString());
+        auto* reason = named<QLabel>(*w.tabs()->currentWidget(), reasons[i]);
+        auto* title = named<QLabel>(*w.tabs()->currentWidget(), titles[i]);
+        ASSERT_TRUE(reason);
+        ASSERT_TRUE(title);
+        ASSERT_TRUE(reason->isVisibleTo(&w));
+        const QRect reasonBox(reason->mapTo(&w, QPoint()), reason->size());
+        const QRect titleBox(title->mapTo(&w, QPoint()), title->size());
+        EXPECT_GE(reasonBox.top(), titleBox.bottom()) << "under the title, not over it";
+        EXPECT_GE(reason->width(), reason->fontMetrics().horizontalAdvance(reasons[i])) << "on one line";
+        EXPECT_GE(reason->height(), reason->heightForWidth(reason->width())) << "tall enough for its lines";
+    }
+    w.close();
 }
 
 // A rule added with the two pickers and "Add" shows as a row with its icon,

@@ -7,6 +7,9 @@
 #include "app/Running.h"
 #include "app/SingleInstance.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char** argv) {
     using namespace halvorin;
     // First of all, so that a crash anywhere after leaves a report to offer.
@@ -16,8 +19,14 @@ int main(int argc, char** argv) {
 
     // A running instance takes the URL; this launch has nothing more to do.
     // A URL that may have arrived is never sent again.
+    // The launch ends as soon as it is answered: returning from main would
+    // first run the static teardown of every library loaded, Qt's included,
+    // though nothing of them was used.
     if (options.url) {
-        if (auto exitStatus = program::handOverToRunning(*options.url)) return *exitStatus;
+        if (auto exitStatus = program::handOverToRunning(*options.url)) {
+            std::fflush(nullptr);
+            std::_Exit(*exitStatus);
+        }
     }
 
     auto app = program::makeApplication(argc, argv);

@@ -89,11 +89,15 @@ void ClientTracker::resync() {
 }
 
 std::optional<xcb_window_t> ClientTracker::activeWindow() const {
+    return clientOrNothing(m_activeAtPress.value_or(m_active));
+}
+
+std::optional<xcb_window_t> ClientTracker::clientOrNothing(xcb_window_t window) const {
     // With the focus on nothing, window managers leave a closed window's
     // number there (openbox) or one that is no window at all (xfwm4).
-    auto it = m_clients.find(m_active);
-    if (m_active == XCB_WINDOW_NONE || it == m_clients.end() || !it->second.listed) return std::nullopt;
-    return m_active;
+    auto it = m_clients.find(window);
+    if (window == XCB_WINDOW_NONE || it == m_clients.end() || !it->second.listed) return std::nullopt;
+    return window;
 }
 
 void ClientTracker::refreshActive() {

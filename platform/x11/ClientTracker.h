@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace halvorin::x11 {
@@ -47,6 +48,17 @@ public:
     // command needs no round trip to learn which window has the focus; the
     // events of a change come before any key press that follows it.
     std::optional<xcb_window_t> activeWindow() const;
+    // The same as the events dispatched so far tell it, whatever a press's
+    // handler is being answered: for a press being dispatched now.
+    std::optional<xcb_window_t> announcedActiveWindow() const { return clientOrNothing(m_active); }
+    // While a hot key's press is handled, activeWindow() answers with the
+    // window that was active when the key went down (XCB_WINDOW_NONE: none
+    // was), as long as it is still a client: a press read late, after the
+    // focus moved on, acts on the window it was typed in. Nothing answers
+    // as now again. Returns what it answered with before, to be put back.
+    std::optional<xcb_window_t> answerActiveAsAtPress(std::optional<xcb_window_t> window) {
+        return std::exchange(m_activeAtPress, window);
+    }
     // _NET_CLIENT_LIST as last announced, in its order.
     const std::vector<xcb_window_t>& listed() const { return m_listed; }
     // Reads the client list and the active window again: once the root's
@@ -59,6 +71,8 @@ private:
         bool minimized = false;
         bool listed = false;
     };
+    // `window` when it is a client in the client list.
+    std::optional<xcb_window_t> clientOrNothing(xcb_window_t window) const;
     void refreshList();
     void refreshActive();
     void stateChanged(xcb_window_t window);
@@ -76,6 +90,7 @@ private:
     std::set<std::int32_t> m_pids;
     std::int32_t m_activePid = 0;
     xcb_window_t m_active = XCB_WINDOW_NONE;
+    std::optional<xcb_window_t> m_activeAtPress;
     std::vector<xcb_window_t> m_listed;
 };
 

@@ -28,8 +28,9 @@ std::uint16_t X11HotKeys::coreModifiers(std::uint32_t modifiers) {
     return out;
 }
 
-X11HotKeys::X11HotKeys(Connection& conn, KeyboardMap& keyboard, platform::MainQueue& queue)
-    : m_conn(conn), m_keyboard(keyboard), m_queue(queue), m_self(std::make_shared<X11HotKeys*>(this)) {}
+X11HotKeys::X11HotKeys(Connection& conn, KeyboardMap& keyboard, platform::MainQueue& queue, ClientTracker& tracker)
+    : m_conn(conn), m_keyboard(keyboard), m_queue(queue), m_tracker(tracker),
+      m_self(std::make_shared<X11HotKeys*>(this)) {}
 
 X11HotKeys::~X11HotKeys() {
     if (m_conn.broken()) return;
@@ -92,7 +93,7 @@ void X11HotKeys::unregisterHotKey(platform::HotKeyRef ref) {
     m_conn.flush();
 }
 
-bool X11HotKeys::keyPressed(const KeyEvent& event) {
+bool X11HotKeys::keyPressed(const KeyEvent& event, xcb_window_t activeAtPress) {
     if (!event.press) return false;
     const std::uint16_t mods = event.state & kRelevant & ~m_keyboard.numLockMask();
     for (const auto& [ref, g] : m_grabs) {
@@ -100,9 +101,18 @@ bool X11HotKeys::keyPressed(const KeyEvent& event) {
         for (const auto& [keycode, mask] : g.held) {
             if (keycode != event.keycode) continue;
             std::weak_ptr<PressHandler> weak = m_handler;
-            m_queue.post([weak, id = g.id] {
+            // The handler runs after the events read with the press, among
+            // them a focus that moved on since: it acts where the key was
+            // typed all the same.
+            m_queue.post([weak, id = g.id, tracker = &m_tracker, activeAtPress] {
                 auto handler = weak.lock();
-                if (handler && *handler) (*handler)(id);
+                if (!handler || !*handler) return;
+                struct AsAtPress {
+                    ClientTracker& tracker;
+                    std::optional<xcb_window_t> before;
+                    ~AsAtPress() { tracker.answerActiveAsAtPress(before); }
+                } asAtPress{*tracker, tracker->answerActiveAsAtPress(activeAtPress)};
+                (*handler)(id);
             });
             return true;
         }

@@ -3,6 +3,7 @@
 
 #include "platform/HotKeys.h"
 #include "platform/MainQueue.h"
+#include "platform/x11/ClientTracker.h"
 #include "platform/x11/Connection.h"
 #include "platform/x11/Events.h"
 #include "platform/x11/KeyboardMap.h"
@@ -16,7 +17,7 @@ namespace halvorin::x11 {
 
 class X11HotKeys final : public platform::HotKeys {
 public:
-    X11HotKeys(Connection& conn, KeyboardMap& keyboard, platform::MainQueue& queue);
+    X11HotKeys(Connection& conn, KeyboardMap& keyboard, platform::MainQueue& queue, ClientTracker& tracker);
     // Gives back every grab still held.
     ~X11HotKeys() override;
     X11HotKeys(const X11HotKeys&) = delete;
@@ -34,9 +35,11 @@ public:
     void unregisterHotKey(platform::HotKeyRef ref) override;
 
     // A key that reached us through a grab: a press of a registered
-    // combination runs the press handler on the main queue. True when it
-    // was one.
-    bool keyPressed(const KeyEvent& event);
+    // combination runs the press handler on the main queue, which sees
+    // `activeAtPress` as the active window: the one the tracker knew when
+    // the press was dispatched, in the order of the server's events. True
+    // when it was one.
+    bool keyPressed(const KeyEvent& event, xcb_window_t activeAtPress);
     // Renews the grabs (on the main queue, once per burst) after the
     // keyboard mapping changed: the symbols may sit on other key codes and
     // NumLock on another modifier now.
@@ -70,6 +73,7 @@ private:
     Connection& m_conn;
     KeyboardMap& m_keyboard;
     platform::MainQueue& m_queue;
+    ClientTracker& m_tracker;
     std::shared_ptr<PressHandler> m_handler = std::make_shared<PressHandler>();
     std::map<platform::HotKeyRef, Grab> m_grabs;
     platform::HotKeyRef m_next = 1;

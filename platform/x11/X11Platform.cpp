@@ -113,7 +113,7 @@ struct X11Platform::Parts {
                                                                    tracker, writer, applications, facts},
           accessibility(context), windowServer(context), screens(context, platform.defaultCenter()),
           workspace(context, platform.workspaceCenter()), inputExtensions(enableInputExtensions(*conn)),
-          keyboard(*conn), hotKeys(*conn, keyboard, queue),
+          keyboard(*conn), hotKeys(*conn, keyboard, queue, tracker),
           input(*conn, atoms, monitors, keyboard, facts, queue, inputExtensions),
           pointerTap(*conn, monitors, keyboard, queue), compositing(*conn, inputExtensions),
           pasteboard(qt::makePasteboard()), sharing(qt::makeSharing()), systemTiling(wm),
@@ -218,8 +218,12 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
         const auto* key = std::get_if<KeyEvent>(&e);
         if (!key) return;
         // Key taps see every key first; a hot key fires when none swallowed it.
+        // Either runs later, after the events read with this one: the window
+        // a hot key acts on is taken now, as the events so far tell it.
         const KeyEvent copy = *key;
-        if (!p.input.keyEvent(copy, [&p, copy] { p.hotKeys.keyPressed(copy); })) p.hotKeys.keyPressed(copy);
+        const xcb_window_t activeAtPress = p.tracker.announcedActiveWindow().value_or(XCB_WINDOW_NONE);
+        auto toHotKeys = [&p, copy, activeAtPress] { p.hotKeys.keyPressed(copy, activeAtPress); };
+        if (!p.input.keyEvent(copy, toHotKeys)) toHotKeys();
     });
     // The panels draw opaque where no compositing manager blends them.
     p.compositing.onChange = [](bool composited) { qt::setPanelsOpaqueFallback(!composited); };

@@ -63,12 +63,14 @@ TEST_F(FreshInstance, ThePickerHotKeyAtOnceAfterReadyOpensThePicker) {
     EXPECT_EQ(opened, kAttempts);
 }
 
-// Off until a fault is mended: under load the first hot key after start-up
-// is sometimes lost (the window never moves; a second press works).
-TEST_F(FreshInstance, DISABLED_TheFirstHotKeySnapsOfFreshXtermsLandOnTheirHalves) {
+TEST_F(FreshInstance, TheFirstHotKeySnapsOfFreshXtermsLandOnTheirHalves) {
     // Each round: two xterms just mapped and the program just started, the
     // first snaps on both; on a loaded machine a window manager may apply
     // a size well after it answered the request. HALVORIN_ATTEMPTS rounds.
+    // The second window is focused once the first one landed, as a user
+    // goes on: the program learns which window is active from the window
+    // manager's announcements, and one it reads only after the focus moved
+    // on again cannot tell where the focus was in between.
     const int rounds = std::getenv("HALVORIN_ATTEMPTS") ? std::atoi(std::getenv("HALVORIN_ATTEMPTS")) : 2;
     const Rect left(0, 0, kScreen.width() / 2, kScreen.height());
     const Rect right(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height());
@@ -79,9 +81,9 @@ TEST_F(FreshInstance, DISABLED_TheFirstHotKeySnapsOfFreshXtermsLandOnTheirHalves
         ASSERT_NO_FATAL_FAILURE(startProgram("{\"animate\": false, \"welcomed\": true}\n"));
         ASSERT_TRUE(focus(a));
         chord(probe().connection(), {kControlL, kAltL, kLeft});
+        EXPECT_TRUE(landsOn(probe(), a, left, kXTimeout));
         ASSERT_TRUE(focus(b));
         chord(probe().connection(), {kControlL, kAltL, kRight});
-        EXPECT_TRUE(landsOn(probe(), a, left, kXTimeout));
         EXPECT_TRUE(landsOn(probe(), b, right, kXTimeout));
         // And they stay: no late correction moves them off.
         probe().waitFor([] { return false; }, 1500ms);

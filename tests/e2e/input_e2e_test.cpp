@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -496,6 +497,38 @@ TEST_P(InputOnX, AKeyTheTapLetsPassStillFiresItsHotKey) {
     EXPECT_EQ(tapped, 2);
     EXPECT_EQ(pressed, std::vector<std::uint32_t>{9}) << "only the press the tap let pass";
     input().removeTap(*tap);
+}
+
+TEST_P(InputOnX, AHotKeyActsOnTheWindowItWasTypedInThoughTheFocusMovedOnBeforeItWasRead) {
+    // On a loaded machine a press is read late, together with a focus that
+    // moved on to another window after it; and a second key typed there may
+    // come in while the first one's handler runs.
+    ASSERT_TRUE(hotKeys().registerHotKey(keycode::kJ, hk::kControl | hk::kOption, 7));
+    ASSERT_TRUE(hotKeys().registerHotKey(keycode::kK, hk::kControl | hk::kOption, 8));
+    const xcb_window_t later = focusedXterm("focused later", "40x10+700+400");
+    const xcb_window_t typedIn = focusedXterm("typed in", "40x10+100+100");
+    auto isFocused = [&](const AXWindowRef& window, xcb_window_t expected) {
+        return window && window->sameElement(*windowFor(expected));
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return isFocused(AXWindow::focused(), typedIn); }, kWaitMs))
+        << "the platform never saw the focus on the xterm typed in";
+    std::map<std::uint32_t, AXWindowRef> actedOn;
+    hotKeys().setPressHandler([&](std::uint32_t id) {
+        if (id == 7) fake->chord({kControlL, kAltL, 'k'});
+        actedOn[id] = AXWindow::focused();
+    });
+    fake->chord({kControlL, kAltL, 'j'});
+    probe().activate(later);
+    // Spins without the event loop: the platform reads nothing meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
+    while (probe().activeWindow() != later && std::chrono::steady_clock::now() < deadline) {}
+    ASSERT_EQ(probe().activeWindow(), later) << "the window manager did not move the focus";
+
+    ASSERT_TRUE(test::waitUntil([&] { return actedOn.size() == 2; }, kWaitMs)) << "not both presses";
+    EXPECT_TRUE(isFocused(actedOn[7], typedIn)) << "the first press acted on the window focused after it";
+    EXPECT_TRUE(isFocused(actedOn[8], later)) << "the second press acted on the window focused before it";
+    // Past the presses, the focused window is the one focused now.
+    EXPECT_TRUE(isFocused(AXWindow::focused(), later));
 }
 
 TEST_P(InputOnX, ACombinationTheWindowManagerHoldsCountsAsAFailedHotKey) {

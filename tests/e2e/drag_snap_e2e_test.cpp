@@ -261,6 +261,30 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DragSnap,
                          ::testing::Values(WindowManagerKind::openbox, WindowManagerKind::xfwm4), windowManagerName);
 
+// openbox as it comes, with four desktops, takes a window held against the
+// screen's edge for 0.4 s to the next desktop: the drop still snaps the
+// window, on the desktop the user now looks at.
+class DragSnapOnStockOpenbox : public DragSnapFixture, public ::testing::Test {
+protected:
+    void SetUp() override { startDesktop({WindowManagerKind::openbox, false}); }
+    void TearDown() override { stopDesktop(HasFailure()); }
+};
+
+TEST_F(DragSnapOnStockOpenbox, ARestAgainstTheEdgeThatChangesTheDesktopStillSnapsThere) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    xcb_window_t term = openXterm("dragged", "80x24+400+200");
+    const auto desktopBefore = probe().cardinal(probe().root(), "_NET_CURRENT_DESKTOP");
+    ASSERT_TRUE(drag->to(term, {0, 400}));
+    for (int push = 0; push < 10; ++push) drag->moveTo(0, 400 + push % 2);
+    ASSERT_TRUE(probe().waitFor(
+        [&] { return probe().cardinal(probe().root(), "_NET_CURRENT_DESKTOP") != desktopBefore; }, kXTimeout))
+        << "openbox kept its desktop";
+    drag->drop();
+    EXPECT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout)) << "the xterm is at " << *probe().outerFrame(term);
+    EXPECT_EQ(probe().cardinal(term, "_NET_WM_DESKTOP"), probe().cardinal(probe().root(), "_NET_CURRENT_DESKTOP"))
+        << "the snapped window is on the desktop shown";
+}
+
 // A desktop panel along one edge: xfce4-panel at the top on xfwm4, tint2 at
 // the bottom on openbox.
 struct PanelDesktop {

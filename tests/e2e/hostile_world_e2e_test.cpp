@@ -8,8 +8,7 @@
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/FakeBusService.h"
 #include "e2e/support/Tiles.h"
-
-#include <xcb/xtest.h>
+#include "e2e/support/Tray.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -218,39 +217,6 @@ TEST_F(HostileWorldOnX, AWindowWithAbsurdSizeHintsIsSnappedAndTheServerLives) {
     EXPECT_TRUE(program->running());
 }
 
-// The tray icon docked in `tray` for `pid`, with its place on the screen.
-std::optional<Rect> dockedIcon(XProbe& probe, xcb_window_t parent, std::uint32_t pid, int depth = 0) {
-    xcb_connection_t* c = probe.connection();
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
-    if (!tree) return std::nullopt;
-    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (xcb_window_t child : children) {
-        if (depth > 0 && probe.viewable(child) && probe.cardinal(child, "_NET_WM_PID") == pid) {
-            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr);
-            auto* place = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, child, probe.root(), 0, 0),
-                                                          nullptr);
-            std::optional<Rect> out;
-            if (geometry && place) out = Rect(place->dst_x, place->dst_y, geometry->width, geometry->height);
-            std::free(geometry);
-            std::free(place);
-            if (out) return out;
-        }
-        if (auto found = dockedIcon(probe, child, pid, depth + 1)) return found;
-    }
-    return std::nullopt;
-}
-
-void click(XProbe& probe, Point at) {
-    xcb_connection_t* c = probe.connection();
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, probe.root(), static_cast<std::int16_t>(at.x),
-                        static_cast<std::int16_t>(at.y), 0);
-    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    probe.sync();
-}
-
 FakeBusService::Object notificationServer() {
     static const char* kXml = R"(<node><interface name="org.freedesktop.Notifications">
   <method name="Notify">
@@ -263,8 +229,7 @@ FakeBusService::Object notificationServer() {
 }
 
 TEST_F(HostileWorldOnX, TheSessionBusGoingAwayAndComingBackIsSurvived) {
-    xcb_window_t tray = desktop->launch({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                                         "--height", "28", "--SetDockType", "true", "--SetPartialStrut", "true"});
+    xcb_window_t tray = launchTrayer(*desktop);
     program = std::make_unique<RealProgram>(*desktop);
     // An installed application that a saved layout launches: GIO announces
     // the launch on the session bus.
@@ -303,7 +268,7 @@ TEST_F(HostileWorldOnX, TheSessionBusGoingAwayAndComingBackIsSurvived) {
     ASSERT_TRUE(probe().waitFor(
         [&] { return (icon = dockedIcon(probe(), tray, static_cast<std::uint32_t>(program->pid()))).has_value(); },
         kXTimeout));
-    click(probe(), Point{icon->midX(), icon->midY()});
+    clickAt(probe(), Point{icon->midX(), icon->midY()});
     ASSERT_TRUE(probe().waitFor(
         [&] {
             for (const auto& overlay : probe().overlays())

@@ -7,8 +7,7 @@
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
-
-#include <xcb/xtest.h>
+#include "e2e/support/Tray.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -42,40 +41,6 @@ std::optional<Rect> workArea(XProbe& probe) {
     }
     std::free(reply);
     return out;
-}
-
-// A window inside another (an icon docked in the tray) that belongs to
-// `pid`, with its place on the screen.
-std::optional<Rect> embeddedWindowOf(XProbe& probe, xcb_window_t parent, std::uint32_t pid, int depth = 0) {
-    xcb_connection_t* c = probe.connection();
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
-    if (!tree) return std::nullopt;
-    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (xcb_window_t child : children) {
-        if (depth > 0 && probe.viewable(child) && probe.cardinal(child, "_NET_WM_PID") == pid) {
-            auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr);
-            auto* place = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, child, probe.root(), 0, 0),
-                                                          nullptr);
-            std::optional<Rect> out;
-            if (geometry && place) out = Rect(place->dst_x, place->dst_y, geometry->width, geometry->height);
-            std::free(geometry);
-            std::free(place);
-            if (out) return out;
-        }
-        if (auto found = embeddedWindowOf(probe, child, pid, depth + 1)) return found;
-    }
-    return std::nullopt;
-}
-
-void click(XProbe& probe, Point at) {
-    xcb_connection_t* c = probe.connection();
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, probe.root(), static_cast<std::int16_t>(at.x),
-                        static_cast<std::int16_t>(at.y), 0);
-    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    probe.sync();
 }
 
 // A tray host as small as it gets: the StatusNotifierWatcher of the
@@ -223,8 +188,7 @@ protected:
 };
 
 TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedXterm) {
-    xcb_window_t tray = desktop->launch({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-                                         "--height", "28", "--SetDockType", "true", "--SetPartialStrut", "true"});
+    xcb_window_t tray = launchTrayer(*desktop);
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "80x24+300+200"});
     probe().activate(term);
     ASSERT_TRUE(probe().waitFor([&] { return probe().activeWindow() == term; }, kXTimeout));
@@ -232,10 +196,10 @@ TEST_P(StatusMenuOnX, ClickingTheTrayIconOpensTheMenuAndLeftHalfSnapsTheFocusedX
 
     std::optional<Rect> icon;
     ASSERT_TRUE(
-        probe().waitFor([&] { return (icon = embeddedWindowOf(probe(), tray, halvorinPid())).has_value(); }, kXTimeout))
+        probe().waitFor([&] { return (icon = dockedIcon(probe(), tray, halvorinPid())).has_value(); }, kXTimeout))
         << "the tray icon did not dock in trayer\n"
         << probe().describe();
-    click(probe(), Point{icon->midX(), icon->midY()});
+    clickAt(probe(), Point{icon->midX(), icon->midY()});
     std::optional<XProbe::Overlay> menu;
     ASSERT_TRUE(probe().waitFor([&] { return (menu = openMenu()).has_value(); }, kXTimeout))
         << "no menu after the click\n"

@@ -57,11 +57,17 @@ GlyphShape shape(const std::string& name, const QRectF& box) {
 
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(std::string name, QColor color) : m_name(std::move(name)), m_color(color) {}
+    GlyphIconEngine(std::string name, QColor color, QString themeName = {}, std::function<void()> painted = {})
+        : m_name(std::move(name)), m_color(color), m_themeName(std::move(themeName)), m_painted(std::move(painted)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         paintGlyph(*painter, m_name, rect, colorFor(mode));
+        if (m_painted) m_painted();
     }
+
+    // Trays that draw the icon themselves look this name up in the
+    // desktop's icon theme.
+    QString iconName() override { return m_themeName; }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         QPixmap pm(size);
@@ -79,7 +85,7 @@ public:
         return sizes;
     }
 
-    QIconEngine* clone() const override { return new GlyphIconEngine(m_name, m_color); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(m_name, m_color, m_themeName, m_painted); }
     QString key() const override { return QStringLiteral("halvorin-glyph"); }
 
 private:
@@ -91,6 +97,8 @@ private:
 
     std::string m_name;
     QColor m_color;
+    QString m_themeName;
+    std::function<void()> m_painted;
 };
 
 // --- The picker's symbols, drawn in a unit square scaled to the box.
@@ -336,5 +344,10 @@ QImage renderGlyph(const std::string& name, int size, const QColor& color) {
 }
 
 QIcon glyphIcon(const std::string& name, const QColor& color) { return QIcon(new GlyphIconEngine(name, color)); }
+
+QIcon trayGlyphIcon(const std::string& name, const QColor& color, const QString& themeName,
+                    std::function<void()> painted) {
+    return QIcon(new GlyphIconEngine(name, color, themeName, std::move(painted)));
+}
 
 } // namespace halvorin::qt

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include <functional>
 #include <string>
 
 class QPainter;
@@ -26,5 +27,10 @@ QImage renderGlyph(const std::string& name, int size, const QColor& color);
 
 // An icon that draws the glyph sharply at whatever size it is asked for.
 QIcon glyphIcon(const std::string& name, const QColor& color);
+// The same for the tray: it carries `themeName`, the installed icon that a
+// tray drawing the icon itself shows instead, and calls `painted` each time
+// it is drawn.
+QIcon trayGlyphIcon(const std::string& name, const QColor& color, const QString& themeName,
+                    std::function<void()> painted);
 
 } // namespace halvorin::qt

@@ -2,6 +2,7 @@
 #include "platform/qt/QtStatusItem.h"
 
 #include "platform/qt/Glyphs.h"
+#include "platform/qt/TrayGlyphColor.h"
 
 #include <QAction>
 #include <QCursor>
@@ -12,13 +13,21 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QScreen>
 
 namespace halvorin::qt {
 
 namespace {
 
 constexpr const char* kDefaultSymbol = "rectangle.split.2x1";
+// The installed one-colour icon, which trays that draw items themselves
+// look up and colour as their panel's text.
+constexpr const char* kThemeIcon = "org.halvorin.Halvorin-symbolic";
+// Time for the drawn icon to reach the screen before the panel around it is read.
+constexpr int kReadPanelDelayMs = 150;
 
 // Whether the host can show the item's key so that it works.
 bool showsKey(const platform::MenuItem& item, MenuHost host) {
@@ -91,7 +100,7 @@ void handleShownKeys(QMenu& menu) {
     menu.installEventFilter(new MenuKeys(&menu));
 }
 
-QColor glyphColor() { return QGuiApplication::palette().color(QPalette::WindowText); }
+QColor textColor() { return QGuiApplication::palette().color(QPalette::WindowText); }
 
 } // namespace
 
@@ -126,7 +135,12 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, MenuHos
     }
 }
 
-QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()) {
+QtStatusItem::QtStatusItem(TrayReading reading)
+    : m_menu(std::make_unique<QMenu>()), m_tray(std::make_unique<QSystemTrayIcon>()), m_reading(std::move(reading)),
+      m_readPanel(std::make_unique<QTimer>()) {
+    m_readPanel->setSingleShot(true);
+    m_readPanel->setInterval(kReadPanelDelayMs);
+    QObject::connect(m_readPanel.get(), &QTimer::timeout, m_readPanel.get(), [this] { followPanel(); });
     m_menu->setObjectName(QStringLiteral("halvorin-status-menu"));
     // Decided as Qt decides where the icon goes, once, when it is made.
     if (statusNotifierHostPresent()) m_host = MenuHost::exported;
@@ -150,7 +164,8 @@ QtStatusItem::QtStatusItem() : m_menu(std::make_unique<QMenu>()), m_tray(std::ma
                      });
     // Shown from the start, so that a tray that appears later picks it up.
     m_symbol = kDefaultSymbol;
-    m_tray->setIcon(glyphIcon(m_symbol, glyphColor()));
+    m_color = chosenColor({});
+    showGlyph();
     m_tray->setToolTip(QStringLiteral("Halvorin"));
     m_tray->show();
 }
@@ -164,9 +179,45 @@ bool QtStatusItem::hasButton() const { return QSystemTrayIcon::isSystemTrayAvail
 
 void QtStatusItem::setSymbol(const std::string& symbolName, const std::string& accessibilityDescription) {
     m_symbol = symbolName;
-    m_tray->setIcon(glyphIcon(symbolName, glyphColor()));
+    showGlyph();
     // Trays read the tool tip out as the icon's name.
     m_tray->setToolTip(QString::fromStdString(accessibilityDescription));
+}
+
+void QtStatusItem::showGlyph() {
+    m_tray->setIcon(trayGlyphIcon(m_symbol, m_color, QString::fromLatin1(kThemeIcon),
+                                  [timer = QPointer<QTimer>(m_readPanel.get())] {
+                                      if (timer && !timer->isActive()) timer->start();
+                                  }));
+}
+
+QColor QtStatusItem::chosenColor(const std::vector<QRgb>& behind) const {
+    return trayGlyphColor(m_reading.foreground ? m_reading.foreground() : std::nullopt, behind, textColor());
+}
+
+void QtStatusItem::followPanel() {
+    // Our open menu may lie over the icon; it is drawn again once the menu goes.
+    if (!m_reading.screen || m_menu->isVisible()) return;
+    // Known only for an icon embedded in the tray, in Qt's coordinates;
+    // the screen is read in device pixels.
+    const QRect logical = m_tray->geometry();
+    if (logical.isEmpty()) return;
+    const QScreen* screen = QGuiApplication::screenAt(logical.center());
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const QRect device(origin + (logical.topLeft() - origin) * ratio, logical.size() * ratio);
+    const QImage shot = m_reading.screen(device);
+    if (shot.isNull()) return;
+    QImage glyph(device.size(), QImage::Format_ARGB32_Premultiplied);
+    glyph.fill(Qt::transparent);
+    {
+        QPainter painter(&glyph);
+        paintGlyph(painter, m_symbol, QRectF(QPointF(0, 0), QSizeF(device.size())), Qt::black);
+    }
+    const QColor color = chosenColor(pixelsAroundGlyph(shot, glyph));
+    if (color == m_color) return;
+    m_color = color;
+    showGlyph();
 }
 
 void QtStatusItem::setMenuBuilder(std::function<std::vector<platform::MenuItem>()> builder) {
@@ -208,6 +259,8 @@ bool statusNotifierHostPresent() {
     return reply.arguments().front().value<QDBusVariant>().variant().toBool();
 }
 
-std::unique_ptr<platform::StatusItem> makeStatusItem() { return std::make_unique<QtStatusItem>(); }
+std::unique_ptr<platform::StatusItem> makeStatusItem(TrayReading reading) {
+    return std::make_unique<QtStatusItem>(std::move(reading));
+}
 
 } // namespace halvorin::qt

@@ -3,11 +3,15 @@
 
 #include "platform/StatusItem.h"
 
+#include <QColor>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +35,17 @@ void fillMenu(QMenu& menu, const std::vector<platform::MenuItem>& items, MenuHos
 // with a host) is on the session bus: the tray icon then exports its menu.
 bool statusNotifierHostPresent();
 
+// What the desktop backend reads for the glyph's colour: the tray's own
+// foreground colour, and what the screen shows in an area of device pixels
+// (a null image when it cannot say).
+struct TrayReading {
+    std::function<std::optional<QColor>()> foreground;
+    std::function<QImage(const QRect&)> screen;
+};
+
 class QtStatusItem final : public platform::StatusItem {
 public:
-    QtStatusItem();
+    explicit QtStatusItem(TrayReading reading = {});
     ~QtStatusItem() override;
     QtStatusItem(const QtStatusItem&) = delete;
     QtStatusItem& operator=(const QtStatusItem&) = delete;
@@ -47,20 +59,31 @@ public:
     QMenu& menu() { return *m_menu; }
     QSystemTrayIcon& trayIcon() { return *m_tray; }
     const std::string& symbolName() const { return m_symbol; }
+    const QColor& glyphColor() const { return m_color; }
 
 private:
     void rebuild();
+    void showGlyph();
+    QColor chosenColor(const std::vector<QRgb>& behind) const;
+    // Reads the panel around the docked icon and recolours the glyph when
+    // another colour stands out better.
+    void followPanel();
 
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::function<std::vector<platform::MenuItem>()> m_builder;
     std::function<void()> m_willOpen;
     std::string m_symbol;
+    TrayReading m_reading;
+    QColor m_color;
+    // Started each time a tray that embeds the icon has it drawn: the
+    // panel is read once the drawing is on screen.
+    std::unique_ptr<QTimer> m_readPanel;
     MenuHost m_host = MenuHost::ours;
     bool m_rebuildPending = false;
     bool m_staleWhileOpen = false;
 };
 
-std::unique_ptr<platform::StatusItem> makeStatusItem();
+std::unique_ptr<platform::StatusItem> makeStatusItem(TrayReading reading = {});
 
 } // namespace halvorin::qt

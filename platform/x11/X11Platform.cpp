@@ -18,6 +18,7 @@
 #include "platform/x11/ProcessIds.h"
 #include "platform/x11/Request.h"
 #include "platform/x11/SettingsWatch.h"
+#include "platform/x11/TrayLook.h"
 #include "platform/x11/WindowFacts.h"
 #include "platform/x11/WmSupport.h"
 #include "platform/x11/X11Accessibility.h"
@@ -296,7 +297,11 @@ std::unique_ptr<platform::Panel> X11Platform::makePanel() { return qt::makePanel
 
 bool X11Platform::canShowPanels() const { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() { return qt::makeStatusItem(); }
+std::unique_ptr<platform::StatusItem> X11Platform::makeStatusItem() {
+    const Connection& conn = *m_parts->conn;
+    return qt::makeStatusItem(
+        {[&conn] { return trayForeground(conn); }, [&conn](const QRect& area) { return screenArea(conn, area); }});
+}
 
 platform::HotKeys& X11Platform::hotKeys() { return m_parts->hotKeys; }
 platform::Input& X11Platform::input() { return m_parts->input; }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPalette>
 #include <QTest>
 
 #include <algorithm>
@@ -212,6 +213,29 @@ TEST_F(QtStatusItemTest, SymbolSetsTheIconAndItsDescription) {
     EXPECT_EQ(status.trayIcon().contextMenu(), &status.menu());
     // The off-screen platform has no tray.
     EXPECT_FALSE(status.hasButton());
+}
+
+// The glyph's colour before anything of the panel is seen: the tray's own
+// when it publishes one, else the desktop's text colour; and the installed
+// icon's name for trays that draw items themselves.
+TEST(QtStatusItemGlyph, FollowsTheTraysColourAndCarriesTheInstalledIconsName) {
+    test::qtApp<QApplication>();
+    const QColor trayText(0xee, 0xee, 0xec);
+    QtStatusItem withTrayColour(TrayReading{[&] { return std::optional<QColor>(trayText); }, {}});
+    EXPECT_EQ(withTrayColour.glyphColor(), trayText);
+    QtStatusItem plain;
+    EXPECT_EQ(plain.glyphColor(), QApplication::palette().color(QPalette::WindowText));
+    for (QtStatusItem* item : {&withTrayColour, &plain}) {
+        item->setSymbol("rectangle.split.2x1", "Halvorin");
+        EXPECT_EQ(item->trayIcon().icon().name(), "org.halvorin.Halvorin-symbolic");
+    }
+    // The pixmaps a tray copies out are drawn in the chosen colour.
+    const QImage drawn = withTrayColour.trayIcon().icon().pixmap(22).toImage();
+    bool inTrayColour = false;
+    for (int y = 0; y < drawn.height() && !inTrayColour; ++y)
+        for (int x = 0; x < drawn.width() && !inTrayColour; ++x)
+            inTrayColour = drawn.pixelColor(x, y).alpha() == 255 && drawn.pixelColor(x, y).rgb() == trayText.rgb();
+    EXPECT_TRUE(inTrayColour);
 }
 
 } // namespace

@@ -107,7 +107,7 @@ floating_modifier Mod1
 for_window [class=".*"] floating enable
 )";
 
-// A top panel 27 high across the screen with one separator in it.
+// A top panel 27 high across the screen with one plugin in it (%PLUGIN%).
 constexpr const char* kXfcePanelConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
@@ -124,13 +124,18 @@ constexpr const char* kXfcePanelConfig = R"(<?xml version="1.0" encoding="UTF-8"
     </property>
   </property>
   <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="separator"/>
+    <property name="plugin-1" type="string" value="%PLUGIN%"/>
   </property>
 </channel>
 )";
 
-// A bottom panel 30 high across the screen, with a clock.
-constexpr const char* kTint2Config = R"(panel_items = C
+// A bottom panel 30 high across the screen, with a clock (and, where
+// asked, a system tray) on the background %BACKGROUND%.
+constexpr const char* kTint2Config = R"(rounded = 0
+border_width = 0
+background_color = %BACKGROUND% 100
+panel_background_id = %BACKGROUND_ID%
+panel_items = %ITEMS%
 panel_size = 100% 30
 panel_position = bottom center horizontal
 panel_layer = top
@@ -139,6 +144,14 @@ panel_dock = 0
 autohide = 0
 time1_format = %H:%M
 )";
+
+// `text` with each key of `values` replaced by its value.
+std::string replaced(std::string text, const std::map<std::string, std::string>& values) {
+    for (const auto& [key, value] : values)
+        for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return text;
+}
 
 std::string makeTempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "halvorin-e2e.XXXXXX").string();
@@ -349,12 +362,18 @@ void TestDesktop::startPanel() {
     if (m_setup.panel == DesktopSetup::Panel::xfceTop) {
         const auto folder = m_xdg->config() / "xfce4" / "xfconf" / "xfce-perchannel-xml";
         std::filesystem::create_directories(folder);
-        std::ofstream(folder / "xfce4-panel.xml") << kXfcePanelConfig;
+        std::ofstream(folder / "xfce4-panel.xml")
+            << replaced(kXfcePanelConfig, {{"%PLUGIN%", m_setup.panelTray ? "systray" : "separator"}});
+        if (!m_setup.panelTheme.empty()) options.env["GTK_THEME"] = m_setup.panelTheme;
         options.argv = {"xfce4-panel", "--sm-client-disable"};
         options.logPath = m_dir + "/xfce4-panel.log";
     } else {
         const std::string config = m_dir + "/tint2rc";
-        std::ofstream(config) << kTint2Config;
+        const bool coloured = !m_setup.panelBackground.empty();
+        std::ofstream(config) << replaced(kTint2Config,
+                                          {{"%BACKGROUND%", coloured ? m_setup.panelBackground : "#000000"},
+                                           {"%BACKGROUND_ID%", coloured ? "1" : "0"},
+                                           {"%ITEMS%", m_setup.panelTray ? "SC" : "C"}});
         options.argv = {"tint2", "-c", config};
         options.logPath = m_dir + "/tint2.log";
     }

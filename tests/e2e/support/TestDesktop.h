@@ -50,6 +50,13 @@ struct DesktopSetup {
     // A desktop panel that reserves an edge of the screen with its strut.
     enum class Panel { none, xfceTop, tint2Bottom };
     Panel panel = Panel::none;
+    // With a system tray in the panel: tint2's, or xfce4-panel's status
+    // tray, which also hosts StatusNotifier items.
+    bool panelTray = false;
+    // tint2's background colour ("#000000"; empty: its default, see-through).
+    std::string panelBackground = {};
+    // xfce4-panel's GTK theme ("Adwaita:dark"; empty: GTK's default).
+    std::string panelTheme = {};
 };
 
 class TestDesktop {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -78,6 +79,9 @@ struct PanelCase {
     // The symbolic icon installed where the desktop's icon theme finds it,
     // as the package installs it.
     bool iconInstalled = false;
+    // The program's QT_SCALE_FACTOR, when it draws at another scale than
+    // the panel's pixels.
+    const char* scaleFactor = nullptr;
 };
 
 void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
@@ -137,7 +141,11 @@ TEST_P(TrayGlyphOnX, TheGlyphStandsOutFromThePanel) {
     settleScreen(probe(), c.strip);
     const QImage before = grabScreen(probe(), c.strip);
     const QRgb panel = mostCommon(before);
-    ASSERT_NO_FATAL_FAILURE(startProgram());
+    // The program inherits this process's environment; Qt here read it long ago.
+    if (c.scaleFactor) ::setenv("QT_SCALE_FACTOR", c.scaleFactor, 1);
+    startProgram();
+    if (c.scaleFactor) ::unsetenv("QT_SCALE_FACTOR");
+    if (HasFatalFailure()) return;
 
     const std::optional<Rect> area = iconArea(before);
     ASSERT_TRUE(area) << "the icon never showed in the panel\n" << probe().describe();
@@ -156,6 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"tint2Black", DesktopSetup::Panel::tint2Bottom, "#000000", "", Rect(0, 970, 1600, 30)},
         PanelCase{"tint2White", DesktopSetup::Panel::tint2Bottom, "#ffffff", "", Rect(0, 970, 1600, 30)},
         PanelCase{"tint2MidGrey", DesktopSetup::Panel::tint2Bottom, "#808080", "", Rect(0, 970, 1600, 30)},
+        PanelCase{"tint2BlackScaled", DesktopSetup::Panel::tint2Bottom, "#000000", "", Rect(0, 970, 1600, 30), false,
+                  "2"},
         PanelCase{"xfceDarkThemedIcon", DesktopSetup::Panel::xfceTop, "", "Adwaita:dark", Rect(0, 0, 1600, 27), true},
         PanelCase{"xfceDarkPixmap", DesktopSetup::Panel::xfceTop, "", "Adwaita:dark", Rect(0, 0, 1600, 27)},
         PanelCase{"xfceLightPixmap", DesktopSetup::Panel::xfceTop, "", "", Rect(0, 0, 1600, 27)}),

@@ -7,20 +7,23 @@ namespace halvorin::x11 {
 
 namespace {
 constexpr std::chrono::milliseconds kTimestampTimeout{500};
-constexpr int kMaxUnanswered = 4;
 } // namespace
 
 HelperWindow::HelperWindow(Connection& conn, const Atoms& atoms, EventPump& pump)
-    : m_conn(conn), m_atoms(atoms), m_pump(pump), m_window(xcb_generate_id(conn.get())) {
+    : m_conn(conn), m_atoms(atoms), m_pump(pump), m_window(create()) {}
+
+xcb_window_t HelperWindow::create() {
+    const xcb_window_t window = xcb_generate_id(m_conn.get());
     // Not override-redirect: window managers answer _NET_REQUEST_FRAME_EXTENTS
     // only for windows they would manage once mapped. It is never mapped.
     const std::uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(conn.get(), XCB_COPY_FROM_PARENT, m_window, conn.root(), -100, -100, 1, 1, 0,
+    xcb_create_window(m_conn.get(), XCB_COPY_FROM_PARENT, window, m_conn.root(), -100, -100, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, values);
     static constexpr char kName[] = "halvorin helper";
-    xcb_change_property(conn.get(), XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+    xcb_change_property(m_conn.get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof kName - 1, kName);
-    conn.flush();
+    m_conn.flush();
+    return window;
 }
 
 HelperWindow::~HelperWindow() {
@@ -53,17 +56,18 @@ bool HelperWindow::awaitWindowManager(std::chrono::milliseconds timeout) {
     const bool answered = m_pump.waitFor(
         [&](const Event& event) {
             const auto* p = std::get_if<PropertyEvent>(&event);
-            if (!p || p->window != window || p->atom != atom) return false;
-            if (m_unanswered > 0) {
-                --m_unanswered; // a late answer to an earlier request
-                return false;
-            }
-            return true;
+            return p && p->window == window && p->atom == atom;
         },
         timeout);
-    // A window manager that stopped answering (or is gone) is not waited
-    // for forever: after a few misses, old answers are no longer expected.
-    if (!answered) m_unanswered = m_unanswered < kMaxUnanswered ? m_unanswered + 1 : 0;
+    // The answer to a request we stopped waiting for may still come, read
+    // by whatever takes the events then; on the same window it would be
+    // taken for the answer to the next request, and that one's for the one
+    // after. Later requests are asked from a new window instead, so that an
+    // answer can only ever be its own request's.
+    if (!answered) {
+        xcb_destroy_window(m_conn.get(), m_window);
+        m_window = create();
+    }
     return answered;
 }
 

@@ -33,13 +33,14 @@ public:
     bool awaitWindowManager(std::chrono::milliseconds timeout);
 
 private:
+    // Creates the never-mapped window, watched for property changes.
+    xcb_window_t create();
+
     Connection& m_conn;
     const Atoms& m_atoms;
     EventPump& m_pump;
+    // Replaced after a request that went unanswered in time.
     xcb_window_t m_window;
-    // Requests that timed out: their answers may still come, and must not
-    // be taken for the answer to a later request.
-    int m_unanswered = 0;
 };
 
 } // namespace halvorin::x11

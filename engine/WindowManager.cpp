@@ -115,24 +115,7 @@ std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRe
         return target;
     }
 
-    Rect cycleFrom = *current;
-    bool repeat = false;
-    if (number) {
-        auto it = m_lastActions.find(*number);
-        repeat = it != m_lastActions.end() && it->second.action == action &&
-                 platform::mainQueue().now() - it->second.at < kCycleWindow;
-    }
-    if (!repeat && (action == WindowAction::leftHalf || action == WindowAction::rightHalf)) cycleFrom = Rect::zero();
-    if (repeat) {
-        // A window that sizes in steps (a terminal) lands a few points short
-        // of its tile and would never match a cycle step. While it still
-        // sits where the last press's own move landed it, cycle from the
-        // frame that press asked for. Any move planned since (a restore, an
-        // undo) ends this, and so does the user moving the window.
-        const LastAction& last = m_lastActions.at(*number);
-        if (last.landed && Geometry::approxEqual(*current, *last.landed, kCycleTolerance)) cycleFrom = last.target;
-    }
-
+    const Rect cycleFrom = cycleStart(action, number, *current);
     Rect area = Display::visibleFrameAX(*display);
     auto target = Geometry::rect(action, area, cycleFrom, gap());
     if (!target || !isPlaceable(*target)) return std::nullopt;
@@ -145,6 +128,32 @@ std::optional<Rect> WindowManager::perform(WindowAction action, const AXWindowRe
     }
     run(std::move(planned), true, SnapshotAnimator::Style::normal);
     return target;
+}
+
+Rect WindowManager::cycleStart(WindowAction action, std::optional<std::uint32_t> number, const Rect& current) const {
+    const LastAction* last = nullptr;
+    if (number) {
+        auto it = m_lastActions.find(*number);
+        if (it != m_lastActions.end() && it->second.action == action &&
+            platform::mainQueue().now() - it->second.at < kCycleWindow)
+            last = &it->second;
+    }
+    if (!last) {
+        // Not a repeat: a half starts its cycle afresh.
+        if (action == WindowAction::leftHalf || action == WindowAction::rightHalf) return Rect::zero();
+        return current;
+    }
+    // A window that sizes in steps (a terminal) lands a few points short
+    // of its tile and would never match a cycle step. While the last
+    // press's own move is still on its way (its landing not judged yet:
+    // the window manager applies the size late) or the window still sits
+    // where that move landed it, cycle from the frame that press asked
+    // for. Any move planned since (a restore, an undo) ends this, and so
+    // does the user moving the window.
+    const bool onItsWay = m_planned.isNewest(*number, last->serial);
+    if (onItsWay || (last->landed && Geometry::approxEqual(current, *last->landed, kCycleTolerance)))
+        return last->target;
+    return current;
 }
 
 std::optional<Rect> WindowManager::performDisplayMove(WindowAction action, const AXWindowRef& window,

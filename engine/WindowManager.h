@@ -109,6 +109,10 @@ private:
     void run(Plan plan, bool regroup, SnapshotAnimator::Style style);
     // Where the window will be once any move in flight ends, else where it is.
     static std::optional<Rect> currentFrame(const AXWindow& window);
+    // The frame an action's cycle starts from: for a repeat within the
+    // cycle window, the last press's own target while the window is on its
+    // way there or still where it landed; else the window's frame.
+    Rect cycleStart(WindowAction action, std::optional<std::uint32_t> number, const Rect& current) const;
     std::optional<Rect> performDisplayMove(WindowAction action, const AXWindowRef& window,
                                            const platform::Screen& display);
     // A move's landing: corrects a window that refused its size and records

@@ -77,16 +77,34 @@ TEST_F(WindowManagerTest, HalvesCycleWithinOnePointFiveSeconds) {
 
 TEST_F(WindowManagerTest, AWindowThatSizesInStepsStillCycles) {
     // Like a terminal: 6×13 character cells, so it lands short of each tile.
-    auto [w, ax] = window(Rect(100, 100, 500, 400));
-    w->minSize = {10, 10};
-    w->resizeIncrements = {6, 13};
-    wm().perform(W::leftHalf, ax);
-    ASSERT_NE(w->frame, Rect(0, 25, 720, 875)) << "the window refused the exact half";
-    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 960, 875));
-    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 480, 875));
-    // Moved away by hand since: the repeat starts from the half again.
-    w->frame = Rect(300, 200, 400, 300);
-    EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));
+    struct Case {
+        const char* name;
+        // How long after the position the window takes its size: a window
+        // manager that applies it after it has answered (a window it has
+        // only just mapped, a loaded machine) leaves the landing to be
+        // judged later, and the repeat comes before that judgement.
+        double sizeSettleDelay;
+    };
+    for (const Case& c : {Case{"takes its size at once", 0}, Case{"takes its size late", 0.05}}) {
+        SCOPED_TRACE(c.name);
+        auto [w, ax] = window(Rect(100, 100, 500, 400));
+        w->minSize = {10, 10};
+        w->resizeIncrements = {6, 13};
+        w->sizeSettleDelay = c.sizeSettleDelay;
+        wm().perform(W::leftHalf, ax);
+        advance(c.sizeSettleDelay);
+        ASSERT_EQ(w->frame.origin, Point(0, 25));
+        ASSERT_NE(w->frame, Rect(0, 25, 720, 875)) << "the window refused the exact half";
+        EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 960, 875));
+        advance(c.sizeSettleDelay);
+        EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 480, 875));
+        // Moved away by hand since: the repeat starts from the half again.
+        advance(0.5);
+        w->frame = Rect(300, 200, 400, 300);
+        EXPECT_EQ(wm().perform(W::leftHalf, ax), Rect(0, 25, 720, 875));
+        desktop.destroyWindow(*w);
+        advance(8);
+    }
 }
 
 TEST_F(WindowManagerTest, AHalfAfterARestoreOrUndoGivesTheHalfAgain) {

@@ -79,13 +79,17 @@ protected:
     // next one starts the cycle again (at the half, where the window is)
     // rather than continuing it, and pressed once more. A second of the
     // window's 1.5 leaves the program room to take the next press late.
+    // The program may also have taken the slow press late: the window is
+    // left to fall out from the landing on, which came after the program
+    // took the press, not from the press.
     ::testing::AssertionResult onLeftHalfReadyToRepeat(const std::function<bool()>& onHalf) {
         for (int press = 0; press < 4; ++press) {
             const auto pressed = std::chrono::steady_clock::now();
             chord(probe().connection(), {kControlL, kAltL, kLeft});
             if (!onHalf()) return ::testing::AssertionFailure() << "Control+Alt+Left did not land on the left half";
-            if (std::chrono::steady_clock::now() - pressed < 1000ms) return ::testing::AssertionSuccess();
-            std::this_thread::sleep_until(pressed + 1600ms);
+            const auto landed = std::chrono::steady_clock::now();
+            if (landed - pressed < 1000ms) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_until(landed + 1600ms);
         }
         return ::testing::AssertionFailure() << "no landing came soon enough after its press to try a repeat";
     }

@@ -33,7 +33,7 @@ HALVORIN_PKGS_BUILD=(
   libxcb-xinput-dev libxcb-xkb-dev libxcb-keysyms1-dev libxcb-composite0-dev
   libxcb-image0-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xinerama0-dev
   libxcb-res0-dev
-  nlohmann-json3-dev libglib2.0-dev
+  nlohmann-json3-dev libglib2.0-dev lld
   xvfb xauth openbox trayer xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
   fonts-dejavu-core imagemagick xdg-utils librsvg2-bin
 )

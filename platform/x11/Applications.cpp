@@ -11,9 +11,12 @@
 namespace halvorin::x11 {
 
 std::vector<platform::RunningApplication> Applications::running() {
-    auto clients = readValues32(m_conn, m_conn.root(), m_atoms._NET_CLIENT_LIST, XCB_ATOM_WINDOW)
-                       .value_or(std::vector<std::uint32_t>{});
-    return describe(std::vector<xcb_window_t>(clients.begin(), clients.end()));
+    // The client list as announced, and the entries made of it while no
+    // change was heard: every window command asks, and the answer changes
+    // only when windows come, go or change their class, type or state.
+    m_pump.drain();
+    if (!m_running) m_running = describe(m_tracker.listed());
+    return *m_running;
 }
 
 std::vector<platform::RunningApplication> Applications::describe(const std::vector<xcb_window_t>& clients) {
@@ -70,9 +73,10 @@ std::vector<platform::RunningApplication> Applications::describe(const std::vect
 }
 
 void Applications::onEvent(const Event& event) {
-    if (m_found.empty()) return;
+    if (m_found.empty() && !m_running) return;
     if (std::holds_alternative<DestroyEvent>(event)) {
         m_found.clear();
+        m_running.reset();
         return;
     }
     const auto* p = std::get_if<PropertyEvent>(&event);
@@ -82,7 +86,10 @@ void Applications::onEvent(const Event& event) {
     const xcb_atom_t made[] = {
         m_atoms._NET_CLIENT_LIST,    m_atoms._NET_WM_PID,   XCB_ATOM_WM_CLASS,         m_atoms._GTK_APPLICATION_ID,
         m_atoms._NET_WM_WINDOW_TYPE, m_atoms._NET_WM_STATE, XCB_ATOM_WM_TRANSIENT_FOR, m_atoms.WM_STATE};
-    if (std::find(std::begin(made), std::end(made), p->atom) != std::end(made)) m_found.clear();
+    if (std::find(std::begin(made), std::end(made), p->atom) != std::end(made)) {
+        m_found.clear();
+        m_running.reset();
+    }
 }
 
 std::optional<platform::RunningApplication> Applications::find(std::int32_t pid) {

@@ -28,13 +28,15 @@ public:
     // The bundle identifier is the desktop-file id, else the WM_CLASS class;
     // the name the desktop file's, else the class. Our own process is
     // always our identifier and name, whatever its windows say. An application is regular
-    // when it has a normal window that is not kept off the taskbar.
+    // when it has a normal window that is not kept off the taskbar. Kept,
+    // as find() keeps its entries, until the program hears of a change.
     std::vector<platform::RunningApplication> running();
     // The entry running() would give for `pid`, reading only that
     // process's clients (one round trip), and kept until the program hears
     // of a change to the client list or to a client's class, type or state.
     std::optional<platform::RunningApplication> find(std::int32_t pid);
-    // From the event pump: forgets what find() kept once it may be stale.
+    // From the event pump: forgets what running() and find() kept once it
+    // may be stale.
     void onEvent(const Event& event);
     // _NET_ACTIVE_WINDOW, when that names a client the window manager
     // manages. With the focus on nothing (the last window that could take it
@@ -57,6 +59,7 @@ private:
     EventPump& m_pump;
     DesktopEntries m_entries;
     std::map<std::int32_t, platform::RunningApplication> m_found;
+    std::optional<std::vector<platform::RunningApplication>> m_running;
     std::int32_t m_ownPid = static_cast<std::int32_t>(::getpid());
 };
 

@@ -93,6 +93,32 @@ TEST_P(PlatformOnX, TrustsTheWindowManagerAndNamesApplicationsFromDesktopFiles) 
     probe().destroy(own);
 }
 
+TEST_P(PlatformOnX, TheRunningApplicationsFollowAClassChangedAndAWindowClosed) {
+    xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
+    xcb_window_t clock = desktop->launch({"xclock", "-geometry", "150x150+700+200"});
+    const pid_t termPid = desktop->pidOf(term), clockPid = desktop->pidOf(clock);
+    auto named = [](pid_t pid) -> std::optional<std::string> {
+        for (const auto& app : platform::workspace().runningApplications())
+            if (app.pid == pid) return app.name;
+        return std::nullopt;
+    };
+    // Read once while nothing changes: these are what the program keeps.
+    ASSERT_EQ(named(termPid), "XTerm");
+    ASSERT_EQ(named(clockPid), "XClock");
+
+    // The client renames its class: the next listing has the new name.
+    const char wmClass[] = "renamed\0Renamed";
+    xcb_change_property(probe().connection(), XCB_PROP_MODE_REPLACE, term, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        sizeof wmClass, wmClass);
+    xcb_flush(probe().connection());
+    EXPECT_TRUE(probe().waitFor([&] { return named(termPid) == "Renamed"; }, kXTimeout));
+
+    // A closed window's application leaves the listing.
+    desktop->kill(clock);
+    EXPECT_TRUE(probe().waitFor([&] { return !named(clockPid); }, kXTimeout));
+    EXPECT_EQ(named(termPid), "Renamed");
+}
+
 TEST_P(PlatformOnX, TheWindowListHasLayersOwnersAndFramesFrontToBack) {
     xcb_window_t term = desktop->launch({"xterm", "-geometry", "40x10+100+100"});
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "150x150+700+200"});

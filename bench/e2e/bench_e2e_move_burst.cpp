@@ -4,7 +4,9 @@
 // start frame once the desktop is quiet, then at once to the right half.
 // Each is timed from WindowManager::perform to the window's final frame as
 // another connection sees it, and the main thread's time inside perform is
-// timed apart (what a key pressed meanwhile waits for).
+// timed apart (what a key pressed meanwhile waits for). Then the two
+// listings the landing's regrouping makes are timed alone: the running
+// applications, and the visible windows built on them.
 //
 //   bench_e2e_move_burst [rounds] [openbox|xfwm4]    (default 30, openbox)
 #include "bench/e2e/BenchTiming.h"
@@ -93,6 +95,22 @@ int main(int argc, char** argv) {
                 "%.2f (main thread %.2f); ratio %.2f\n",
                 xfwm4 ? "xfwm4" : "openbox", rounds, p, bench::median(paused_main), a, bench::median(after_main),
                 p > 0 ? a / p : 0);
+    std::vector<double> apps, visible;
+    for (int i = 0; i < 50; ++i) {
+        auto t0 = Clock::now();
+        const auto running = platform::workspace().runningApplications();
+        apps.push_back(bench::millisecondsSince(t0));
+        t0 = Clock::now();
+        const auto windows = AXWindow::allVisible();
+        visible.push_back(bench::millisecondsSince(t0));
+        if (running.empty() || windows.size() < 30) {
+            std::fprintf(stderr, "bench_e2e_move_burst: %zu applications, %zu visible windows\n", running.size(),
+                         windows.size());
+            return 1;
+        }
+    }
+    std::printf("running applications %.3f ms, visible windows %.3f ms (medians of 50)\n", bench::median(apps),
+                bench::median(visible));
     resetSharedInstances();
     WindowList::reset();
     platform::install(nullptr);

@@ -1,6 +1,7 @@
 // Moving and resizing another client's window through the window manager.
 #include "platform/x11/FrameWriter.h"
 
+#include "platform/x11/AwesomeRemote.h"
 #include "platform/x11/ClientMessages.h"
 #include "platform/x11/Frames.h"
 #include "platform/x11/Properties.h"
@@ -175,6 +176,13 @@ std::optional<ClientFrame> FrameWriter::leaveMaximized(xcb_window_t window, cons
     }
     // The window manager's answer to the new margins, or to the state.
     settle(window);
+    // awesome keeps the state whatever the message asks, and with it the
+    // window where it is: its own remote control can take it off.
+    auto now = KindRequest(m_conn, m_atoms, window).read();
+    if (!now) return std::nullopt;
+    if ((now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) || now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ)) &&
+        m_wm.name() == "awesome" && awesomeUnmaximize(window))
+        settle(window);
     return readFrame(m_conn, m_atoms, window);
 }
 

@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
+
 namespace halvorin::e2e {
 namespace {
 
@@ -217,6 +219,53 @@ TEST_F(Awesome, MovesAWindowExactly) {
     xcb_delete_property(probe().connection(), clock, probe().atom("_NET_FRAME_EXTENTS"));
     probe().sync();
     EXPECT_EQ(windowFor(clock)->readFrame(), *published);
+}
+
+// awesome keeps a client it has maximised where it is, whatever the
+// client or a pager asks, and its handling of the EWMH state message sets
+// that state but never clears it: every action must take it off first.
+TEST_F(Awesome, EveryActionLandsExactlyAfterTheWindowManagerMaximisedTheWindow) {
+    const xcb_window_t plain = probe().createWindow(Rect(300, 200, 400, 300), static_cast<std::uint32_t>(::getpid()),
+                                                    Size{50, 50});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(plain) == 1u && probe().viewable(plain); }, kXTimeout));
+    desktop->platform().sync();
+    auto screens = platform::screens().screens();
+    ASSERT_EQ(screens.size(), 1u);
+    const Rect visible(screens[0].visibleFrame.minX(), kHeight - screens[0].visibleFrame.maxY(),
+                       screens[0].visibleFrame.width(), screens[0].visibleFrame.height());
+    // A half of an odd height rounds: the top one to the nearer whole pixel,
+    // the bottom one from the bottom edge up by as much.
+    const double halfW = visible.width() / 2, halfH = std::round(visible.height() / 2);
+    struct Case {
+        WindowAction action;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {WindowAction::leftHalf, Rect(visible.minX(), visible.minY(), halfW, visible.height())},
+        {WindowAction::rightHalf, Rect(visible.minX() + halfW, visible.minY(), halfW, visible.height())},
+        {WindowAction::topRight, Rect(visible.minX() + halfW, visible.minY(), halfW, halfH)},
+        {WindowAction::bottomLeft, Rect(visible.minX(), visible.maxY() - halfH, halfW, halfH)},
+        {WindowAction::maximize, visible},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.action);
+        // Maximised by the window manager, as its own key or title-bar
+        // button does it: the window fills the screen.
+        probe().addState(plain, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+        ASSERT_TRUE(probe().waitFor(
+            [&] {
+                auto now = probe().outerFrame(plain);
+                return probe().hasState(plain, "_NET_WM_STATE_MAXIMIZED_HORZ") && now && now->width() > halfW + 100;
+            },
+            kXTimeout))
+            << "awesome did not maximise the window";
+        desktop->platform().sync();
+        auto target = performFresh(c.action, windowFor(plain));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(*target, c.expected);
+        EXPECT_TRUE(frameBecomes(plain, c.expected));
+        EXPECT_FALSE(probe().hasState(plain, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
 }
 
 // i3 with every window floating: it publishes neither frame extents nor a

@@ -106,6 +106,12 @@ bool AXWindow::setFrameDuringDrag(const Rect& frame) const {
     return platform::accessibility().setFrameDuringDrag(m_element, frame) != platform::AXError::cannotComplete;
 }
 
+bool AXWindow::resumeDesktopDrag(const Rect& handedOver, Point grab) const {
+    bumpWriteSerial();
+    return platform::accessibility().resumeDesktopDrag(m_element, handedOver, grab) !=
+           platform::AXError::cannotComplete;
+}
+
 bool AXWindow::beginDesktopDrag() const {
     return platform::accessibility().beginDesktopDrag(m_element) == platform::AXError::success;
 }

@@ -63,6 +63,11 @@ public:
     // Gives the held pointer to the desktop's own move of the window, as a
     // press on its title bar would. False where the desktop cannot.
     bool beginDesktopDrag() const;
+    // After setFrameDuringDrag gave the window `handedOver`, once the
+    // pointer has moved on: takes the desktop's move up again where it
+    // ended without a word, the pointer at `grab` on the window. False when
+    // the desktop no longer moves the window with the pointer.
+    bool resumeDesktopDrag(const Rect& handedOver, Point grab) const;
     // One step of an animation: the position, and the size too when
     // `resize`, sent without waiting for the window to take them (the next
     // step follows anyway; the flight's end is a verified set).

@@ -73,6 +73,7 @@ void DragSnapper::reset() {
     m_lastPointer.reset();
     m_warp = Point{};
     m_ownGrab.reset();
+    m_handOver.reset();
     m_window.reset();
     m_startFrame.reset();
     m_moving = false;
@@ -124,6 +125,7 @@ void DragSnapper::mouseDragged() {
     if (!m_window || !m_startFrame) return;
     followPointer();
     if (m_moving) {
+        if (m_handOver) checkHandOver();
         if (m_ownGrab) {
             const Point p = accessibilityPoint(handPointer());
             m_window->step(Rect(p.x - m_ownGrab->x, p.y - m_ownGrab->y, m_ownSize.width, m_ownSize.height), false);
@@ -163,8 +165,22 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
         // not take it up again: the snapper moves it until the release.
         m_ownGrab = Point{hand.x - out.minX(), hand.y - out.minY()};
         m_ownSize = out.size;
+    } else {
+        m_handOver = HandOver{out, hand};
     }
     if (auto number = window->windowNumber()) manager.forget(*number);
+}
+
+void DragSnapper::checkHandOver() {
+    const Point hand = accessibilityPoint(handPointer());
+    const HandOver handOver = *m_handOver;
+    if (std::max(std::abs(hand.x - handOver.hand.x), std::abs(hand.y - handOver.hand.y)) < kResumeDistance) return;
+    m_handOver.reset();
+    const Point grab{handOver.hand.x - handOver.frame.minX(), handOver.hand.y - handOver.frame.minY()};
+    if (!m_window->resumeDesktopDrag(handOver.frame, grab)) {
+        m_ownGrab = grab;
+        m_ownSize = handOver.frame.size;
+    }
 }
 
 bool DragSnapper::updateLayoutBar(Point p) {

@@ -50,6 +50,10 @@ public:
     // not by the hand: the gesture goes on from where the hand had it.
     static constexpr double kWarpEdge = 24;
     static constexpr double kWarpLanding = 1;
+    // Once the hand has gone this far from where the restored size was
+    // handed over to the desktop's move, a window left behind tells that
+    // the move ended without a word.
+    static constexpr double kResumeDistance = 4;
 
     // Creates the overlay; nothing is watched until start().
     DragSnapper();
@@ -94,6 +98,9 @@ private:
     void mouseUp();
     void reset();
     void restoreSizeIfSnapped(const AXWindowRef& window, const Rect& frame);
+    // Once the hand has moved on from the hand-over: where the window was
+    // left behind, takes the desktop's move up again, else moves it itself.
+    void checkHandOver();
     void updateZone();
     // Whether the layout bar owns the pointer (AppKit coordinates) for this
     // event: it opens, follows slots and stays open around itself.
@@ -116,6 +123,14 @@ private:
     // its size, while the snapper moves the window itself.
     std::optional<Point> m_ownGrab;
     Size m_ownSize;
+    // The frame the restored size was handed over to the desktop's move
+    // with, and the hand then (Accessibility coordinates), until the next
+    // motions show whether the window follows.
+    struct HandOver {
+        Rect frame;
+        Point hand;
+    };
+    std::optional<HandOver> m_handOver;
 
     // The input the monitor was taken from, to give it back there.
     platform::Input* m_input = nullptr;

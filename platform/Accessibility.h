@@ -115,8 +115,9 @@ public:
     // desktop itself runs) a new frame that stays for the rest of the drag,
     // the pointer keeping hold of the window where it is; cannotComplete
     // when the frame was written but the desktop no longer moves the
-    // window with the pointer. The default writes the size, then the
-    // position.
+    // window with the pointer. A desktop that may have ended its move
+    // without a word answers success: resumeDesktopDrag tells later. The
+    // default writes the size, then the position.
     virtual AXError setFrameDuringDrag(const AXElement& window, const Rect& frame) {
         AXError size = setAttributeValue(window, ax::kSize, AXValue(frame.size));
         AXError position = setAttributeValue(window, ax::kPosition, AXValue(frame.origin));
@@ -128,6 +129,19 @@ public:
     virtual AXError beginDesktopDrag(const AXElement& window) {
         (void)window;
         return AXError::actionUnsupported;
+    }
+    // After setFrameDuringDrag gave the window `handedOver`, once the
+    // pointer has moved on: where the window is still there, the desktop
+    // ended its move without letting go of the pointer; the window goes
+    // back under the pointer at `grab` (the pointer less the window's
+    // origin at the hand-over) and the desktop's move starts again.
+    // cannotComplete when nobody moves the window with the pointer then.
+    // The default has no move of the desktop's own to resume.
+    virtual AXError resumeDesktopDrag(const AXElement& window, const Rect& handedOver, Point grab) {
+        (void)window;
+        (void)handedOver;
+        (void)grab;
+        return AXError::success;
     }
     virtual AXError isAttributeSettable(const AXElement& element, std::string_view attribute, bool& settable) = 0;
     virtual AXError performAction(const AXElement& element, std::string_view action) = 0;

@@ -296,12 +296,33 @@ AXError SimAccessibility::setFrameDuringDrag(const AXElement& element, const Rec
     if (result == AXError::success && !target.window) result = AXError::attributeUnsupported;
     if (result == AXError::success) result = write(element, target, ax::kFrame, AXValue(frame), true);
     if (result == AXError::success && target.window->desktopDrag) {
-        if (target.window->desktopDragRestarts) {
+        if (target.window->desktopDragEndsQuietly) {
+            target.window->desktopDrag.reset();
+        } else if (target.window->desktopDragRestarts) {
             m_desktop.beginDesktopDrag(*target.window, m_desktop.pointerAX());
         } else {
             target.window->desktopDrag.reset();
             result = AXError::cannotComplete;
         }
+    }
+    m_log[entry].result = result;
+    return result;
+}
+
+AXError SimAccessibility::resumeDesktopDrag(const AXElement& element, const Rect& handedOver, Point grab) {
+    const std::size_t entry = m_log.size();
+    m_log.push_back(
+        {plain(element), "resumeDesktopDrag", AXValue(handedOver), m_desktop.mainQueue().now(), AXError::success});
+    Target target;
+    AXError result = begin(element, target);
+    if (result == AXError::success && !target.window) result = AXError::actionUnsupported;
+    if (result == AXError::success && !target.window->desktopDrag && target.window->frame.origin == handedOver.origin) {
+        // Back under the pointer where the hand held it, then moved by the
+        // desktop again, where it still would.
+        const Point p = m_desktop.pointerAX();
+        target.window->frame.origin = {p.x - grab.x, p.y - grab.y};
+        if (target.window->desktopDragRestarts) m_desktop.beginDesktopDrag(*target.window, p);
+        else result = AXError::cannotComplete;
     }
     m_log[entry].result = result;
     return result;

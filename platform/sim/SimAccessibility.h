@@ -75,6 +75,8 @@ public:
     // dragging keeps the frame and follows the pointer from there.
     platform::AXError setFrameDuringDrag(const platform::AXElement& element, const Rect& frame) override;
     platform::AXError beginDesktopDrag(const platform::AXElement& element) override;
+    platform::AXError resumeDesktopDrag(const platform::AXElement& element, const Rect& handedOver,
+                                        Point grab) override;
     platform::AXError isAttributeSettable(const platform::AXElement& element, std::string_view attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;

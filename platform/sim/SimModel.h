@@ -105,6 +105,10 @@ struct Window : ElementState {
     // Whether the desktop takes its move up again after a frame written
     // through setFrameDuringDrag; some window managers end it for good.
     bool desktopDragRestarts = true;
+    // Whether the desktop ends its move for such a frame without a word:
+    // setFrameDuringDrag answers as if it went on, and only
+    // resumeDesktopDrag starts it again.
+    bool desktopDragEndsQuietly = false;
 
     platform::AXElement element() const;
     // The size the window takes when asked for `requested`.

@@ -363,12 +363,57 @@ AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rec
     constexpr std::uint32_t kMove = 8, kCancel = 11, kLeftButton = 1;
     const auto x = static_cast<std::uint32_t>(pointer->root_x), y = static_cast<std::uint32_t>(pointer->root_y);
     sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kCancel, kLeftButton, kSourcePager});
+    // Not every window manager ends its move when told (icewm goes on with
+    // it, and keeps a size written in the middle of it; started once more
+    // on top, its move stops following the pointer and ends up stuck). One
+    // that still holds the pointer once it has read the message may still
+    // be moving: the size goes into that move, which is not started again
+    // here. Whether it was is seen at the next motions (resumeDesktopDrag):
+    // xfwm4 keeps the pointer too, but has ended its move.
+    const bool stillMoving = m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS) &&
+                             m_ctx.helper.awaitWindowManager(FrameWriter::kSettleTimeout) && pointerHeldByOthers();
     const AXError result = writeWindow(window, ax::kFrame, AXValue(frame), true);
-    if (result != AXError::success) return result;
+    if (result != AXError::success || stillMoving) return result;
     sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kMove, kLeftButton, kSourcePager});
     m_ctx.writer.settle(window);
     // Some window managers end their move when told but start none again
     // (fluxbox): then no one holds the pointer.
+    return pointerHeldByOthers() ? AXError::success : AXError::cannotComplete;
+}
+
+AXError X11Accessibility::resumeDesktopDrag(const AXElement& element, const Rect& handedOver, Point grab) {
+    if (element.kind != Kind::window)
+        return element.kind == Kind::invalid ? AXError::illegalArgument : AXError::actionUnsupported;
+    const auto valid = windowOf(element);
+    if (!valid) return AXError::invalidUIElement;
+    const xcb_window_t window = *valid;
+    const Atoms& atoms = m_ctx.atoms;
+    if (!m_ctx.wm.running() || !m_ctx.wm.supports(atoms._NET_WM_MOVERESIZE)) return AXError::actionUnsupported;
+    // The window manager handles what reaches it in order: once it has
+    // answered, it has followed every motion of the pointer before.
+    if (m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS))
+        m_ctx.helper.awaitWindowManager(FrameWriter::kSettleTimeout);
+    m_ctx.facts.forgetAll();
+    auto frame = m_ctx.facts.frame(window);
+    if (!frame) return AXError::invalidUIElement;
+    const Rect now = toAccessibility(frame->outer(), primary());
+    // Moved since: the window manager's move goes on.
+    if (now.origin != handedOver.origin) return AXError::success;
+    Request<xcb_query_pointer_reply> request(m_ctx.conn, xcb_query_pointer(m_ctx.conn.get(), m_ctx.conn.root()));
+    auto pointer = request.reply();
+    if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1)) return AXError::success;
+    // The window manager ended its move and left the window behind the
+    // hand: it goes back under the pointer where the hand held it, and the
+    // move starts again from there.
+    const RootRect origin = primary();
+    const Point hand{static_cast<double>(pointer->root_x - origin.x), static_cast<double>(pointer->root_y - origin.y)};
+    const AXError moved = writeWindow(window, ax::kPosition, AXValue(Point{hand.x - grab.x, hand.y - grab.y}), true);
+    if (moved != AXError::success) return moved;
+    constexpr std::uint32_t kMove = 8, kLeftButton = 1;
+    sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE,
+                        {static_cast<std::uint32_t>(pointer->root_x), static_cast<std::uint32_t>(pointer->root_y),
+                         kMove, kLeftButton, kSourcePager});
+    m_ctx.writer.settle(window);
     return pointerHeldByOthers() ? AXError::success : AXError::cannotComplete;
 }
 

@@ -46,6 +46,8 @@ public:
     // again at the pointer: a size written during its move would not stick.
     platform::AXError setFrameDuringDrag(const platform::AXElement& element, const Rect& frame) override;
     platform::AXError beginDesktopDrag(const platform::AXElement& element) override;
+    platform::AXError resumeDesktopDrag(const platform::AXElement& element, const Rect& handedOver,
+                                        Point grab) override;
     platform::AXError isAttributeSettable(const platform::AXElement& element, std::string_view attribute,
                                           bool& settable) override;
     platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;

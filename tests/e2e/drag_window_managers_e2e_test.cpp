@@ -2,7 +2,8 @@
 // differ in how they move a window: fluxbox warps the pointer to the
 // opposite edge (and the window to the next workspace) when a drag reaches
 // a side of the screen, and does not start its move again once told to end
-// it. One desktop per window manager runs the whole
+// it; icewm goes on with its move when told to end it. One desktop per
+// window manager runs the whole
 // sequence: a drop on the left edge, the drag out of that tile, a drop in
 // the top-right corner, and a drop on a slot of the layout bar.
 #include "e2e/support/DesktopFixture.h"
@@ -136,8 +137,8 @@ TEST_P(DragUnderWindowManagers, EdgeCornerAndLayoutBarDropsAndADragOutOfATile) {
     EXPECT_TRUE(landsOn(probe(), term, right, kXTimeout));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, DragUnderWindowManagers, ::testing::Values(WindowManagerKind::fluxbox),
-                         windowManagerName);
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DragUnderWindowManagers,
+                         ::testing::Values(WindowManagerKind::fluxbox, WindowManagerKind::icewm), windowManagerName);
 
 } // namespace
 } // namespace halvorin::e2e

@@ -278,6 +278,61 @@ TEST_F(DragSnapperTest, AWindowManagerThatLetsGoForTheRestoredSizeLeavesTheSnapp
     release();
 }
 
+TEST_F(DragSnapperTest, AMoveTheDesktopEndedWithoutAWordIsTakenUpAgainOnceTheHandMovesOn) {
+    // The desktop ends its move for the restored size but keeps the pointer,
+    // so the hand-over looks as if it went on: only the window left behind
+    // at the next motions tells. It is put back under the pointer where the
+    // hand held it, and moved on by the desktop, or by the snapper where
+    // the desktop never moves it again.
+    struct Case {
+        const char* desktop;
+        bool restarts;
+    };
+    const Case cases[] = {{"takes its move up again when asked", true}, {"never moves the window again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        window->frame = Rect(200, 200, 600, 400);
+        WindowManager::shared().perform(WA::leftHalf, axWindow());
+        advance(1);
+        ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
+        window->desktopDragEndsQuietly = true;
+        window->desktopDragRestarts = c.restarts;
+        desktopMoves = false;
+
+        press({180, 35});
+        desktop.beginDesktopDrag(*window, {180, 35});
+        dragBy(20, 10);
+        ASSERT_TRUE(snapper->moving());
+        EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
+        EXPECT_FALSE(snapper->followsThePointerItself());
+        // Less than the distance that tells: nothing is asked yet.
+        dragBy(2, 1);
+        EXPECT_EQ(window->frame, Rect(50, 35, 600, 400));
+        dragBy(30, 5);
+        EXPECT_EQ(window->frame, Rect(82, 41, 600, 400)) << "back under the pointer where the hand held it";
+        EXPECT_EQ(snapper->followsThePointerItself(), !c.restarts);
+        dragBy(30, 5);
+        EXPECT_EQ(window->frame, Rect(112, 46, 600, 400));
+        release();
+        advance(1);
+        EXPECT_FALSE(snapper->followsThePointerItself());
+        window->desktopDragEndsQuietly = false;
+        window->desktopDragRestarts = true;
+        desktopMoves = true;
+    }
+    // A desktop whose move goes on is left to it: nothing is asked again.
+    window->frame = Rect(200, 200, 600, 400);
+    WindowManager::shared().perform(WA::leftHalf, axWindow());
+    advance(1);
+    press({180, 35});
+    desktop.beginDesktopDrag(*window, {180, 35});
+    dragBy(20, 10);
+    for (int i = 0; i < 3; ++i) dragBy(30, 5);
+    EXPECT_EQ(window->frame, Rect(140, 50, 600, 400));
+    EXPECT_FALSE(snapper->followsThePointerItself());
+    release();
+}
+
 TEST_F(DragSnapperTest, APointerTheWindowManagerWarpsToTheOppositeEdgeKeepsTheZoneTheHandReached) {
     // Window managers that switch workspaces at a screen edge carry the
     // window over and put the pointer at the opposite edge. The hand is

@@ -53,7 +53,7 @@ public:
     // Once the hand has gone this far from where the restored size was
     // handed over to the desktop's move, a window left behind tells that
     // the move ended without a word.
-    static constexpr double kResumeDistance = 4;
+    static constexpr double kResumeDistance = 12;
 
     // Creates the overlay; nothing is watched until start().
     DragSnapper();

@@ -370,8 +370,13 @@ AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rec
     // be moving: the size goes into that move, which is not started again
     // here. Whether it was is seen at the next motions (resumeDesktopDrag):
     // xfwm4 keeps the pointer too, but has ended its move.
-    const bool stillMoving = m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS) &&
-                             m_ctx.helper.awaitWindowManager(FrameWriter::kSettleTimeout) && pointerHeldByOthers();
+    // A window manager too slow to answer in time is taken as still moving
+    // too: the next motions tell.
+    bool stillMoving = false;
+    if (m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS)) {
+        m_ctx.helper.awaitWindowManager(FrameWriter::kSettleTimeout);
+        stillMoving = pointerHeldByOthers();
+    }
     const AXError result = writeWindow(window, ax::kFrame, AXValue(frame), true);
     if (result != AXError::success || stillMoving) return result;
     sendToWindowManager(m_ctx.conn, window, atoms._NET_WM_MOVERESIZE, {x, y, kMove, kLeftButton, kSourcePager});
@@ -380,6 +385,11 @@ AXError X11Accessibility::setFrameDuringDrag(const AXElement& element, const Rec
     // (fluxbox): then no one holds the pointer.
     return pointerHeldByOthers() ? AXError::success : AXError::cannotComplete;
 }
+
+namespace {
+// How long a resumed drag waits for the window manager to catch up with the pointer.
+constexpr std::chrono::milliseconds kResumeWait{500};
+} // namespace
 
 AXError X11Accessibility::resumeDesktopDrag(const AXElement& element, const Rect& handedOver, Point grab) {
     if (element.kind != Kind::window)
@@ -391,8 +401,9 @@ AXError X11Accessibility::resumeDesktopDrag(const AXElement& element, const Rect
     if (!m_ctx.wm.running() || !m_ctx.wm.supports(atoms._NET_WM_MOVERESIZE)) return AXError::actionUnsupported;
     // The window manager handles what reaches it in order: once it has
     // answered, it has followed every motion of the pointer before.
-    if (m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS))
-        m_ctx.helper.awaitWindowManager(FrameWriter::kSettleTimeout);
+    // A loaded one is given longer: a move judged stopped too early would
+    // be started twice.
+    if (m_ctx.wm.supports(atoms._NET_REQUEST_FRAME_EXTENTS)) m_ctx.helper.awaitWindowManager(kResumeWait);
     m_ctx.facts.forgetAll();
     auto frame = m_ctx.facts.frame(window);
     if (!frame) return AXError::invalidUIElement;

@@ -23,12 +23,8 @@ namespace halvorin::x11 {
 
 class FrameWriter {
 public:
-    // How long a write waits for the window manager before it returns
-    // anyway. A window manager that runs answers within milliseconds, but
-    // on a loaded machine it can be kept from running for a few hundred:
-    // a write that returned before the answer would be read back at the
-    // old frame, and its landing judged on that.
-    static constexpr std::chrono::milliseconds kSettleTimeout{1000};
+    // How long a write waits for the window manager before it returns anyway.
+    static constexpr std::chrono::milliseconds kSettleTimeout{150};
 
     FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm,
                 WindowFacts& facts)

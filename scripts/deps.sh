@@ -6,15 +6,17 @@
 #   source scripts/deps.sh; ensure_packages build test
 #
 # Groups:
-#   build  building and running the program (compiler, Qt, xcb, GIO, the
-#          renderer of the icon's fixed sizes, and the private X session, tray
-#          host and screenshot of scripts/run.sh when there is no display)
+#   build  building and running the program (compiler, Qt, xcb, xkbcommon,
+#          GIO, the renderer of the icon's fixed sizes, and the private X
+#          session, tray host and screenshot of scripts/run.sh when there is
+#          no display)
 #   test   the tests and benchmarks on top of that (GoogleTest, Google Benchmark,
 #          more window managers (xfwm4 with its settings store, fluxbox,
 #          awesome, icewm, i3), desktop panels (xfce4-panel, tint2), a
 #          compositing manager, a nested server, tools that drive X clients
 #          and read the clipboard, a session starter that reads XDG
-#          autostart, a GTK 3 header-bar window, the accessibility bus
+#          autostart, keyboard layouts set as a user sets them, a GTK 3
+#          header-bar window, the accessibility bus
 #          a screen reader reads the settings window through, clang's
 #          sanitizer runtime, valgrind for instruction counts, ccache for
 #          rebuilds, and what scripts/package.sh and package-check.sh use to
@@ -32,7 +34,7 @@ HALVORIN_PKGS_BUILD=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-randr0-dev
   libxcb-xinput-dev libxcb-xkb-dev libxcb-keysyms1-dev libxcb-composite0-dev
   libxcb-image0-dev libxcb-shape0-dev libxcb-xtest0-dev libxcb-xinerama0-dev
-  libxcb-res0-dev
+  libxcb-res0-dev libxkbcommon-x11-dev
   nlohmann-json3-dev libglib2.0-dev lld
   xvfb xauth openbox trayer xterm xfonts-base x11-apps x11-utils x11-xserver-utils dbus-x11
   fonts-dejavu-core imagemagick xdg-utils librsvg2-bin
@@ -41,7 +43,7 @@ HALVORIN_PKGS_BUILD=(
 HALVORIN_PKGS_TEST=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xfwm4 xfconf fluxbox awesome icewm i3 xfce4-panel tint2 xcompmgr xserver-xephyr xdotool wmctrl xclip gtk-3-examples
-  at-spi2-core dex
+  at-spi2-core dex x11-xkb-utils
   clang-14 libclang-rt-14-dev valgrind
   clang-format clang-tidy shellcheck ccache
   dpkg-dev file lintian appstream desktop-file-utils man-db hicolor-icon-theme gtk-update-icon-cache python3-gi gir1.2-gtk-3.0

@@ -114,7 +114,8 @@ std::optional<Event> convertInput(const xcb_generic_event_t& raw, const Codes& c
         if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) return KeyboardMappingEvent{};
         if (xkbType == XCB_XKB_STATE_NOTIFY) {
             const auto& e = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(raw);
-            return ModifierStateEvent{e.mods, e.time};
+            return ModifierStateEvent{e.mods,       e.time,      e.baseMods,     e.latchedMods,
+                                      e.lockedMods, e.baseGroup, e.latchedGroup, e.lockedGroup};
         }
         return std::nullopt;
     }

@@ -83,10 +83,14 @@ struct RawKeyEvent {
     std::uint8_t keycode = 0;
     std::uint32_t time = 0;
 };
-// XKB: the effective modifiers of the core keyboard changed.
+// XKB: the state of the core keyboard changed: its effective modifiers,
+// and the parts its modifiers and group (layout) are made of.
 struct ModifierStateEvent {
     std::uint8_t mods = 0;
     std::uint32_t time = 0; // server time, ms
+    std::uint8_t baseMods = 0, latchedMods = 0, lockedMods = 0;
+    std::int16_t baseGroup = 0, latchedGroup = 0;
+    std::uint8_t lockedGroup = 0;
 };
 // XFixes: a selection changed owner.
 struct SelectionOwnerEvent {

@@ -2,7 +2,6 @@
 #include "platform/x11/X11Input.h"
 
 #include "core/KeyCodes.h"
-#include "platform/x11/KeysymText.h"
 #include "platform/x11/Properties.h"
 #include "platform/x11/Request.h"
 
@@ -400,21 +399,15 @@ platform::InputEvent X11Input::keyInputEvent(const KeyEvent& key) {
     event.modifierFlags = flagsFor(key.state);
     const std::uint32_t plain = m_keyboard.keysymAt(key.keycode, 0);
     if (auto code = keyCodeForKeysym(plain)) event.keyCode = static_cast<std::uint16_t>(*code);
-    // What the key types with Shift alone: the second column when the key
-    // has one (xcb-keysyms supplies the upper case of a lone letter).
-    const bool shift = key.state & XCB_MOD_MASK_SHIFT;
-    std::uint32_t shifted = shift ? m_keyboard.keysymAt(key.keycode, 1) : plain;
-    if (shifted == 0) shifted = plain;
-    event.charactersIgnoringModifiers = keysymText(shifted);
-    // Caps Lock changes letters only.
-    std::uint32_t typed = shifted;
-    if (key.state & XCB_MOD_MASK_LOCK) {
-        const std::uint32_t other = m_keyboard.keysymAt(key.keycode, shift ? 0 : 1);
-        const bool letter = (plain >= 0x61 && plain <= 0x7a);
-        if (letter && other) typed = other;
-    }
-    // With Control or Command held the key types no text of its own.
-    if (!(key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4))) event.characters = keysymText(typed);
+    // The text comes from the active layout at the level the modifiers
+    // choose. Ignoring modifiers, it still takes Shift, NumLock and AltGr,
+    // which choose the character, but not Caps Lock, Control, Alt or Super.
+    constexpr std::uint16_t kIgnored = XCB_MOD_MASK_LOCK | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+    event.charactersIgnoringModifiers =
+        m_keyboard.typed(key.keycode, static_cast<std::uint16_t>(key.state & ~kIgnored)).text;
+    // With Control or Super held the key types no text of its own.
+    if (!(key.state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)))
+        event.characters = m_keyboard.typed(key.keycode, key.state).text;
     return event;
 }
 

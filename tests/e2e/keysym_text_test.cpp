@@ -23,6 +23,17 @@ TEST(KeysymText, TypesLatin1UnicodeAndTheControlKeys) {
         {0xa0, "\xc2\xa0"},              // nobreakspace
         {0x10020ac, "\xe2\x82\xac"},     // U+20AC euro sign, a Unicode keysym
         {0x101f600, "\xf0\x9f\x98\x80"}, // U+1F600, four bytes
+        // The legacy keysyms of other scripts, as layouts send them.
+        {0x6d6, "ж"},  // Cyrillic_zhe
+        {0x6a6, "і"},  // Ukrainian_i
+        {0x7e1, "α"},  // Greek_alpha
+        {0x20ac, "€"}, // EuroSign
+        {0x1b1, "ą"},  // aogonek
+        {0x1e8, "č"},  // ccaron
+        {0x2b9, "ı"},  // idotless
+        {0xce0, "א"},  // hebrew_aleph
+        {0x5c7, "ا"},  // Arabic_alef
+        {0xda1, "ก"},  // Thai_kokai
         {0xff0d, "\r"},
         {0xff8d, "\r"},
         {0xff09, "\t"},
@@ -32,6 +43,8 @@ TEST(KeysymText, TypesLatin1UnicodeAndTheControlKeys) {
         {0xff51, ""},    // Left
         {0xffbe, ""},    // F1
         {0xffe1, ""},    // Shift_L
+        {0xffff, ""},    // Delete: a control character, no text
+        {0xfe03, ""},    // ISO_Level3_Shift
         {0x7f, ""},      // not a Latin-1 keysym
         {0x100d800, ""}, // a surrogate is no character
         {0x1200000, ""}, // past U+10FFFF

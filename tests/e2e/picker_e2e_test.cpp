@@ -1,7 +1,8 @@
 // The window picker in the halvorin program on a private desktop: three
 // xterms, Control+Alt+Left, the picker hot key, typing to filter and Return
 // placing the chosen xterm in the other half; Esc closing it untouched. A
-// screenshot of the open picker is kept in the build folder.
+// screenshot of the open picker is kept in the build folder. Search typed
+// in other keyboard layouts finds a window by a title in that script.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
 
@@ -122,6 +123,74 @@ TEST_F(PickerOnX, ThePickerHotKeyFillsTheOtherHalfWithTheXtermTypedFor) {
     EXPECT_TRUE(within(alpha, kLeftHalf));
     EXPECT_EQ(probe().activeWindow(), charlie) << "the picked xterm is activated";
     screenshot("picker_e2e_placed.png");
+}
+
+// A window titled in another script, found by typing in that script's
+// layout: the keys by their place on the keyboard (evdev key codes), the
+// layout set as a user sets it, the second group reached by its toggle key.
+TEST_F(PickerOnX, SearchTypedInTheKeyboardsLayoutFindsTitlesInItsScript) {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    constexpr xcb_keycode_t kCapsLock = 66, kRightAlt = 108;
+    struct Case {
+        std::string name;
+        std::vector<std::string> layout;
+        std::vector<xcb_keycode_t> toggle; // pressed once after the layout is set
+        std::vector<std::vector<xcb_keycode_t>> keys;
+        std::string title, decoy; // the decoy is what a wrong reading would find
+    };
+    const Case cases[] = {
+        // ж, у, к: the keys of ";", "e" and "r".
+        {"ru", {"ru"}, {}, {{47}, {26}, {27}}, "жук", ";er"},
+        {"us-ru", {"-layout", "us,ru", "-option", "grp:caps_toggle"}, {kCapsLock}, {{47}, {26}, {27}}, "жук", ";er"},
+        // AltGr+E types the euro sign.
+        {"de", {"de"}, {}, {{kRightAlt, 26}}, "Kurs €", "Kurs e"},
+        // α, λ, φ: the keys of "a", "l" and "f".
+        {"gr", {"gr"}, {}, {{38}, {46}, {41}}, "αλφα", "alf"},
+    };
+    const xcb_window_t base = focusedPlainWindow(Rect(100, 100, 400, 300));
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_TRUE(frameBecomes(base, kLeftHalf));
+    const auto setxkbmap = [&](const std::vector<std::string>& args) {
+        ChildProcess::Options options;
+        options.argv = {"setxkbmap", "-option", ""};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.env = {{"DISPLAY", desktop->display()}};
+        options.logPath = (program->folder() / "setxkbmap.log").string();
+        ChildProcess run(options);
+        return run.waitExit(kXTimeout) == 0;
+    };
+    const auto titled = [&](const std::string& title, const Rect& frame) {
+        const xcb_window_t w = probe().createWindow(frame, static_cast<std::uint32_t>(::getpid()), Size{50, 50});
+        xcb_change_property(probe().connection(), XCB_PROP_MODE_REPLACE, w, probe().atom("_NET_WM_NAME"),
+                            probe().atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()), title.data());
+        probe().watch(w);
+        EXPECT_TRUE(probe().waitFor([&] { return probe().viewable(w); }, kXTimeout));
+        return w;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + ": " + c.title);
+        ASSERT_TRUE(setxkbmap(c.layout)) << readFile(program->folder() / "setxkbmap.log");
+        if (!c.toggle.empty()) pressKeys(probe().connection(), c.toggle);
+        // The target first, so that it is the last card until the query finds it.
+        const xcb_window_t target = titled(c.title, Rect(900, 500, 300, 200));
+        const xcb_window_t decoy = titled(c.decoy, Rect(700, 300, 300, 200));
+        ASSERT_TRUE(focus(base));
+        GrabWatch grab(desktop->display(), {base, target, decoy});
+        chord(probe().connection(), {kControlL, kAltL, kSpace});
+        ASSERT_TRUE(pickerOpens(grab));
+        for (const auto& key : c.keys) pressKeys(probe().connection(), key);
+        settleScreen(probe(), kRightHalf);
+        screenshot("picker_e2e_" + c.name + ".png");
+        chord(probe().connection(), {kReturn});
+        EXPECT_TRUE(frameBecomes(target, kRightHalf)) << program->log();
+        EXPECT_TRUE(pickerCloses(grab));
+        if (!c.toggle.empty()) pressKeys(probe().connection(), c.toggle);
+        // The next case starts from the snapped window alone, in front.
+        ASSERT_TRUE(focus(base));
+        probe().destroy(target);
+        probe().destroy(decoy);
+        ASSERT_TRUE(probe().waitFor([&] { return !probe().exists(target) && !probe().exists(decoy); }, kXTimeout));
+    }
 }
 
 } // namespace

@@ -20,8 +20,13 @@ void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keysyms) {
         EXPECT_NE(codes.back(), 0) << "no key types keysym " << std::hex << sym;
     }
     xcb_key_symbols_free(symbols);
-    for (auto code : codes) xcb_test_fake_input(conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+    pressKeys(conn, codes);
+}
+
+void pressKeys(xcb_connection_t* conn, const std::vector<xcb_keycode_t>& keycodes) {
+    for (auto code : keycodes)
+        xcb_test_fake_input(conn, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    for (auto it = keycodes.rbegin(); it != keycodes.rend(); ++it)
         xcb_test_fake_input(conn, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
 }

@@ -18,6 +18,9 @@ inline constexpr std::uint32_t kControlL = 0xffe3, kAltL = 0xffe9, kShiftL = 0xf
 // Presses the keys in order and releases them in reverse; returns once the
 // server has handled it all. A keysym no key types fails the test.
 void chord(xcb_connection_t* conn, const std::vector<std::uint32_t>& keysyms);
+// The same for keys named by their key codes: a key by its place on the
+// keyboard, whatever the layout makes it type.
+void pressKeys(xcb_connection_t* conn, const std::vector<xcb_keycode_t>& keycodes);
 // Types ASCII text key by key.
 void type(xcb_connection_t* conn, const std::string& text);
 

@@ -28,8 +28,11 @@ bool prepareEnvironment() {
     const char* requested = std::getenv("QT_QPA_PLATFORM");
     const bool xcb = !requested || !*requested || std::string_view(requested) == "xcb";
     if (xcb) ::setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
-    // Frames from the X server are in its pixels; Qt's own scaling would
-    // put our panels at other coordinates than the windows they belong to.
+    // Panels are sized in the X server's pixels, like the windows they
+    // belong to; Qt's scaling from the font resolution would draw their
+    // content larger than they are. Panels are placed through each
+    // screen's scale, so a scale the user asks Qt for still finds them on
+    // their windows.
     if (!std::getenv("QT_ENABLE_HIGHDPI_SCALING")) ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     return xcb;
 }

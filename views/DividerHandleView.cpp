@@ -2,6 +2,7 @@
 #include "views/DividerHandleView.h"
 
 #include "platform/qt/Glyphs.h"
+#include "platform/qt/QtPanel.h"
 #include "views/AccessibleFactory.h"
 #include "views/QtOverlayViews.h"
 
@@ -401,9 +402,8 @@ void DividerHandleWidget::press(QMouseEvent* event, int clickCount) {
         return;
     }
     event->accept();
-    // Screen points with y growing upwards, as the drag reports them.
-    const QPointF global = event->globalPosition();
-    m_handle->mouseDown(local, bounds(), clickCount, {global.x(), -global.y()});
+    // Screen points as the window frames have them (device pixels, y up).
+    m_handle->mouseDown(local, bounds(), clickCount, qt::toAppKitPoint(event->globalPosition()));
 }
 
 void DividerHandleWidget::mousePressEvent(QMouseEvent* event) { press(event, 1); }
@@ -414,8 +414,7 @@ void DividerHandleWidget::mouseDoubleClickEvent(QMouseEvent* event) { press(even
 void DividerHandleWidget::mouseMoveEvent(QMouseEvent* event) {
     const Point local{event->position().x(), event->position().y()};
     if (event->buttons() & Qt::LeftButton) {
-        const QPointF global = event->globalPosition();
-        m_handle->mouseDragged({global.x(), -global.y()});
+        m_handle->mouseDragged(qt::toAppKitPoint(event->globalPosition()));
         return;
     }
     updateCursor(local);

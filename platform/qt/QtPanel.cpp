@@ -77,17 +77,82 @@ double clampCoordinate(double v) { return std::clamp(v, -1.0e7, 1.0e7); }
 
 } // namespace
 
-QRect toQtGlobal(const Rect& appKit, const QRect& primary) {
-    if (!appKit.isFinite()) return {};
-    Rect r = appKit.standardized();
-    QRectF f(clampCoordinate(primary.x() + r.minX()), clampCoordinate(primary.y() + primary.height() - r.maxY()),
-             clampCoordinate(r.width()), clampCoordinate(r.height()));
+namespace {
+
+// A screen's rectangle in device pixels.
+QRectF deviceGeometry(const QtScreen& screen) {
+    return {QPointF(screen.geometry.topLeft()), QSizeF(screen.geometry.size()) * screen.ratio};
+}
+
+// The screen whose device rectangle holds `device` (in device pixels, y
+// down), else the primary.
+const QtScreen& screenHoldingDevice(const QPointF& device, const std::vector<QtScreen>& screens) {
+    for (const QtScreen& s : screens)
+        if (deviceGeometry(s).contains(device)) return s;
+    return screens.front();
+}
+
+// The screen whose rectangle holds `global` (in Qt's coordinates), else the primary.
+const QtScreen& screenHoldingGlobal(const QPointF& global, const std::vector<QtScreen>& screens) {
+    for (const QtScreen& s : screens)
+        if (QRectF(s.geometry).contains(global)) return s;
+    return screens.front();
+}
+
+// The primary screen's bottom-left corner in device pixels: AppKit's zero.
+QPointF appKitOrigin(const std::vector<QtScreen>& screens) { return deviceGeometry(screens.front()).bottomLeft(); }
+
+qreal validRatio(qreal ratio) { return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0; }
+
+} // namespace
+
+QRect toQtGlobal(const Rect& appKit, const std::vector<QtScreen>& screens) {
+    if (!appKit.isFinite() || screens.empty()) return {};
+    const Rect r = appKit.standardized();
+    const QPointF zero = appKitOrigin(screens);
+    const QRectF device(zero.x() + r.minX(), zero.y() - r.maxY(), r.width(), r.height());
+    const QtScreen& screen = screenHoldingDevice(device.center(), screens);
+    const qreal ratio = validRatio(screen.ratio);
+    const QPointF origin(screen.geometry.topLeft());
+    const QPointF topLeft = origin + (device.topLeft() - origin) / ratio;
+    QRectF f(clampCoordinate(topLeft.x()), clampCoordinate(topLeft.y()), clampCoordinate(device.width() / ratio),
+             clampCoordinate(device.height() / ratio));
     return f.toAlignedRect();
 }
 
-Rect fromQtGlobal(const QRect& global, const QRect& primary) {
-    return Rect(global.x() - primary.x(), primary.y() + primary.height() - (global.y() + global.height()),
-                global.width(), global.height());
+Rect fromQtGlobal(const QRect& global, const std::vector<QtScreen>& screens) {
+    if (screens.empty()) return {};
+    const QtScreen& screen = screenHoldingGlobal(QRectF(global).center(), screens);
+    const qreal ratio = validRatio(screen.ratio);
+    const QPointF origin(screen.geometry.topLeft());
+    const QPointF topLeft = origin + (QPointF(global.topLeft()) - origin) * ratio;
+    const QSizeF size = QSizeF(global.size()) * ratio;
+    const QPointF zero = appKitOrigin(screens);
+    return Rect(topLeft.x() - zero.x(), zero.y() - (topLeft.y() + size.height()), size.width(), size.height());
+}
+
+QRect toQtGlobal(const Rect& appKit, const QRect& primary) { return toQtGlobal(appKit, {{primary, 1.0}}); }
+
+Rect fromQtGlobal(const QRect& global, const QRect& primary) { return fromQtGlobal(global, {{primary, 1.0}}); }
+
+Point toAppKitPoint(const QPointF& global, const std::vector<QtScreen>& screens) {
+    if (screens.empty()) return {global.x(), -global.y()};
+    const QtScreen& screen = screenHoldingGlobal(global, screens);
+    const QPointF origin(screen.geometry.topLeft());
+    const QPointF device = origin + (global - origin) * validRatio(screen.ratio);
+    const QPointF zero = appKitOrigin(screens);
+    return {device.x() - zero.x(), zero.y() - device.y()};
+}
+
+Point toAppKitPoint(const QPointF& global) { return toAppKitPoint(global, qtScreens()); }
+
+std::vector<QtScreen> qtScreens() {
+    std::vector<QtScreen> out;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) out.push_back({primary->geometry(), primary->devicePixelRatio()});
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) out.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return out;
 }
 
 QRect primaryScreenGeometry() {
@@ -152,7 +217,7 @@ void QtPanel::applyFlags() {
 void QtPanel::setFrame(const Rect& frame) {
     m_frame = frame;
     if (!frame.isFinite()) return;
-    QRect g = toQtGlobal(frame, primaryScreenGeometry());
+    QRect g = toQtGlobal(frame, qtScreens());
     // X rejects windows without area.
     g.setWidth(std::max(1, g.width()));
     g.setHeight(std::max(1, g.height()));

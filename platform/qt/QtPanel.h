@@ -23,12 +23,31 @@ class QWidget;
 
 namespace halvorin::qt {
 
-// AppKit rectangles (y up from the bottom of the primary screen) to Qt's
-// global coordinates (y down) and back. `primary` is the primary screen's
-// geometry in Qt's global coordinates, which need not start at the origin.
-// Fractional rectangles grow outwards to whole pixels.
+// A screen as Qt sees it: its geometry in Qt's global coordinates, and how
+// many device pixels make one of Qt's there. Qt keeps a screen's top-left
+// corner in device pixels and divides its size by the ratio.
+struct QtScreen {
+    QRect geometry;
+    qreal ratio = 1;
+};
+// The screens now, the primary first; empty when there is none.
+std::vector<QtScreen> qtScreens();
+
+// AppKit rectangles in device pixels (y up from the bottom of the primary
+// screen, as the window frames are) to Qt's global coordinates (y down,
+// each screen's own scale) and back. `screens` start with the primary
+// screen, which need not start at the origin; a rectangle takes the scale
+// of the screen that holds its centre (as Qt places a window). Fractional
+// rectangles grow outwards to whole pixels.
+QRect toQtGlobal(const Rect& appKit, const std::vector<QtScreen>& screens);
+Rect fromQtGlobal(const QRect& global, const std::vector<QtScreen>& screens);
+// The same where one of Qt's pixels is one device pixel.
 QRect toQtGlobal(const Rect& appKit, const QRect& primary);
 Rect fromQtGlobal(const QRect& global, const QRect& primary);
+// A point in Qt's global coordinates (a pointer's) in device pixels, with y
+// up from the bottom of the primary screen: where the window frames are.
+Point toAppKitPoint(const QPointF& global, const std::vector<QtScreen>& screens);
+Point toAppKitPoint(const QPointF& global);
 
 // The primary screen's geometry; empty when there is no screen.
 QRect primaryScreenGeometry();

@@ -45,6 +45,37 @@ TEST(FrameConversion, AppKitToQtGlobalAndBack) {
     }
 }
 
+// Frames are device pixels; Qt places windows in its own pixels, each
+// screen scaled by its ratio from its top-left corner.
+TEST(FrameConversion, DevicePixelsToScaledScreensAndBack) {
+    // One 1920x1200 screen at twice the scale; a second 3840x2160 one right
+    // of a 1920x1080 primary at twice the scale, the primary at one.
+    const std::vector<QtScreen> doubled = {{{0, 0, 960, 600}, 2.0}};
+    const std::vector<QtScreen> mixed = {{{0, 0, 1920, 1080}, 1.0}, {{1920, 0, 1920, 1080}, 2.0}};
+    struct Case {
+        const char* name;
+        std::vector<QtScreen> screens;
+        Rect appKit;
+        QRect qt;
+    };
+    const Case cases[] = {
+        // X's (6, 46, 948, 1148): the left half below a panel, inside a gap.
+        {"the left half at twice the scale", doubled, {6, 6, 948, 1148}, {3, 23, 474, 574}},
+        {"the whole screen at twice the scale", doubled, {0, 0, 1920, 1200}, {0, 0, 960, 600}},
+        {"on the primary of mixed scales", mixed, {100, 280, 800, 600}, {100, 200, 800, 600}},
+        // X's (2020, 200, 800, 600) on the second screen.
+        {"on the doubled screen of mixed scales", mixed, {2020, 280, 800, 600}, {1970, 100, 400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toQtGlobal(c.appKit, c.screens), c.qt);
+        EXPECT_EQ(fromQtGlobal(c.qt, c.screens), c.appKit);
+        // The pointer at the rectangle's top-left corner is at its frame's corner.
+        EXPECT_EQ(toAppKitPoint(QPointF(c.qt.topLeft()), c.screens), Point(c.appKit.minX(), c.appKit.maxY()));
+    }
+    EXPECT_EQ(toQtGlobal(Rect(0, 0, 10, 10), std::vector<QtScreen>{}), QRect()) << "no screen, no place";
+}
+
 TEST(FrameConversion, FractionalFramesGrowOutwardsAndBadFramesGiveNothing) {
     QRect primary(0, 0, 1000, 800);
     // AppKit y 10.5..60.75 is Qt y 739.25..789.5: whole pixels 739..790.

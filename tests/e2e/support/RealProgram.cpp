@@ -79,6 +79,7 @@ RealProgram::~RealProgram() {
 std::map<std::string, std::optional<std::string>> RealProgram::environment() const {
     auto env = m_desktop.programEnvironment();
     for (auto& [name, value] : m_xdg.environment()) env[name] = value;
+    for (const auto& [name, value] : extraEnvironment) env[name] = value;
     return env;
 }
 

@@ -81,8 +81,11 @@ public:
     std::string log() const { return readFile(m_dir / "halvorin.log"); }
     // Its log and those of the second launches, for a failure message.
     std::string diagnostics() const;
-    // The environment it runs with: the desktop's, with its own XDG folders.
+    // The environment it runs with: the desktop's, with its own XDG folders
+    // and `extraEnvironment` on top.
     std::map<std::string, std::optional<std::string>> environment() const;
+    // Variables a test sets (or, empty, removes) for the program's runs.
+    std::map<std::string, std::optional<std::string>> extraEnvironment;
     // Waits until the log holds `text` (woken by inotify on the log);
     // false when the program ends or the time runs out first.
     bool waitForLog(const std::string& text, std::chrono::milliseconds timeout);

@@ -54,6 +54,10 @@ void OrdinaryWindow::setVisible(bool visible) {
 }
 
 void OrdinaryWindow::bringForward() {
+    // Text larger than the window was made for (a desktop with a higher
+    // font resolution) widens the window rather than being cut off.
+    const QSize needed = size().expandedTo(minimumSizeHint());
+    if (needed != size()) setFixedSize(needed);
     if (!m_placed) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();

@@ -342,6 +342,35 @@ TEST_F(SettingsViewTest, TheWelcomeWindowWalksItsThreeStepsAndClosesMarkingTheTo
     EXPECT_FALSE(tour.polling());
 }
 
+// Text twice as large as the windows were made for (a desktop at twice the
+// font resolution, such as Xft.dpi 192 without Qt's own scaling): the
+// windows widen to show their titles whole instead of cutting them off.
+TEST_F(SettingsViewTest, LargerTextWidensTheWindowsInsteadOfCuttingItOff) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    if (before.pixelSize() > 0) large.setPixelSize(before.pixelSize() * 2);
+    else large.setPointSizeF(before.pointSizeF() * 2);
+    QApplication::setFont(large);
+    PanelWindows::shared().showWelcome();
+    auto& welcome = *dynamic_cast<views::QtWelcomeWindow&>(*PanelWindows::shared().welcomeWindow()).widget();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel* title = named<QLabel>(*welcome.steps()->currentWidget(), "Welcome to Halvorin");
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->width(), title->sizeHint().width()) << "the title is cut off";
+    EXPECT_GE(welcome.width(), 560);
+    EXPECT_EQ(welcome.minimumSize(), welcome.maximumSize()) << "still not resizable";
+    save(welcome, "welcome-large-text.png");
+    auto& settings = window();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QLabel* label : settings.findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty()) {
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+        }
+    }
+    save(settings, "settings-large-text.png");
+    QApplication::setFont(before);
+}
+
 // Each tab rendered as shown, kept in renders/: the page shows what the
 // staged desktop holds, and its picture is painted, not the bare window.
 TEST_F(SettingsViewTest, RendersEachTab) {

@@ -164,7 +164,12 @@ TEST_F(PickerOnX, SearchTypedInTheKeyboardsLayoutFindsTitlesInItsScript) {
         xcb_change_property(probe().connection(), XCB_PROP_MODE_REPLACE, w, probe().atom("_NET_WM_NAME"),
                             probe().atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(title.size()), title.data());
         probe().watch(w);
-        EXPECT_TRUE(probe().waitFor([&] { return probe().viewable(w); }, kXTimeout));
+        // The window manager focuses a new window once it manages it, which
+        // may come after the window shows: until it has, focusing the base
+        // window could find it still active and return before the new one
+        // takes the focus from it.
+        EXPECT_TRUE(probe().waitFor(
+            [&] { return probe().wmState(w) == 1u && probe().viewable(w) && probe().activeWindow() == w; }, kXTimeout));
         return w;
     };
     for (const auto& c : cases) {

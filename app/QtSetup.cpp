@@ -28,12 +28,10 @@ bool prepareEnvironment() {
     const char* requested = std::getenv("QT_QPA_PLATFORM");
     const bool xcb = !requested || !*requested || std::string_view(requested) == "xcb";
     if (xcb) ::setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
-    // Panels are sized in the X server's pixels, like the windows they
-    // belong to; Qt's scaling from the font resolution would draw their
-    // content larger than they are. Panels are placed through each
-    // screen's scale, so a scale the user asks Qt for still finds them on
-    // their windows.
-    if (!std::getenv("QT_ENABLE_HIGHDPI_SCALING")) ::setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    // Qt's scaling stays on: a font resolution of 192 (Xft.dpi) draws
+    // everything at twice the pixels, as a scale the user asks Qt for does.
+    // Panels are sized in points at each screen's scale and placed through
+    // it, so their content fits and they lie on their windows' pixels.
     return xcb;
 }
 

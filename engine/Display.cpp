@@ -6,6 +6,10 @@
 namespace halvorin::Display {
 
 namespace {
+// Beyond any screen made: a larger value is a fault that would make an
+// overlay cover everything.
+constexpr double kMaxPointScale = 8;
+
 double primaryHeight(const std::vector<platform::Screen>& screens) {
     return screens.empty() ? 0.0 : screens.front().frame.height();
 }
@@ -44,5 +48,17 @@ std::optional<platform::Screen> containingCocoaPoint(Point p) {
 }
 
 Rect visibleFrameAX(const platform::Screen& screen) { return flip(screen.visibleFrame); }
+
+double pointScale(const platform::Screen& display) {
+    // NaN fails the comparison too.
+    return display.scale > 0 && display.scale <= kMaxPointScale ? display.scale : 1.0;
+}
+
+double pointScaleAt(const Rect& axRect) {
+    const Rect appKit = flip(axRect);
+    if (auto display = containingCocoaPoint({appKit.midX(), appKit.midY()})) return pointScale(*display);
+    if (auto main = platform::screens().mainScreen()) return pointScale(*main);
+    return 1.0;
+}
 
 } // namespace halvorin::Display

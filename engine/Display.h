@@ -24,4 +24,12 @@ std::optional<platform::Screen> containingCocoaPoint(Point p);
 // A display's visible frame in Accessibility coordinates.
 Rect visibleFrameAX(const platform::Screen& screen);
 
+// How many of the screen's pixels one point of an overlay's content takes
+// on `display`: its scale, or 1 where it has none that makes sense.
+double pointScale(const platform::Screen& display);
+// The same on the display that holds the centre of an Accessibility
+// rectangle (the main display when none does): an overlay sized in points
+// takes this many pixels for each where it shows.
+double pointScaleAt(const Rect& axRect);
+
 } // namespace halvorin::Display

@@ -323,8 +323,12 @@ std::optional<DividerHandle::Border> DividerHandle::borderNear(Point p, double n
 
 void DividerHandle::show(const Border& b, double along) {
     const double length = std::max(1.0, b.spanEnd - b.spanStart);
-    const Rect ax = b.vertical ? Rect(b.position - kThickness / 2, b.spanStart, kThickness, length)
-                               : Rect(b.spanStart, b.position - kThickness / 2, length, kThickness);
+    // Its length follows the seam; its thickness is in points, so that its
+    // knob fits on a screen of any scale.
+    const Rect seam = b.vertical ? Rect(b.position, b.spanStart, 0, length) : Rect(b.spanStart, b.position, length, 0);
+    const double thickness = kThickness * Display::pointScaleAt(seam);
+    const Rect ax = b.vertical ? Rect(b.position - thickness / 2, b.spanStart, thickness, length)
+                               : Rect(b.spanStart, b.position - thickness / 2, length, thickness);
     const Rect f = Display::flip(ax).integral();
     m_wanted = true;
     m_model->setLeaving(false);

@@ -59,9 +59,13 @@ void LayoutBar::show(const platform::Screen& display) {
     if (m_screen && *m_screen == display && m_panel->isVisible()) return;
     m_screen = display;
     const Rect visible = Display::visibleFrameAX(display);
-    m_axFrame = Rect(visible.midX() - width() / 2, visible.minY() + kTopOffset, width(), kHeight);
+    // Sized in points, so that its tiles and names fit on a screen of any
+    // scale; the hit test reads points back through the same scale.
+    m_scale = Display::pointScale(display);
+    const double w = width() * m_scale;
+    m_axFrame = Rect(visible.midX() - w / 2, visible.minY() + kTopOffset * m_scale, w, kHeight * m_scale);
     const Rect target = Display::flip(m_axFrame);
-    m_panel->setFrame(target.offsetBy(0, kSlideDistance));
+    m_panel->setFrame(target.offsetBy(0, kSlideDistance * m_scale));
     m_panel->setAlpha(0);
     m_panel->orderFrontRegardless();
     if (m_model->hovered) {
@@ -86,7 +90,7 @@ void LayoutBar::hide() {
 }
 
 std::optional<LayoutSlot> LayoutBar::slot(Point axPoint) const {
-    const Point local{axPoint.x - m_axFrame.minX(), axPoint.y - m_axFrame.minY()};
+    const Point local{(axPoint.x - m_axFrame.minX()) / m_scale, (axPoint.y - m_axFrame.minY()) / m_scale};
     const auto& templates = LayoutTemplate::all();
     for (int i = 0; i < static_cast<int>(templates.size()); ++i) {
         if (!tileRect(i).insetBy(-kTileSlop, -kTileSlop).contains(local)) continue;

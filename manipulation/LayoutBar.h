@@ -81,6 +81,7 @@ private:
     std::shared_ptr<platform::View> m_view;
     std::optional<platform::Screen> m_screen;
     Rect m_axFrame;
+    double m_scale = 1; // screen pixels per point of the bar where it shows
     // Declared after the panel, so it ends its animations before the panel goes.
     platform::PanelAnimator m_animator;
 };

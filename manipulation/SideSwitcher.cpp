@@ -181,7 +181,10 @@ void SwitchButton::check(Point p) {
 }
 
 void SwitchButton::show(const Rect& r) {
-    const Rect pill = Display::flip(Rect(r.midX() - kWidth / 2, r.minY() + kTopInset, kWidth, kHeight));
+    // Sized in points, so that its text fits on a screen of any scale.
+    const double s = Display::pointScaleAt(r);
+    const double width = kWidth * s;
+    const Rect pill = Display::flip(Rect(r.midX() - width / 2, r.minY() + kTopInset * s, width, kHeight * s));
     if (fullyShown()) {
         // Jumps to the next window, or follows a moved one, without a fade.
         m_panel->setFrame(pill);

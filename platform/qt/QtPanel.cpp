@@ -146,6 +146,14 @@ Point toAppKitPoint(const QPointF& global, const std::vector<QtScreen>& screens)
 
 Point toAppKitPoint(const QPointF& global) { return toAppKitPoint(global, qtScreens()); }
 
+qreal deviceRatioAt(const QPointF& device, const std::vector<QtScreen>& screens) {
+    for (const QtScreen& s : screens)
+        if (deviceGeometry(s).contains(device)) return validRatio(s.ratio);
+    return 1.0;
+}
+
+qreal deviceRatioAt(const QPointF& device) { return deviceRatioAt(device, qtScreens()); }
+
 std::vector<QtScreen> qtScreens() {
     std::vector<QtScreen> out;
     QScreen* primary = QGuiApplication::primaryScreen();

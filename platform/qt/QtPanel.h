@@ -49,6 +49,12 @@ Rect fromQtGlobal(const QRect& global, const QRect& primary);
 Point toAppKitPoint(const QPointF& global, const std::vector<QtScreen>& screens);
 Point toAppKitPoint(const QPointF& global);
 
+// How many device pixels make one of Qt's on the screen whose device
+// rectangle holds `device` (X server pixels): what one point of a panel's
+// content takes there. 1 where no screen holds it or Qt has no screens.
+qreal deviceRatioAt(const QPointF& device, const std::vector<QtScreen>& screens);
+qreal deviceRatioAt(const QPointF& device);
+
 // The primary screen's geometry; empty when there is no screen.
 QRect primaryScreenGeometry();
 

@@ -2,6 +2,7 @@
 #include "platform/x11/X11Screens.h"
 
 #include "platform/MainQueue.h"
+#include "platform/qt/QtPanel.h"
 #include "platform/x11/Frames.h"
 #include "platform/x11/Monitors.h"
 
@@ -36,7 +37,9 @@ std::vector<platform::Screen> X11Screens::screens() {
         s.id = m.id;
         s.frame = toAppKit(m.rect, primary);
         s.visibleFrame = toAppKit(m.workArea, primary);
-        s.scale = 1;
+        // Qt draws the panels' content at its scale for the screen, from
+        // the font resolution (Xft.dpi) or the scale the user asked for.
+        s.scale = qt::deviceRatioAt(QPointF(m.rect.x + m.rect.width / 2.0, m.rect.y + m.rect.height / 2.0));
         s.name = m.name;
         out.push_back(std::move(s));
     }

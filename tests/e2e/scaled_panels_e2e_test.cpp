@@ -1,9 +1,11 @@
 // The halvorin program with Qt scaling its windows (twice the pixels for
-// each of its own, for the whole program or for the screen): every panel
-// still lies on the device pixels of the window or place it belongs to,
-// within the one pixel that Qt's whole pixels at twice the scale allow. The zone preview of a drag to the left
-// edge, the layout bar of a drag to the top centre, the divider handle on
-// the seam of two snapped xterms and the switch pill on the top of one; a
+// each of its own, for the whole program, for the screen, or from a font
+// resolution of 192): every panel still lies on the device pixels of the
+// window or place it belongs to, within the one pixel that Qt's whole
+// pixels at twice the scale allow, and the panels sized for their content
+// take twice the pixels, so that it fits. The zone preview of a drag to the
+// left edge, the layout bar of a drag to the top centre, the divider handle
+// on the seam of two snapped xterms and the switch pill on the top of one; a
 // screenshot of each goes to renders/.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
@@ -11,6 +13,7 @@
 #include "e2e/support/TitleBarDrag.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace halvorin::e2e {
@@ -18,7 +21,7 @@ namespace {
 
 struct Scaling {
     const char* name;
-    const char* variable;
+    const char* variable; // set to 2; none: the font resolution is 192
 };
 
 class ScaledPanels : public DesktopFixture, public ::testing::TestWithParam<Scaling> {
@@ -26,7 +29,17 @@ protected:
     void SetUp() override { start({WindowManagerKind::openbox, false}); }
     void startScaled() {
         program = std::make_unique<RealProgram>(*desktop);
-        program->extraEnvironment = {{GetParam().variable, "2"}};
+        if (GetParam().variable) {
+            program->extraEnvironment = {{GetParam().variable, "2"}};
+        } else {
+            // Where a desktop keeps its font resolution for X programs.
+            const std::string resources = "Xft.dpi:\t192\n";
+            xcb_change_property(probe().connection(), XCB_PROP_MODE_REPLACE, probe().root(),
+                                probe().atom("RESOURCE_MANAGER"), XCB_ATOM_STRING, 8,
+                                static_cast<std::uint32_t>(resources.size()), resources.data());
+            std::free(
+                xcb_get_input_focus_reply(probe().connection(), xcb_get_input_focus(probe().connection()), nullptr));
+        }
         ASSERT_TRUE(program->start());
         drag = std::make_unique<TitleBarDrag>(probe(), kXTimeout);
     }
@@ -88,14 +101,14 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     drag->drop();
     ASSERT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
 
-    // The layout bar of a drag to the top centre: 640 by 104, centred, 10
-    // below the top.
-    const Rect bar(480, 10, 640, 104);
+    // The layout bar of a drag to the top centre: 640 by 104 points,
+    // centred, 10 points below the top.
+    const Rect bar(160, 20, 1280, 208);
     ASSERT_TRUE(drag->to(term, {800, 3}));
     EXPECT_TRUE(
         drag->holdUntil({3, 0}, [&] { return panel([&](const Rect& r) { return near(r, bar, 2); }).has_value(); }))
         << "no layout bar at " << bar << "; halvorin shows" << panels();
-    screenshot(Rect(400, 0, 800, 200), "layout_bar");
+    screenshot(Rect(0, 0, 1600, 260), "layout_bar");
     drag->moveTo(800, 600);
     drag->drop();
     EXPECT_TRUE(probe().waitFor([&] { return !panel([&](const Rect& r) { return near(r, bar, 2); }); }, kXTimeout));
@@ -109,7 +122,7 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     const Rect r = *probe().outerFrame(right);
     const double seam = (l.maxX() + r.minX()) / 2;
     auto handle = [&] {
-        return panel([&](const Rect& f) { return f.width() >= 24 && f.width() <= 28 && f.height() > 100; });
+        return panel([&](const Rect& f) { return f.width() >= 50 && f.width() <= 54 && f.height() > 100; });
     };
     std::optional<Rect> shown;
     for (int i = 0; i < 10 && !shown; ++i) {
@@ -121,26 +134,27 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     ASSERT_TRUE(shown) << "no divider handle; halvorin shows" << panels();
     EXPECT_TRUE(near(
         *shown,
-        Rect(seam - 13, std::max(l.minY(), r.minY()), 26, std::min(l.maxY(), r.maxY()) - std::max(l.minY(), r.minY())),
+        Rect(seam - 26, std::max(l.minY(), r.minY()), 52, std::min(l.maxY(), r.maxY()) - std::max(l.minY(), r.minY())),
         1))
         << "the handle is at " << *shown << " on the seam at " << seam;
     screenshot(Rect(seam - 120, 100, 240, 400), "divider_handle");
 
-    // The switch pill over the top of the left xterm, centred near its top edge.
+    // The switch pill over the top of the left xterm, centred near its top
+    // edge: 104 by 28 points, 3 points below it.
     moveTo(l.midX() - 150, l.minY() + 60);
     moveTo(l.midX() - 120, l.minY() + 10);
     auto pill = [&] {
         return panel([&](const Rect& f) { return f.minY() <= l.minY() + 40 && f.height() < 80 && f.width() < 300; });
     };
     ASSERT_TRUE(probe().waitFor([&] { return pill().has_value(); }, kXTimeout)) << panels();
-    const Rect expected(std::floor(l.midX() - 52), l.minY() + 3, 104, 28);
+    const Rect expected(std::floor(l.midX() - 104), l.minY() + 6, 208, 56);
     EXPECT_TRUE(near(*pill(), expected, 1)) << "the pill is at " << *pill() << ", not at " << expected;
     screenshot(Rect(0, 0, 800, 120), "switch_pill");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scalings, ScaledPanels,
                          ::testing::Values(Scaling{"program", "QT_SCALE_FACTOR"},
-                                           Scaling{"screen", "QT_SCREEN_SCALE_FACTORS"}),
+                                           Scaling{"screen", "QT_SCREEN_SCALE_FACTORS"}, Scaling{"font", nullptr}),
                          [](const ::testing::TestParamInfo<Scaling>& info) { return std::string(info.param.name); });
 
 } // namespace

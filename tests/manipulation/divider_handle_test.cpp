@@ -81,6 +81,21 @@ protected:
     std::unique_ptr<DividerHandle> handle;
 };
 
+// On a display with more pixels to a point the handle is as thick in points,
+// so that its knob fits, and still runs the seam's length in pixels.
+TEST_F(DividerHandleTest, OnAScaledDisplayTheHandleIsAsThickInPointsAlongTheWholeSeam) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        scaleScreens(scale);
+        ASSERT_NO_FATAL_FAILURE(showOn({720, 400}));
+        EXPECT_EQ(panel().frame(), Rect(720 - 13 * scale, 0, 26 * scale, 875).integral()) << "on whole pixels";
+        // Away long enough for it to leave.
+        hover({300, 400});
+        advance(1);
+        ASSERT_FALSE(panel().isVisible());
+    }
+}
+
 TEST_F(DividerHandleTest, FindsTheSeamOfAGroupedPairOnlyNearItAndAlongTheirSharedSpan) {
     struct Row {
         const char* name;

@@ -7,6 +7,7 @@
 #include "engine/Display.h"
 #include "engine/WindowManager.h"
 
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -191,6 +192,41 @@ TEST_F(LayoutBarTest, APointHitsTheFirstCellWhoseDrawnRectangleGrownByTwoPointsH
     for (const auto& c : cases) {
         const Point q{kBarAX.minX() + c.local.x, kBarAX.minY() + c.local.y};
         EXPECT_EQ(shown.slot(q), c.slot) << c.where;
+    }
+}
+
+// On a display with more pixels to a point the bar takes its points in
+// pixels, centred and below the menu bar as far in points, so that its tiles
+// and names fit; a point over it hits the slot drawn there.
+TEST_F(LayoutBarTest, OnAScaledDisplayTheBarTakesItsSizeInPointsAndHitsTheSlotsDrawnThere) {
+    struct Case {
+        double scale;
+        Rect axFrame;
+    };
+    const Case cases[] = {
+        {1, kBarAX},
+        {1.5, Rect(240, 40, 960, 156)},
+        {2, Rect(80, 45, 1280, 208)},
+        // A scale that makes no sense is taken as 1.
+        {0, kBarAX},
+        {std::numeric_limits<double>::quiet_NaN(), kBarAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        scaleScreens(c.scale);
+        LayoutBar shown;
+        shown.show(desktop.screens().screens().front());
+        EXPECT_EQ(shown.axFrame(), c.axFrame);
+        advance(0.5);
+        EXPECT_EQ(shown.panel().frame(), Display::flip(c.axFrame));
+        const double s = c.axFrame.width() / kBarAX.width();
+        for (const LayoutSlot slot : {LayoutSlot{0, 1}, LayoutSlot{3, 1}, LayoutSlot{5, 3}}) {
+            const Rect cell = LayoutBar::slotRect(slot.templateIndex, slot.slot);
+            const Point q{c.axFrame.minX() + cell.midX() * s, c.axFrame.minY() + cell.midY() * s};
+            EXPECT_EQ(shown.slot(q), slot) << q;
+        }
+        EXPECT_EQ(shown.slot({c.axFrame.minX() + 112 * s, c.axFrame.minY() + 40 * s}), std::nullopt)
+            << "between two tiles";
     }
 }
 

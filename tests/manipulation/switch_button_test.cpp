@@ -57,6 +57,23 @@ protected:
     std::vector<AXWindowRef> clicks;
 };
 
+// On a display with more pixels to a point the pill takes its points in
+// pixels, as far below the window's top edge in points, so that its label
+// fits; it stays centred on the window.
+TEST_F(SwitchButtonTest, OnAScaledDisplayThePillTakesItsSizeInPoints) {
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        scaleScreens(scale);
+        pill->stop();
+        pill->start();
+        // A point of its own each time: the pointer must have moved.
+        hover({100 + 100 * scale, 25 + 10});
+        ASSERT_TRUE(panel().isVisible());
+        EXPECT_EQ(panel().frame(),
+                  Rect(kLeft.midX() - 52 * scale, 900 - (25 + 3 * scale) - 28 * scale, 104 * scale, 28 * scale));
+    }
+}
+
 TEST_F(SwitchButtonTest, ShowsOverTheTopBandOfATiledWindowAndLeavesWhenThePointerHasLeftForAWhile) {
     ASSERT_TRUE(view().pill) << "the panel holds the pill";
     EXPECT_EQ(view().pill->label, "Switch");

@@ -21,6 +21,16 @@ protected:
     // is (0, 0, 1440, 875) in AppKit coordinates, (0, 25, 1440, 875) in
     // Accessibility coordinates.
     platform::Screen addStandardScreen() { return desktop.screens().addWithMenuBar(Rect(0, 0, 1440, 900), 25); }
+    // Every display where it is, with `scale` screen pixels to a point, as a
+    // desktop scaled for a dense screen has them.
+    void scaleScreens(double scale) {
+        auto list = desktop.screens().screens();
+        desktop.screens().removeAll();
+        for (auto s : list) {
+            s.scale = scale;
+            desktop.screens().add(s);
+        }
+    }
 
     // A regular application called `name`, identified as "org.example.<name>".
     sim::Application& addApp(std::int32_t pid, const std::string& name = "App") {

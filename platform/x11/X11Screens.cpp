@@ -31,15 +31,25 @@ std::vector<platform::Screen> X11Screens::screens() {
     std::vector<platform::Screen> out;
     if (monitors.empty()) return out;
     const RootRect primary = monitors.front().rect;
+    std::vector<RootRect> rects;
+    rects.reserve(monitors.size());
+    for (const Monitor& m : monitors) rects.push_back(m.rect);
+    if (rects != m_scaledFor) {
+        // Qt draws the panels' content at its scale for the screen, from
+        // the font resolution (Xft.dpi) or the scale the user asked for.
+        m_scales.clear();
+        for (const RootRect& r : rects)
+            m_scales.push_back(qt::deviceRatioAt(QPointF(r.x + r.width / 2.0, r.y + r.height / 2.0)));
+        m_scaledFor = std::move(rects);
+    }
     out.reserve(monitors.size());
-    for (const Monitor& m : monitors) {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Monitor& m = monitors[i];
         platform::Screen s;
         s.id = m.id;
         s.frame = toAppKit(m.rect, primary);
         s.visibleFrame = toAppKit(m.workArea, primary);
-        // Qt draws the panels' content at its scale for the screen, from
-        // the font resolution (Xft.dpi) or the scale the user asked for.
-        s.scale = qt::deviceRatioAt(QPointF(m.rect.x + m.rect.width / 2.0, m.rect.y + m.rect.height / 2.0));
+        s.scale = m_scales[i];
         s.name = m.name;
         out.push_back(std::move(s));
     }

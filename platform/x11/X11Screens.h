@@ -5,8 +5,10 @@
 #include "platform/Notifications.h"
 #include "platform/Screens.h"
 #include "platform/x11/Context.h"
+#include "platform/x11/MonitorLayout.h"
 
 #include <memory>
+#include <vector>
 
 namespace halvorin::x11 {
 
@@ -30,6 +32,10 @@ private:
     Context& m_ctx;
     platform::NotificationCenter& m_center;
     std::vector<platform::Screen> m_published;
+    // Qt's scale for each monitor, asked once for each arrangement: the
+    // screens are read many times a move, Qt's scales change only with it.
+    std::vector<RootRect> m_scaledFor;
+    std::vector<double> m_scales;
     bool m_checkPending = false;
     // Lets a check still queued at destruction do nothing.
     std::shared_ptr<X11Screens*> m_self;

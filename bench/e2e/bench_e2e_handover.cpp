@@ -9,6 +9,7 @@
 //
 //   bench_e2e_handover [rounds] [other build's program]    (default 30, openbox)
 #include "app/SingleInstance.h"
+#include "bench/e2e/HandOverEnvironment.h"
 #include "e2e/support/RealProgram.h"
 #include "e2e/support/TestDesktop.h"
 #include "support/QtTestApp.h"
@@ -63,11 +64,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The running program's socket, as a launch with its environment finds it.
-    for (const auto& [name, value] : halvorin.environment())
-        if (name == "XDG_RUNTIME_DIR" || name == "XDG_CACHE_HOME" || name == "HOME") {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+    bench::takeHandOverEnvironment(halvorin);
     const auto socketDir = SingleInstance::defaultSocketDir();
     // Undo with nothing to undo: a command that changes nothing.
     const std::string url = "halvorin://undo";

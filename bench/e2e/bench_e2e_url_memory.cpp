@@ -6,6 +6,7 @@
 //
 //   bench_e2e_url_memory [actions per stretch] [stretches]    (default 1000, 5)
 #include "app/SingleInstance.h"
+#include "bench/e2e/HandOverEnvironment.h"
 #include "bench/e2e/ProcessUsage.h"
 #include "e2e/support/RealProgram.h"
 #include "e2e/support/TestDesktop.h"
@@ -31,11 +32,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_e2e_url_memory: halvorin did not start\n%s", desktop.diagnostics().c_str());
         return 1;
     }
-    for (const auto& [name, value] : halvorin.environment())
-        if (name == "XDG_RUNTIME_DIR" || name == "XDG_CACHE_HOME" || name == "HOME") {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+    bench::takeHandOverEnvironment(halvorin);
     const auto socketDir = SingleInstance::defaultSocketDir();
     e2e::XProbe& probe = desktop.probe();
 

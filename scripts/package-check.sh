@@ -38,8 +38,8 @@ work=$(mktemp -d /tmp/halvorin-package-check.XXXXXX)
 session_pids=()
 we_installed=0
 
-cleanup() {
-  local status=$?
+# Ends the private session's processes and waits for them.
+stop_session() {
   local pid
   for pid in "${session_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
@@ -47,6 +47,12 @@ cleanup() {
   for pid in "${session_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  session_pids=()
+}
+
+cleanup() {
+  local status=$?
+  stop_session
   if ((we_installed)) && installed; then
     say "removing $pkg after a failure"
     DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y "$pkg" </dev/null >&2 || true
@@ -162,13 +168,7 @@ PY
 say "the icon resolves in the hicolor theme at 22 px"
 
 # --- Removal -----------------------------------------------------------------
-for pid in "${session_pids[@]}"; do
-  kill "$pid" 2>/dev/null || true
-done
-for pid in "${session_pids[@]}"; do
-  wait "$pid" 2>/dev/null || true
-done
-session_pids=()
+stop_session
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y "$pkg" </dev/null >&2 || fail "apt-get remove $pkg"
 ! installed || fail "$pkg is still installed after apt-get remove"

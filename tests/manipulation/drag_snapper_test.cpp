@@ -29,6 +29,17 @@ protected:
         snaps.clear();
     }
     AXWindowRef axWindow() { return AXWindow::make(window->element(), window->pid); }
+    void snapToTheLeftHalf() {
+        WindowManager::shared().perform(WA::leftHalf, axWindow());
+        advance(1);
+    }
+    // A press on the snapped window's title bar that the desktop takes as
+    // its move, and a first motion out of the tile.
+    void pullOutOfTheTile() {
+        press({180, 35});
+        desktop.beginDesktopDrag(*window, {180, 35});
+        dragBy(20, 10);
+    }
 };
 
 TEST_F(DragSnapperTest, AWindowMovesOnlyWhenItsOriginChangesByMoreThanOnePoint) {
@@ -195,8 +206,7 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
         resetSharedInstances();
         set("restoreSizeOnDragOut", c.setting);
         placeWindow(200, 200);
-        WindowManager::shared().perform(WA::leftHalf, axWindow());
-        advance(1);
+        snapToTheLeftHalf();
         ASSERT_EQ(window->frame, Rect(0, 25, 720, 875)) << c.name;
         window->frame.origin.x += c.nudgeAfterSnap;
         const std::uint32_t number = window->number;
@@ -219,13 +229,10 @@ TEST_F(DragSnapperTest, TheRestoredSizeOutlastsTheDesktopsOwnMove) {
     // The desktop moves the window for the drag and puts back, at its next
     // motion, any size written by a plain write meanwhile.
     placeWindow(200, 200);
-    WindowManager::shared().perform(WA::leftHalf, axWindow());
-    advance(1);
+    snapToTheLeftHalf();
     ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
 
-    press({180, 35});
-    desktop.beginDesktopDrag(*window, {180, 35});
-    dragBy(20, 10);
+    pullOutOfTheTile();
     ASSERT_TRUE(snapper->moving());
     EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
     for (int i = 0; i < 3; ++i) {
@@ -241,15 +248,12 @@ TEST_F(DragSnapperTest, AWindowManagerThatLetsGoForTheRestoredSizeLeavesTheSnapp
     // The desktop ends its move for the new size and never starts it again:
     // the window would stay where it was, in neither place.
     placeWindow(200, 200);
-    WindowManager::shared().perform(WA::leftHalf, axWindow());
-    advance(1);
+    snapToTheLeftHalf();
     ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
     window->desktopDragRestarts = false;
     desktopMoves = false;
 
-    press({180, 35});
-    desktop.beginDesktopDrag(*window, {180, 35});
-    dragBy(20, 10);
+    pullOutOfTheTile();
     ASSERT_TRUE(snapper->moving());
     EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
     EXPECT_TRUE(snapper->followsThePointerItself());
@@ -292,16 +296,13 @@ TEST_F(DragSnapperTest, AMoveTheDesktopEndedWithoutAWordIsTakenUpAgainOnceTheHan
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
         window->frame = Rect(200, 200, 600, 400);
-        WindowManager::shared().perform(WA::leftHalf, axWindow());
-        advance(1);
+        snapToTheLeftHalf();
         ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
         window->desktopDragEndsQuietly = true;
         window->desktopDragRestarts = c.restarts;
         desktopMoves = false;
 
-        press({180, 35});
-        desktop.beginDesktopDrag(*window, {180, 35});
-        dragBy(20, 10);
+        pullOutOfTheTile();
         ASSERT_TRUE(snapper->moving());
         EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
         EXPECT_FALSE(snapper->followsThePointerItself());
@@ -322,11 +323,8 @@ TEST_F(DragSnapperTest, AMoveTheDesktopEndedWithoutAWordIsTakenUpAgainOnceTheHan
     }
     // A desktop whose move goes on is left to it: nothing is asked again.
     window->frame = Rect(200, 200, 600, 400);
-    WindowManager::shared().perform(WA::leftHalf, axWindow());
-    advance(1);
-    press({180, 35});
-    desktop.beginDesktopDrag(*window, {180, 35});
-    dragBy(20, 10);
+    snapToTheLeftHalf();
+    pullOutOfTheTile();
     for (int i = 0; i < 3; ++i) dragBy(30, 5);
     EXPECT_EQ(window->frame, Rect(140, 50, 600, 400));
     EXPECT_FALSE(snapper->followsThePointerItself());

@@ -31,6 +31,7 @@ finished=0
 tidy_pid=""
 tidy_log=""
 passed_on_rerun=()
+failed_twice=()
 
 # clang-tidy parses every source of the program once more, as a compiler
 # would: minutes of CPU on a two-core machine. It starts once the sanitizer
@@ -65,6 +66,13 @@ report() {
   if ((${#passed_on_rerun[@]} != 0)); then
     rerun_note=$(printf ', %s' "${passed_on_rerun[@]}")
     rerun_note="; passed only when run again: ${rerun_note:2}"
+  fi
+  # What failed the second time too is a fault to read first: named here,
+  # since a long log is often cut to its last lines.
+  if ((${#failed_twice[@]} != 0)); then
+    local again
+    again=$(printf ', %s' "${failed_twice[@]}")
+    rerun_note+="; failed again: ${again:2}"
   fi
   if ((finished == 0)); then
     echo "test.sh: FAILED (stopped early, exit status $status)"
@@ -110,6 +118,7 @@ run_ctest() {
       passed_on_rerun+=("$name")
     fi
   done
+  failed_twice+=("${still[@]}")
   return "$status"
 }
 

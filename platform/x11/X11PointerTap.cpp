@@ -98,8 +98,8 @@ void X11PointerTap::removeButtonTap(platform::MonitorToken token) {
         // The rest of the gesture goes to the windows.
         xcb_ungrab_pointer(m_conn.get(), XCB_CURRENT_TIME);
         m_holding = false;
-        m_motion.reset();
     }
+    m_queued.clear();
     m_conn.flush();
 }
 
@@ -115,6 +115,7 @@ platform::InputEvent X11PointerTap::inputEvent(EventType type, std::int16_t x, s
 void X11PointerTap::press(const GrabbedPointerEvent& e) {
     // The pointer is frozen until this press is answered, whatever happens.
     bool take = false;
+    deliverQueued();
     std::shared_ptr<Tap> tap = m_tap;
     if (tap && tap->handler && (e.button == kLeft || e.button == kRight)) {
         const auto type = e.button == kLeft ? EventType::leftMouseDown : EventType::rightMouseDown;
@@ -133,42 +134,45 @@ void X11PointerTap::press(const GrabbedPointerEvent& e) {
     m_conn.flush();
 }
 
-void X11PointerTap::post(const platform::InputEvent& event) {
+void X11PointerTap::queue(const platform::InputEvent& event) {
+    const bool drag = event.type == EventType::leftMouseDragged || event.type == EventType::rightMouseDragged;
+    // Motion comes faster than windows move: the latest when the queue
+    // gets to it is the one that counts.
+    if (drag && !m_queued.empty() && m_queued.back().type == event.type) m_queued.back() = event;
+    else m_queued.push_back(event);
+    if (m_deliveryPosted) return;
+    m_deliveryPosted = true;
     std::weak_ptr<X11PointerTap*> weak = m_self;
-    std::weak_ptr<Tap> tap = m_tap;
-    m_queue.post([weak, tap, event] {
+    m_queue.post([weak] {
         auto self = weak.lock();
-        auto live = tap.lock();
-        if (!self || !live || (*self)->m_tap != live || !live->handler) return;
-        live->handler(event);
+        if (!self) return;
+        (*self)->m_deliveryPosted = false;
+        (*self)->deliverQueued();
     });
+}
+
+void X11PointerTap::deliverQueued() {
+    while (!m_queued.empty()) {
+        const platform::InputEvent event = m_queued.front();
+        m_queued.pop_front();
+        // The handler may remove the tap, which drops what is still queued.
+        std::shared_ptr<Tap> tap = m_tap;
+        if (!tap || !tap->handler) {
+            m_queued.clear();
+            return;
+        }
+        tap->handler(event);
+    }
 }
 
 void X11PointerTap::gestureEvent(const GrabbedPointerEvent& e) {
     using Kind = GrabbedPointerEvent::Kind;
     const std::uint16_t held = e.state & kButtonMasks;
     if (e.kind == Kind::motion) {
-        const bool queued = m_motion.has_value();
-        m_motion = e;
-        if (queued) return;
-        std::weak_ptr<X11PointerTap*> weak = m_self;
-        std::weak_ptr<Tap> tap = m_tap;
-        // Motion comes faster than windows move: the latest when the queue
-        // gets to it is the one that counts.
-        m_queue.post([weak, tap] {
-            auto self = weak.lock();
-            if (!self) return;
-            X11PointerTap& in = **self;
-            auto motion = in.m_motion;
-            in.m_motion.reset();
-            auto live = tap.lock();
-            if (!motion || !live || in.m_tap != live || !live->handler) return;
-            const bool left = motion->state & XCB_BUTTON_MASK_1;
-            const bool right = motion->state & XCB_BUTTON_MASK_3;
-            if (!left && !right) return;
-            live->handler(in.inputEvent(left ? EventType::leftMouseDragged : EventType::rightMouseDragged,
-                                        motion->rootX, motion->rootY, motion->state));
-        });
+        const bool left = e.state & XCB_BUTTON_MASK_1;
+        const bool right = e.state & XCB_BUTTON_MASK_3;
+        if (!left && !right) return;
+        queue(inputEvent(left ? EventType::leftMouseDragged : EventType::rightMouseDragged, e.rootX, e.rootY, e.state));
         return;
     }
     if (e.kind == Kind::release && !(held & ~buttonMask(e.button))) {
@@ -179,7 +183,7 @@ void X11PointerTap::gestureEvent(const GrabbedPointerEvent& e) {
     EventType type;
     if (e.kind == Kind::press) type = e.button == kLeft ? EventType::leftMouseDown : EventType::rightMouseDown;
     else type = e.button == kLeft ? EventType::leftMouseUp : EventType::rightMouseUp;
-    post(inputEvent(type, e.rootX, e.rootY, e.state));
+    queue(inputEvent(type, e.rootX, e.rootY, e.state));
 }
 
 void X11PointerTap::onEvent(const Event& event) {

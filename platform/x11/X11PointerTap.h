@@ -9,6 +9,7 @@
 #include "platform/x11/KeyboardMap.h"
 #include "platform/x11/Monitors.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -49,8 +50,11 @@ private:
     void press(const GrabbedPointerEvent& event);
     void gestureEvent(const GrabbedPointerEvent& event);
     platform::InputEvent inputEvent(platform::EventType type, std::int16_t x, std::int16_t y, std::uint16_t state);
-    // Posts `event` to the tap's handler, when the tap is still the one.
-    void post(const platform::InputEvent& event);
+    // Queues `event` for the tap's handler, in the server's order; a drag
+    // replaces a drag still waiting, since only the latest counts.
+    void queue(const platform::InputEvent& event);
+    // Hands every queued event to the tap's handler, oldest first.
+    void deliverQueued();
 
     Connection& m_conn;
     Monitors& m_monitors;
@@ -61,8 +65,11 @@ private:
     std::vector<std::uint16_t> m_grabbed;
     platform::MonitorToken m_next = 1;
     bool m_holding = false;
-    // The latest motion of the gesture, while one waits on the main queue.
-    std::optional<GrabbedPointerEvent> m_motion;
+    // The gesture's drags and releases waiting for the main queue. A press
+    // is answered at once, so it hands these over first: the handler never
+    // sees the end of one gesture after the start of the next.
+    std::deque<platform::InputEvent> m_queued;
+    bool m_deliveryPosted = false;
     bool m_regrabPending = false;
     std::shared_ptr<X11PointerTap*> m_self;
 };

@@ -169,6 +169,39 @@ TEST_P(PointerTapOnX, ATakenGestureNeverReachesTheWindowBeneath) {
     tap().removeButtonTap(*token);
 }
 
+// A second gesture begun before the program has read the end of the first
+// (a loaded machine, a quick hand) starts after that end: the handler never
+// sees the first release arrive in the middle of the second gesture.
+TEST_P(PointerTapOnX, QuickGesturesReachTheHandlerInTheirOrder) {
+    std::vector<EventType> tapped;
+    auto token = tap().addButtonTap(kControlCommand, [&](const InputEvent& e) {
+        tapped.push_back(e.type);
+        return true;
+    });
+    ASSERT_TRUE(token);
+    moveTo(300, 300);
+    keys({kControlL, kSuperL}, true);
+    button(3, true);
+    // Once the press is answered, the server sends on at once; nothing of
+    // the program runs between what follows, since the test thread is its
+    // main thread: every event waits until the wait below.
+    ASSERT_TRUE(test::waitUntil([&] { return tap().holdsGesture(); }, kWaitMs));
+    moveTo(320, 310);
+    button(3, false);
+    button(3, true);
+    moveTo(330, 320);
+    button(3, false);
+    keys({kSuperL, kControlL}, false);
+    const std::vector<EventType> expected{EventType::rightMouseDown,    EventType::rightMouseDragged,
+                                          EventType::rightMouseUp,      EventType::rightMouseDown,
+                                          EventType::rightMouseDragged, EventType::rightMouseUp};
+    EXPECT_TRUE(test::waitUntil([&] { return tapped.size() >= expected.size(); }, kWaitMs));
+    EXPECT_EQ(tapped, expected);
+    EXPECT_FALSE(tap().holdsGesture());
+    EXPECT_TRUE(client->received().empty()) << "the window saw nothing";
+    tap().removeButtonTap(*token);
+}
+
 TEST_P(PointerTapOnX, APressLetThroughReachesTheWindowAsIfNobodyLooked) {
     int asked = 0;
     auto token = tap().addButtonTap(kControlCommand, [&](const InputEvent&) {

@@ -6,6 +6,7 @@
 // the neighbour's edge along. Screenshots go to the build folder.
 #include "e2e/support/DesktopFixture.h"
 #include "e2e/support/Screenshot.h"
+#include "e2e/support/Tiles.h"
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -204,14 +206,20 @@ TEST_P(ModifierDragOnX, ControlSuperRightDragResizesFromTheNearestCorner) {
     keys(true);
     button(3, true);
     glideTo({m_pointer.x + 150, m_pointer.y + 90});
+    // An xterm sizes in whole character cells: the last step's frame comes
+    // short of it by less than a cell, and every step before it asked for a
+    // glide step (a cell's width) less. Only the frame of the last step
+    // will do: the next gesture starts from where this one ended.
+    const Size cell = resizeIncrement(probe().connection(), term);
+    auto near = [](double length, double asked, double step) { return length > asked - step && length <= asked; };
+    std::optional<Rect> now;
     auto grown = [&] {
-        auto now = probe().outerFrame(term);
-        // An xterm sizes in whole character cells.
-        return now && now->origin == start->origin && now->width() > start->width() + 120 &&
-               now->width() <= start->width() + 150 && now->height() > start->height() + 60 &&
-               now->height() <= start->height() + 90;
+        now = probe().outerFrame(term);
+        return now && now->origin == start->origin && near(now->width(), start->width() + 150, cell.width) &&
+               near(now->height(), start->height() + 90, cell.height);
     };
-    EXPECT_TRUE(probe().waitFor(grown, kXTimeout)) << "from " << *start << " to " << *probe().outerFrame(term);
+    EXPECT_TRUE(probe().waitFor(grown, kXTimeout))
+        << "from " << *start << " to " << *now << " (cells " << cell.width << "x" << cell.height << ")";
     button(3, false);
     keys(false);
     EXPECT_EQ(overlayCount(), overlays) << "the xterm received the press";

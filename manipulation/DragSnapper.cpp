@@ -156,10 +156,12 @@ void DragSnapper::restoreSizeIfSnapped(const AXWindowRef& window, const Rect& fr
     if (!restored) return;
     const Point hand = accessibilityPoint(handPointer()); // AppKit and Accessibility x agree
     double r = (hand.x - frame.minX()) / std::max(frame.width(), 1.0);
-    // Pointer-derived, so written as it is: no rounding, no frame setter.
-    // The window manager is moving the window for the drag, and a plain
-    // size change would not outlast its next motion.
-    const Rect out(hand.x - r * restored->width(), frame.minY(), restored->width(), restored->height());
+    // Pointer-derived, so written through no frame setter: the window
+    // manager is moving the window for the drag, and a plain size change
+    // would not outlast its next motion. The origin is a whole pixel, as the
+    // desktop places it: a window left where it was put is then told from
+    // one moved on since, as the hand goes on.
+    const Rect out(std::round(hand.x - r * restored->width()), frame.minY(), restored->width(), restored->height());
     if (!window->setFrameDuringDrag(out)) {
         // The window manager let go of the window for the new size and did
         // not take it up again: the snapper moves it until the release.

@@ -429,12 +429,13 @@ AXError SimAccessibility::writePosition(Window& window, const AXValue& value) {
     const Point* p = std::get_if<Point>(&value);
     if (!p || !finite(*p)) return AXError::illegalArgument;
     if (!window.positionSettable) return AXError::attributeUnsupported;
+    const Point origin = window.wholePixels ? Point{std::round(p->x), std::round(p->y)} : *p;
     if (window.positionSettleDelay > 0) {
-        m_desktop.mainQueue().after(window.positionSettleDelay, [this, id = window.id, origin = *p] {
+        m_desktop.mainQueue().after(window.positionSettleDelay, [this, id = window.id, origin] {
             if (Window* w = m_desktop.windowById(id)) w->frame.origin = origin;
         });
     } else {
-        window.frame.origin = *p;
+        window.frame.origin = origin;
     }
     return AXError::success;
 }

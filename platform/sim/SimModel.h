@@ -84,6 +84,9 @@ struct Window : ElementState {
     Size resizeIncrements{0, 0};
     bool positionSettable = true;
     bool sizeSettable = true;
+    // The window server places the window on whole pixels: a position
+    // written is rounded to the nearest.
+    bool wholePixels = false;
     // A write that is accepted at once but takes effect this many virtual
     // seconds later; reads give the old value until then.
     double positionSettleDelay = 0;

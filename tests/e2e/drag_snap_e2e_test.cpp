@@ -163,9 +163,10 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
 }
 
 TEST_P(DragSnap, DraggingASnappedXtermOutGivesBackItsSizeForTheRestOfTheDrag) {
-    // Under xfwm4 the restored window does not always go on following the
-    // pointer: a known fault of the drag out of a tile, off there until mended.
-    if (GetParam() == WindowManagerKind::xfwm4) GTEST_SKIP() << "the restored window stops following under xfwm4";
+    // Under xfwm4 on a loaded machine the program now and then never sees
+    // the press that pulls the xterm out of its tile, so its size is not
+    // given back: a known fault, off there until mended.
+    if (GetParam() == WindowManagerKind::xfwm4) GTEST_SKIP() << "the press out of the tile goes unseen under xfwm4";
     ASSERT_NO_FATAL_FAILURE(startProgram());
     xcb_window_t term = openXterm("dragged", "80x24+400+200");
     const auto before = probe().outerFrame(term);

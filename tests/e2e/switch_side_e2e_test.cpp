@@ -184,9 +184,6 @@ TEST_P(SwitchSideE2E, DoubleTapOfControlAndTheSwitchPillOpenThePickerOverASnappe
 }
 
 TEST_P(SwitchSideE2E, APressOnTheSwitchPillThatMovesDragsTheWindowBeneathAndOpensNoPicker) {
-    // Under xfwm4 the window no longer follows a drag handed over from the
-    // pill: a known fault of the drag out of a tile, off there until mended.
-    if (GetParam() == WindowManagerKind::xfwm4) GTEST_SKIP() << "the drag handed to xfwm4 stops following";
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const xcb_window_t left = snappedXterm("left", "leftHalf", kLeftHalf);
     snappedXterm("right", "rightHalf", kRightHalf);

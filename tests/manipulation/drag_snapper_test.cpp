@@ -287,15 +287,22 @@ TEST_F(DragSnapperTest, AMoveTheDesktopEndedWithoutAWordIsTakenUpAgainOnceTheHan
     // so the hand-over looks as if it went on: only the window left behind
     // at the next motions tells. It is put back under the pointer where the
     // hand held it, and moved on by the desktop, or by the snapper where
-    // the desktop never moves it again.
+    // the desktop never moves it again. A window 601 wide is restored at
+    // x 49.75 under the grab point: placed on whole pixels, it is still one
+    // left behind.
     struct Case {
         const char* desktop;
         bool restarts;
+        bool wholePixels;
+        double width;
     };
-    const Case cases[] = {{"takes its move up again when asked", true}, {"never moves the window again", false}};
+    const Case cases[] = {{"takes its move up again when asked", true, false, 600},
+                          {"never moves the window again", false, false, 600},
+                          {"places windows on whole pixels", true, true, 601}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
-        window->frame = Rect(200, 200, 600, 400);
+        window->frame = Rect(200, 200, c.width, 400);
+        window->wholePixels = c.wholePixels;
         snapToTheLeftHalf();
         ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
         window->desktopDragEndsQuietly = true;
@@ -304,21 +311,22 @@ TEST_F(DragSnapperTest, AMoveTheDesktopEndedWithoutAWordIsTakenUpAgainOnceTheHan
 
         pullOutOfTheTile();
         ASSERT_TRUE(snapper->moving());
-        EXPECT_EQ(window->frame, Rect(50, 35, 600, 400)) << "restored under the grab point";
+        EXPECT_EQ(window->frame, Rect(50, 35, c.width, 400)) << "restored under the grab point";
         EXPECT_FALSE(snapper->followsThePointerItself());
         // Less than the distance that tells: nothing is asked yet.
         dragBy(2, 1);
-        EXPECT_EQ(window->frame, Rect(50, 35, 600, 400));
+        EXPECT_EQ(window->frame, Rect(50, 35, c.width, 400));
         dragBy(30, 5);
-        EXPECT_EQ(window->frame, Rect(82, 41, 600, 400)) << "back under the pointer where the hand held it";
+        EXPECT_EQ(window->frame, Rect(82, 41, c.width, 400)) << "back under the pointer where the hand held it";
         EXPECT_EQ(snapper->followsThePointerItself(), !c.restarts);
         dragBy(30, 5);
-        EXPECT_EQ(window->frame, Rect(112, 46, 600, 400));
+        EXPECT_EQ(window->frame, Rect(112, 46, c.width, 400));
         release();
         advance(1);
         EXPECT_FALSE(snapper->followsThePointerItself());
         window->desktopDragEndsQuietly = false;
         window->desktopDragRestarts = true;
+        window->wholePixels = false;
         desktopMoves = true;
     }
     // A desktop whose move goes on is left to it: nothing is asked again.

@@ -162,28 +162,37 @@ std::optional<ClientFrame> FrameWriter::leaveMaximized(xcb_window_t window, cons
     sendToWindowManager(
         m_conn, window, m_atoms._NET_WM_STATE,
         {kStateRemove, m_atoms._NET_WM_STATE_MAXIMIZED_VERT, m_atoms._NET_WM_STATE_MAXIMIZED_HORZ, kSourcePager, 0});
-    if (marginsReturn) {
-        // GTK may write them more than once on the way (zero again first).
-        const xcb_atom_t margins = m_atoms._GTK_FRAME_EXTENTS;
-        m_pump.waitFor(
-            [this, window, margins](const Event& event) {
-                const auto* p = std::get_if<PropertyEvent>(&event);
-                if (!p || p->window != window || p->atom != margins) return false;
-                auto now = readValues32(m_conn, window, margins, XCB_ATOM_CARDINAL);
-                return now && std::any_of(now->begin(), now->end(), [](std::uint32_t v) { return v != 0; });
-            },
-            kSettleTimeout);
-    }
-    // The window manager's answer to the new margins, or to the state.
+    // The window manager's answer to the state.
     settle(window);
-    // awesome keeps the state whatever the message asks, and with it the
-    // window where it is: its own remote control can take it off.
     auto now = KindRequest(m_conn, m_atoms, window).read();
     if (!now) return std::nullopt;
-    if ((now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) || now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ)) &&
-        m_wm.name() == "awesome" && awesomeUnmaximize(window))
-        settle(window);
+    const bool kept = now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_VERT) ||
+                      now->hasState(m_atoms._NET_WM_STATE_MAXIMIZED_HORZ);
+    // awesome keeps the state whatever the message asks, and with it the
+    // window where it is: its own remote control can take it off. Where the
+    // state went, GTK's margins come back; either way the window manager
+    // answers what changed.
+    const bool changed = kept ? m_wm.name() == "awesome" && awesomeUnmaximize(window)
+                              : marginsReturn && awaitMargins(window);
+    if (changed) settle(window);
     return readFrame(m_conn, m_atoms, window);
+}
+
+bool FrameWriter::awaitMargins(xcb_window_t window) {
+    const xcb_atom_t margins = m_atoms._GTK_FRAME_EXTENTS;
+    auto shown = [this, window, margins] {
+        auto values = readValues32(m_conn, window, margins, XCB_ATOM_CARDINAL);
+        return values && std::any_of(values->begin(), values->end(), [](std::uint32_t v) { return v != 0; });
+    };
+    // They may be back already: their change was then read while settling.
+    if (shown()) return true;
+    // GTK may write them more than once on the way (zero again first).
+    return m_pump.waitFor(
+        [&](const Event& event) {
+            const auto* p = std::get_if<PropertyEvent>(&event);
+            return p && p->window == window && p->atom == margins && shown();
+        },
+        kMarginsTimeout);
 }
 
 bool FrameWriter::hasStaticGravity(xcb_window_t window) {

@@ -25,6 +25,11 @@ class FrameWriter {
 public:
     // How long a write waits for the window manager before it returns anyway.
     static constexpr std::chrono::milliseconds kSettleTimeout{150};
+    // How long a window the window manager no longer keeps maximised is
+    // given to put its invisible margins back. The wait ends as they come;
+    // the client draws them in its own time, which on a busy machine can
+    // be long after the window manager has answered.
+    static constexpr std::chrono::milliseconds kMarginsTimeout{2000};
 
     FrameWriter(Connection& conn, const Atoms& atoms, EventPump& pump, HelperWindow& helper, WmSupport& wm,
                 WindowFacts& facts)
@@ -53,6 +58,9 @@ private:
     // Asks the window manager to give up the window's maximised state and
     // measures the window once it has; absent when the window is gone.
     std::optional<ClientFrame> leaveMaximized(xcb_window_t window, const ClientFrame& frame, const WindowKind& kind);
+    // Waits, at most kMarginsTimeout, until the client's invisible margins
+    // are other than none; true once they are.
+    bool awaitMargins(xcb_window_t window);
     // Sends the client's own ConfigureWindow request for `request` (the
     // frame's top-left corner and the client's size).
     // The two ways of asking for `wanted` (the outer frame): the EWMH

@@ -25,7 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kServerTimeout = 15s;
-constexpr auto kWindowManagerTimeout = 15s;
+// The bound of waits that end as soon as the window manager (or the panel,
+// the compositing manager) is up: on a 2-core machine with twice as many
+// busy processes as cores, xfwm4 took up to 18.5 s to name its check window.
+constexpr auto kWindowManagerTimeout = 45s;
 constexpr auto kClientTimeout = 15s;
 
 // Reads one line that a just-started process writes on a pipe (the display

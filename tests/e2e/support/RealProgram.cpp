@@ -26,8 +26,10 @@ using namespace std::chrono_literals;
 namespace {
 
 // Generous: the program runs with sanitizers, beside other tests, and
-// LeakSanitizer checks the whole heap on the way out.
-constexpr auto kReadyTimeout = 20s;
+// LeakSanitizer checks the whole heap on the way out. The wait for "ready"
+// ends as it comes; on a 2-core machine under twice its cores' load it came
+// after more than 20 s, with the window manager and clients beside it.
+constexpr auto kReadyTimeout = 45s;
 constexpr auto kExitTimeout = 20s;
 
 std::string describeStatus(int status) {

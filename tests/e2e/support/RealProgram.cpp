@@ -30,7 +30,9 @@ namespace {
 // ends as it comes; on a 2-core machine under twice its cores' load it came
 // after more than 20 s, with the window manager and clients beside it.
 constexpr auto kReadyTimeout = 45s;
-constexpr auto kExitTimeout = 20s;
+// A launch that hands a URL over lives through a whole start of the
+// sanitizer build: under the same load one took more than 20 s to end.
+constexpr auto kExitTimeout = 45s;
 
 std::string describeStatus(int status) {
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));

@@ -24,7 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kServerTimeout = 15s;
+// Under the same load Xvfb once had not reported its display after 15 s.
+constexpr auto kServerTimeout = 45s;
 // The bound of waits that end as soon as the window manager (or the panel,
 // the compositing manager) is up: on a 2-core machine with twice as many
 // busy processes as cores, xfwm4 took up to 18.5 s to name its check window.

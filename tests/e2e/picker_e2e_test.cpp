@@ -2,54 +2,22 @@
 // xterms, Control+Alt+Left, the picker hot key, typing to filter and Return
 // placing the chosen xterm in the other half; Esc closing it untouched. A
 // screenshot of the open picker is kept in the build folder. Search typed
-// in other keyboard layouts finds a window by a title in that script.
+// in other keyboard layouts finds a window by a title in that script. A
+// screen reader on the accessibility bus finds the open picker's field
+// focused and its cards, and hears the focus and each new selection.
+#include "e2e/support/AtSpi.h"
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/GrabWatch.h"
 #include "e2e/support/Screenshot.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 namespace halvorin::e2e {
 namespace {
 
 using namespace keysym;
-
-// Tells, without taking part, whether a client holds the keyboard: a grab
-// moves the focus away from the focused window with a FocusOut in Grab mode,
-// and its end brings it back with a FocusIn in Ungrab mode (X Protocol,
-// focus events).
-class GrabWatch {
-public:
-    GrabWatch(const std::string& display, const std::vector<xcb_window_t>& windows) {
-        m_conn = xcb_connect(display.c_str(), nullptr);
-        const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
-        for (xcb_window_t w : windows) xcb_change_window_attributes(m_conn, w, XCB_CW_EVENT_MASK, &mask);
-        sync();
-    }
-    ~GrabWatch() { xcb_disconnect(m_conn); }
-    GrabWatch(const GrabWatch&) = delete;
-    GrabWatch& operator=(const GrabWatch&) = delete;
-
-    // After a round trip, so that every focus event the server sent before now has been read.
-    bool grabbed() {
-        sync();
-        while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
-            const auto type = e->response_type & 0x7f;
-            if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
-                const auto mode = reinterpret_cast<xcb_focus_in_event_t*>(e)->mode;
-                if (mode == XCB_NOTIFY_MODE_GRAB) m_grabbed = true;
-                if (mode == XCB_NOTIFY_MODE_UNGRAB) m_grabbed = false;
-            }
-            std::free(e);
-        }
-        return m_grabbed;
-    }
-
-private:
-    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
-
-    xcb_connection_t* m_conn = nullptr;
-    bool m_grabbed = false;
-};
 
 class PickerOnX : public WithoutWindowManagerKeys {
 protected:
@@ -196,6 +164,122 @@ TEST_F(PickerOnX, SearchTypedInTheKeyboardsLayoutFindsTitlesInItsScript) {
         probe().destroy(decoy);
         ASSERT_TRUE(probe().waitFor([&] { return !probe().exists(target) && !probe().exists(decoy); }, kXTimeout));
     }
+}
+
+// The picker as a screen reader meets it: Qt's bridge on, and a monitor of
+// the events the program sends on the accessibility bus.
+class PickerOnTheAccessibilityBus : public PickerOnX {
+protected:
+    void SetUp() override {
+        ::setenv(kQtAccessibilityOn, "1", 1);
+        PickerOnX::SetUp();
+        if (HasFatalFailure()) return;
+        try {
+            atspi = std::make_unique<AtSpi>(desktop->programEnvironment().at("DBUS_SESSION_BUS_ADDRESS").value_or(""));
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        // Programs send only the events a client listens for, as they learn
+        // when their bridge starts.
+        ASSERT_TRUE(atspi->listenFor("focus:"));
+        ASSERT_TRUE(atspi->listenFor("object:state-changed:"));
+        program = std::make_unique<RealProgram>(*desktop);
+        ChildProcess::Options options;
+        options.argv = {"dbus-monitor", "--address", atspi->address().toStdString()};
+        options.logPath = (program->folder() / "a11y-events.log").string();
+        monitor = std::make_unique<ChildProcess>(options);
+        // It prints once it watches the bus.
+        ASSERT_TRUE(probe().waitFor([&] { return !events().empty(); }, kXTimeout)) << "the monitor never started";
+        ASSERT_TRUE(program->start());
+    }
+    void TearDown() override {
+        if (monitor) monitor->stop(SIGTERM, std::chrono::seconds(2));
+        PickerOnX::TearDown();
+        atspi.reset();
+        ::unsetenv(kQtAccessibilityOn);
+    }
+    std::string describe(const std::vector<AtSpi::Node>& nodes) {
+        std::string out;
+        for (const auto& n : nodes)
+            out += "\n  " + atspi->role(n).toStdString() + " \"" + atspi->name(n).toStdString() + "\"";
+        return out.empty() ? "nothing" : out;
+    }
+    std::string events() { return readFile(program->folder() / "a11y-events.log"); }
+    // Whether the monitor has seen the object at `path` send `member` of
+    // `interface`, with `detail` ("selected") turned on when one is given:
+    // the detail's name, then 1.
+    bool sent(const QString& path, const std::string& interface, const std::string& member,
+              const std::string& detail = "") {
+        const std::string log = events();
+        const std::string head = "path=" + path.toStdString() + "; interface=" + interface + "; member=" + member;
+        for (auto at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+            if (detail.empty()) return true;
+            const auto end = log.find("\nsignal ", at);
+            const std::string body = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            const auto name = body.find("string \"" + detail + "\"");
+            const auto value = name == std::string::npos ? name : body.find("int32 ", name);
+            if (value != std::string::npos && body.compare(value, 8, "int32 1\n") == 0) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<AtSpi> atspi;
+    std::unique_ptr<ChildProcess> monitor;
+};
+
+TEST_F(PickerOnTheAccessibilityBus, AScreenReaderFindsTheFocusedFieldAndHearsEachNewSelection) {
+    desktop->launch({"xterm", "-T", "charlie", "-geometry", "60x20+900+500"});
+    desktop->launch({"xterm", "-T", "bravo", "-geometry", "60x20+700+300"});
+    const xcb_window_t alpha = desktop->launch({"xterm", "-T", "alpha", "-geometry", "60x20+100+100"});
+    ASSERT_TRUE(focus(alpha));
+    chord(probe().connection(), {kControlL, kAltL, kLeft});
+    ASSERT_TRUE(probe().waitFor([&] { return within(alpha, kLeftHalf); }, kXTimeout)) << *frameOf(alpha);
+
+    GrabWatch grab(desktop->display(), {alpha});
+    chord(probe().connection(), {kControlL, kAltL, kSpace});
+    ASSERT_TRUE(pickerOpens(grab));
+
+    // The sheet by its title, the search field first in it, then one button
+    // per card, the first of them selected.
+    auto app = atspi->application("halvorin", kXTimeout);
+    ASSERT_TRUE(app) << "the program is not on the accessibility bus";
+    auto sheet = atspi->find(*app, "", "Choose a window for this side", kXTimeout);
+    ASSERT_TRUE(sheet) << "no picker on the accessibility bus";
+    std::vector<AtSpi::Node> items;
+    ASSERT_TRUE(probe().waitFor([&] { return (items = atspi->children(*sheet)).size() >= 3; }, kXTimeout))
+        << "the field and two windows; the sheet (" << atspi->role(*sheet).toStdString() << ") holds "
+        << describe(items);
+    const AtSpi::Node field = items[0];
+    EXPECT_EQ(atspi->name(field).toStdString(), "Search windows or apps");
+    EXPECT_TRUE(probe().waitFor([&] { return atspi->focused(field); }, kXTimeout)) << "the field has not the focus";
+    EXPECT_TRUE(probe().waitFor([&] { return sent(field.path, "org.a11y.atspi.Event.Focus", "Focus"); }, kXTimeout))
+        << "the field's focus was not told\n"
+        << events();
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        names.push_back(atspi->name(items[i]).toStdString());
+        EXPECT_EQ(atspi->role(items[i]).toStdString(), "push button") << names.back();
+    }
+    const auto named = [&](const std::string& text) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return n.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(named("bravo") && named("charlie")) << ::testing::PrintToString(names);
+    EXPECT_TRUE(atspi->selected(items[1]));
+    EXPECT_FALSE(atspi->selected(items[2]));
+
+    // The next card: selected, and told so, while the field keeps the focus.
+    chord(probe().connection(), {kRight});
+    EXPECT_TRUE(probe().waitFor([&] { return atspi->selected(items[2]) && !atspi->selected(items[1]); }, kXTimeout));
+    EXPECT_TRUE(probe().waitFor(
+        [&] { return sent(items[2].path, "org.a11y.atspi.Event.Object", "StateChanged", "selected"); }, kXTimeout))
+        << "the new selection was not told\n"
+        << events();
+    EXPECT_TRUE(atspi->focused(field));
+
+    chord(probe().connection(), {kEscape});
+    EXPECT_TRUE(pickerCloses(grab));
+    EXPECT_FALSE(atspi->focused(field)) << "closed, the picker keeps no focus";
 }
 
 } // namespace

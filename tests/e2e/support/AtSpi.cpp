@@ -18,6 +18,8 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr int kMaxDepth = 40;
 // AT-SPI's state bits (atspi-constants.h).
 constexpr unsigned kStateChecked = 4;
+constexpr unsigned kStateFocused = 12;
+constexpr unsigned kStateSelected = 23;
 constexpr unsigned kStateShowing = 25;
 
 std::atomic<int> g_connections{0};
@@ -39,6 +41,7 @@ AtSpi::AtSpi(const std::string& sessionAddress) {
         else pause(100);
     }
     if (a11yAddress.isEmpty()) throw std::runtime_error("the accessibility bus did not start");
+    m_address = a11yAddress;
     m_busName = QString("halvorin-e2e-a11y-%1").arg(id);
     m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(a11yAddress, m_busName));
     if (!m_bus->isConnected()) throw std::runtime_error("cannot connect to the accessibility bus");
@@ -121,6 +124,15 @@ bool hasState(const std::vector<unsigned>& bits, unsigned state) {
 
 bool AtSpi::checked(const Node& node) { return hasState(states(*m_bus, node), kStateChecked); }
 bool AtSpi::showing(const Node& node) { return hasState(states(*m_bus, node), kStateShowing); }
+bool AtSpi::focused(const Node& node) { return hasState(states(*m_bus, node), kStateFocused); }
+bool AtSpi::selected(const Node& node) { return hasState(states(*m_bus, node), kStateSelected); }
+
+bool AtSpi::listenFor(const QString& event) {
+    auto call = QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                               "org.a11y.atspi.Registry", "RegisterEvent");
+    call << event;
+    return m_bus->call(call, QDBus::Block, kCallTimeoutMs).type() == QDBusMessage::ReplyMessage;
+}
 
 bool AtSpi::press(const Node& node) {
     auto call = QDBusMessage::createMethodCall(node.service, node.path, "org.a11y.atspi.Action", "DoAction");

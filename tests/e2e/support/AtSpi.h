@@ -50,17 +50,27 @@ public:
     QString description(const Node& node);
     bool checked(const Node& node);
     bool showing(const Node& node);
+    bool focused(const Node& node);
+    bool selected(const Node& node);
     // Runs the object's first action (press, toggle); true when it was run.
     bool press(const Node& node);
     // Where it is on the screen, in root pixels.
     std::optional<Rect> extents(const Node& node);
     std::vector<Node> children(const Node& node);
 
+    // Asks the registry for events of this kind ("focus:",
+    // "object:state-changed:"): programs send only the events some client
+    // listens for. True when the registry took it.
+    bool listenFor(const QString& event);
+    // The accessibility bus's address, for a monitor of its events.
+    const QString& address() const { return m_address; }
+
 private:
     std::optional<Node> search(const Node& node, const QString& role, const QString& name, int depth);
 
     QString m_sessionName;
     QString m_busName;
+    QString m_address;
     std::unique_ptr<QDBusConnection> m_bus;
 };
 

@@ -5,6 +5,7 @@
 // configuration (a title bar drag moves the window); screenshots of the
 // preview are kept in the build folder.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/GrabWatch.h"
 #include "e2e/support/Keys.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
@@ -229,6 +230,7 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
         << "no preview of the right half under the bar; halvorin shows" << halvorinOverlays();
     screenshot("layout_bar");
 
+    GrabWatch grab(desktop->display(), {term, others[0], others[1], others[2]});
     drag->drop();
     EXPECT_TRUE(landsOn(probe(), term, kRightHalf, kXTimeout));
     EXPECT_TRUE(probe().waitFor([&] { return !barShown(); }, kXTimeout)) << "the bar stays";
@@ -244,19 +246,18 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
         << "no picker over the left half; halvorin shows" << halvorinOverlays();
     screenshot("layout_fill_picker");
 
-    // Return picks the selected card; it fills the left half. The picker
-    // takes the keyboard a moment after it shows: until an xterm lands
-    // there, Return again.
+    // Once the picker holds the keyboard, one Return picks the selected
+    // card; it fills the left half.
     auto filled = [&] {
         for (xcb_window_t w : others)
             if (landsOn(probe(), w, kLeftHalf, std::chrono::milliseconds(300))) return true;
         return false;
     };
-    bool done = false;
-    for (int i = 0; i < 20 && !done; ++i) {
-        chord(probe().connection(), {keysym::kReturn});
-        done = filled();
-    }
+    ASSERT_TRUE(
+        test::waitUntil([&] { return grab.grabbed(); }, static_cast<int>(std::chrono::milliseconds(kXTimeout).count())))
+        << "the picker does not hold the keyboard";
+    chord(probe().connection(), {keysym::kReturn});
+    const bool done = probe().waitFor(filled, kXTimeout);
     EXPECT_TRUE(done) << "no xterm filled the left half; halvorin shows" << halvorinOverlays();
     EXPECT_TRUE(probe().waitFor([&] { return !pickerOverLeftHalf(); }, kXTimeout)) << "the picker stays";
     EXPECT_TRUE(landsOn(probe(), term, kRightHalf, kXTimeout)) << "the dropped xterm stays in its slot";

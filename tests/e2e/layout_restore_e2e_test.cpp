@@ -165,6 +165,21 @@ protected:
             if (std::find(windows.begin(), windows.end(), w) != windows.end()) out.push_back(w);
         return out;
     }
+    // Focuses `window` and sees that it stays focused: a restore that has
+    // placed every window may still be raising them in the saved order,
+    // its last step activating the saved front window, and that may come
+    // after the focus asked for here.
+    ::testing::AssertionResult focusStays(xcb_window_t window) {
+        probe().watch(window);
+        const auto deadline = std::chrono::steady_clock::now() + kXTimeout;
+        do {
+            probe().activate(window);
+            if (probe().waitFor([&] { return probe().activeWindow() == window; }, std::chrono::seconds(2)) &&
+                !probe().waitFor([&] { return probe().activeWindow() != window; }, std::chrono::milliseconds(500)))
+                return ::testing::AssertionSuccess();
+        } while (std::chrono::steady_clock::now() < deadline);
+        return ::testing::AssertionFailure() << "window " << window << " does not stay focused\n" << probe().describe();
+    }
     void close(xcb_window_t window) {
         const auto pid = probe().cardinal(window, "_NET_WM_PID");
         ASSERT_TRUE(pid);
@@ -198,7 +213,7 @@ TEST_P(LayoutRestoreE2E, TwoXtermsAndAThirdApplicationComeBackToTheSavedLayoutRo
         probe().moveResize(bravo, alphaSaved);
         probe().moveResize(other, Rect(100, 600, 500, 300));
         ASSERT_TRUE(probe().waitFor([&] { return probe().outerFrame(alpha) != alphaSaved; }, kXTimeout));
-        ASSERT_TRUE(focus(alpha));
+        ASSERT_TRUE(focusStays(alpha));
         ASSERT_NO_FATAL_FAILURE(close(bravo));
         const auto before = clients();
 
@@ -219,6 +234,8 @@ TEST_P(LayoutRestoreE2E, TwoXtermsAndAThirdApplicationComeBackToTheSavedLayoutRo
             },
             kXTimeout))
             << "not in the saved stacking order";
+        EXPECT_TRUE(probe().waitFor([&] { return probe().activeWindow() == expected.front(); }, kXTimeout))
+            << "the window in front when saved is not the active one";
         if (HasFailure()) return;
         bravo = *fresh;
     }

@@ -47,7 +47,9 @@ TEST_F(FreshInstance, ThePickerHotKeyAtOnceAfterReadyOpensThePicker) {
                 if (overlay.frame == Rect(kScreen.width() / 2, 0, kScreen.width() / 2, kScreen.height())) return true;
             return false;
         };
-        if (probe().waitFor(pickerShown, 3s)) {
+        // A first picker of a fresh sanitizer build beside other tests can
+        // take seconds to show: only one that never comes is a lost key.
+        if (probe().waitFor(pickerShown, kXTimeout)) {
             ++opened;
         } else {
             // Later, the same key: does it open then?

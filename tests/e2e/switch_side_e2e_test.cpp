@@ -6,6 +6,7 @@
 // on the pill that moves dragging the xterm instead, and a double tap still
 // heard while another client holds the keyboard.
 #include "e2e/support/DesktopFixture.h"
+#include "e2e/support/GrabWatch.h"
 #include "e2e/support/Screenshot.h"
 #include "e2e/support/Tiles.h"
 
@@ -164,11 +165,17 @@ TEST_P(SwitchSideE2E, DoubleTapOfControlAndTheSwitchPillOpenThePickerOverASnappe
 
     // A click on it opens the picker over the left xterm, and the right
     // one keeps the focus.
+    GrabWatch grab(desktop->display(), {left, right});
     moveTo(shown.midX(), shown.midY());
     click();
     EXPECT_TRUE(pickerOpensOver(left));
     EXPECT_FALSE(pill()) << "the pill goes when clicked";
     EXPECT_EQ(probe().activeWindow(), right) << "the pill takes no focus";
+    // Escape as a user presses it: once the picker holds the keyboard,
+    // which on a loaded machine comes a little after it is seen.
+    EXPECT_TRUE(
+        test::waitUntil([&] { return grab.grabbed(); }, static_cast<int>(std::chrono::milliseconds(kXTimeout).count())))
+        << "the picker never held the keyboard";
     chord(probe().connection(), {kEscape});
     ASSERT_TRUE(pickerCloses());
 

@@ -47,25 +47,10 @@ protected:
         return w;
     }
 
-    // The mapped override-redirect windows of the halvorin process whose
-    // frame `fits`.
-    std::optional<Rect> halvorinOverlay(const std::function<bool(const Rect&)>& fits) {
-        for (const auto& overlay : probe().overlays())
-            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && fits(overlay.frame)) return overlay.frame;
-        return std::nullopt;
-    }
-    std::string halvorinOverlays() {
-        std::ostringstream out;
-        halvorinOverlay([&](const Rect& r) {
-            out << " " << r;
-            return false;
-        });
-        return out.str().empty() ? " none" : out.str();
-    }
     // The zone preview: a halvorin overlay at about `zone` (its inset and
     // spring keep each edge within a few pixels).
     bool previewAt(const Rect& zone) {
-        return halvorinOverlay([&](const Rect& r) {
+        return programPanel([&](const Rect& r) {
                    return std::abs(r.minX() - zone.minX()) <= 24 && std::abs(r.minY() - zone.minY()) <= 24 &&
                           std::abs(r.maxX() - zone.maxX()) <= 24 && std::abs(r.maxY() - zone.maxY()) <= 24;
                })
@@ -74,7 +59,7 @@ protected:
     // The picker's panel: a halvorin overlay inside the right half that
     // covers most of it.
     bool pickerOverRightHalf() {
-        return halvorinOverlay([&](const Rect& r) {
+        return programPanel([&](const Rect& r) {
                    const Rect covered = r.intersection(kRightHalf);
                    return r.minX() >= kRightHalf.minX() - 8 && !covered.isNull() &&
                           covered.width() * covered.height() >= 0.8 * kRightHalf.width() * kRightHalf.height();
@@ -84,7 +69,7 @@ protected:
 
     // The layout bar: 640 by 104, centred, 10 below the top of the work area.
     bool barShownAt(const Rect& bar) {
-        return halvorinOverlay([&](const Rect& r) {
+        return programPanel([&](const Rect& r) {
                    return std::abs(r.minX() - bar.minX()) <= 2 && std::abs(r.minY() - bar.minY()) <= 2 &&
                           r.size == bar.size;
                })
@@ -123,7 +108,7 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
     const QImage before = grabScreen(probe(), kScreen);
     ASSERT_TRUE(drag->to(term, {2, 400}));
     EXPECT_TRUE(drag->holdUntil({0, 3}, [&] { return previewAt(kLeftHalf); }))
-        << "no zone preview at about the left half; halvorin shows" << halvorinOverlays() << "; the xterm is at "
+        << "no zone preview at about the left half; halvorin shows" << programPanels() << "; the xterm is at "
         << *probe().outerFrame(term);
     screenshot("drag_zone_preview");
     const QImage during = grabScreen(probe(), kScreen);
@@ -144,7 +129,7 @@ TEST_P(DragSnap, DraggingToTheLeftEdgePreviewsTheLeftHalfDropsThereAndOpensThePi
     EXPECT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
     EXPECT_TRUE(probe().waitFor([&] { return !previewAt(kLeftHalf); }, kXTimeout)) << "the preview stays";
     EXPECT_TRUE(probe().waitFor([&] { return pickerOverRightHalf(); }, kXTimeout))
-        << "no picker over the right half; halvorin shows" << halvorinOverlays();
+        << "no picker over the right half; halvorin shows" << programPanels();
     screenshot("drag_picker");
     EXPECT_EQ(probe().outerFrame(other), otherBefore) << "the other xterm stays where it was";
 }
@@ -155,8 +140,8 @@ TEST_P(DragSnap, DraggingToTheTopRightCornerDropsIntoTheTopRightQuarter) {
 
     ASSERT_TRUE(drag->to(term, {kScreen.width() - 2, 2}));
     EXPECT_TRUE(drag->holdUntil({-3, 0}, [&] { return previewAt(kTopRightQuarter); }))
-        << "no zone preview at about the top right quarter; halvorin shows" << halvorinOverlays()
-        << "; the xterm is at " << *probe().outerFrame(term);
+        << "no zone preview at about the top right quarter; halvorin shows" << programPanels() << "; the xterm is at "
+        << *probe().outerFrame(term);
     screenshot("drag_corner_preview");
 
     drag->drop();
@@ -221,13 +206,13 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
     const Rect bar(480, 10, 640, 104);
     auto barShown = [&] { return barShownAt(bar); };
     ASSERT_TRUE(drag->to(term, {800, 3}));
-    EXPECT_TRUE(drag->holdUntil({3, 0}, barShown)) << "no layout bar; halvorin shows" << halvorinOverlays();
+    EXPECT_TRUE(drag->holdUntil({3, 0}, barShown)) << "no layout bar; halvorin shows" << programPanels();
 
     // Onto the second cell of the first tile ("Halves"), at (61.5, 15.5,
     // 43, 53) in the bar: the preview shows the right half.
     slide({bar.minX() + 83, bar.minY() + 42});
     EXPECT_TRUE(drag->holdUntil({0, 2}, [&] { return previewAt(kRightHalf) && barShown(); }))
-        << "no preview of the right half under the bar; halvorin shows" << halvorinOverlays();
+        << "no preview of the right half under the bar; halvorin shows" << programPanels();
     screenshot("layout_bar");
 
     GrabWatch grab(desktop->display(), {term, others[0], others[1], others[2]});
@@ -236,14 +221,14 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
     EXPECT_TRUE(probe().waitFor([&] { return !barShown(); }, kXTimeout)) << "the bar stays";
     // The picker asks for the left half, the other slot (2 of 2).
     auto pickerOverLeftHalf = [&] {
-        return halvorinOverlay([&](const Rect& r) {
+        return programPanel([&](const Rect& r) {
                    return r.maxX() <= kLeftHalf.maxX() + 8 &&
                           r.width() * r.height() >= 0.8 * kLeftHalf.width() * kLeftHalf.height();
                })
             .has_value();
     };
     ASSERT_TRUE(probe().waitFor(pickerOverLeftHalf, kXTimeout))
-        << "no picker over the left half; halvorin shows" << halvorinOverlays();
+        << "no picker over the left half; halvorin shows" << programPanels();
     screenshot("layout_fill_picker");
 
     // Once the picker holds the keyboard, one Return picks the selected
@@ -258,7 +243,7 @@ TEST_P(DragSnap, ATitleBarDragToTheTopCentreOpensTheLayoutBarAndADropOnASlotAsks
         << "the picker does not hold the keyboard";
     chord(probe().connection(), {keysym::kReturn});
     const bool done = probe().waitFor(filled, kXTimeout);
-    EXPECT_TRUE(done) << "no xterm filled the left half; halvorin shows" << halvorinOverlays();
+    EXPECT_TRUE(done) << "no xterm filled the left half; halvorin shows" << programPanels();
     EXPECT_TRUE(probe().waitFor([&] { return !pickerOverLeftHalf(); }, kXTimeout)) << "the picker stays";
     EXPECT_TRUE(landsOn(probe(), term, kRightHalf, kXTimeout)) << "the dropped xterm stays in its slot";
 }
@@ -319,7 +304,7 @@ TEST_P(DragSnapWithAPanel, TheLayoutBarOpensBelowThePanelAndStaysAboveThePreview
     const Rect bar(480, area.minY() + 10, 640, 104);
     ASSERT_TRUE(drag->to(term, {800, 3}));
     ASSERT_TRUE(drag->holdUntil({3, 0}, [&] { return barShownAt(bar); }))
-        << "no layout bar; halvorin shows" << halvorinOverlays();
+        << "no layout bar; halvorin shows" << programPanels();
     // Off the bar's slots, but keeping it open.
     slide({bar.midX(), bar.minY() - 4});
     settleScreen(probe(), kScreen);
@@ -332,13 +317,13 @@ TEST_P(DragSnapWithAPanel, TheLayoutBarOpensBelowThePanelAndStaysAboveThePreview
     slide(cell);
     ASSERT_TRUE(drag->holdUntil({0, 2},
                                 [&] {
-                                    return barShownAt(bar) && halvorinOverlay([&](const Rect& r) {
+                                    return barShownAt(bar) && programPanel([&](const Rect& r) {
                                                                   return std::abs(r.minX() - leftHalf.minX()) <= 24 &&
                                                                          std::abs(r.maxX() - leftHalf.maxX()) <= 24 &&
                                                                          r.height() > 500;
                                                               }).has_value();
                                 }))
-        << "no preview of the left half; halvorin shows" << halvorinOverlays();
+        << "no preview of the left half; halvorin shows" << programPanels();
     settleScreen(probe(), kScreen);
     EXPECT_TRUE(saveScreenshot(probe(), kScreen, HALVORIN_RENDER_DIR,
                                std::string("layout_bar_with_panel_") + GetParam().name + ".png"));

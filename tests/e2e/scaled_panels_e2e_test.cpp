@@ -49,20 +49,6 @@ protected:
         stop(HasFailure());
     }
 
-    // The program's shown panel whose frame `fits`.
-    std::optional<Rect> panel(const std::function<bool(const Rect&)>& fits) {
-        for (const auto& overlay : probe().overlays())
-            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && fits(overlay.frame)) return overlay.frame;
-        return std::nullopt;
-    }
-    std::string panels() {
-        std::ostringstream out;
-        panel([&](const Rect& r) {
-            out << " " << r;
-            return false;
-        });
-        return out.str().empty() ? " none" : out.str();
-    }
     bool near(const Rect& a, const Rect& b, double within) {
         return std::abs(a.minX() - b.minX()) <= within && std::abs(a.minY() - b.minY()) <= within &&
                std::abs(a.maxX() - b.maxX()) <= within && std::abs(a.maxY() - b.maxY()) <= within;
@@ -95,8 +81,8 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     probe().watch(term);
     ASSERT_TRUE(drag->to(term, {2, 400}));
     EXPECT_TRUE(drag->holdUntil(
-        {0, 3}, [&] { return panel([&](const Rect& r) { return near(r, kLeftHalf, 24); }).has_value(); }))
-        << "no zone preview over the left half; halvorin shows" << panels();
+        {0, 3}, [&] { return programPanel([&](const Rect& r) { return near(r, kLeftHalf, 24); }).has_value(); }))
+        << "no zone preview over the left half; halvorin shows" << programPanels();
     screenshot(kScreen, "zone_preview");
     drag->drop();
     ASSERT_TRUE(landsOn(probe(), term, kLeftHalf, kXTimeout));
@@ -105,13 +91,14 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     // centred, 10 points below the top.
     const Rect bar(160, 20, 1280, 208);
     ASSERT_TRUE(drag->to(term, {800, 3}));
-    EXPECT_TRUE(
-        drag->holdUntil({3, 0}, [&] { return panel([&](const Rect& r) { return near(r, bar, 2); }).has_value(); }))
-        << "no layout bar at " << bar << "; halvorin shows" << panels();
+    EXPECT_TRUE(drag->holdUntil(
+        {3, 0}, [&] { return programPanel([&](const Rect& r) { return near(r, bar, 2); }).has_value(); }))
+        << "no layout bar at " << bar << "; halvorin shows" << programPanels();
     screenshot(Rect(0, 0, 1600, 260), "layout_bar");
     drag->moveTo(800, 600);
     drag->drop();
-    EXPECT_TRUE(probe().waitFor([&] { return !panel([&](const Rect& r) { return near(r, bar, 2); }); }, kXTimeout));
+    EXPECT_TRUE(
+        probe().waitFor([&] { return !programPanel([&](const Rect& r) { return near(r, bar, 2); }); }, kXTimeout));
 
     // The divider handle on the seam of two snapped xterms, along the span
     // they share.
@@ -122,7 +109,7 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     const Rect r = *probe().outerFrame(right);
     const double seam = (l.maxX() + r.minX()) / 2;
     auto handle = [&] {
-        return panel([&](const Rect& f) { return f.width() >= 50 && f.width() <= 54 && f.height() > 100; });
+        return programPanel([&](const Rect& f) { return f.width() >= 50 && f.width() <= 54 && f.height() > 100; });
     };
     std::optional<Rect> shown;
     for (int i = 0; i < 10 && !shown; ++i) {
@@ -131,7 +118,7 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
         moveTo(seam, 310);
         if (probe().waitFor([&] { return handle().has_value(); }, std::chrono::seconds(1))) shown = handle();
     }
-    ASSERT_TRUE(shown) << "no divider handle; halvorin shows" << panels();
+    ASSERT_TRUE(shown) << "no divider handle; halvorin shows" << programPanels();
     EXPECT_TRUE(near(
         *shown,
         Rect(seam - 26, std::max(l.minY(), r.minY()), 52, std::min(l.maxY(), r.maxY()) - std::max(l.minY(), r.minY())),
@@ -144,9 +131,10 @@ TEST_P(ScaledPanels, EveryPanelLiesOnItsWindowsPixelsAtTwiceTheScale) {
     moveTo(l.midX() - 150, l.minY() + 60);
     moveTo(l.midX() - 120, l.minY() + 10);
     auto pill = [&] {
-        return panel([&](const Rect& f) { return f.minY() <= l.minY() + 40 && f.height() < 80 && f.width() < 300; });
+        return programPanel(
+            [&](const Rect& f) { return f.minY() <= l.minY() + 40 && f.height() < 80 && f.width() < 300; });
     };
-    ASSERT_TRUE(probe().waitFor([&] { return pill().has_value(); }, kXTimeout)) << panels();
+    ASSERT_TRUE(probe().waitFor([&] { return pill().has_value(); }, kXTimeout)) << programPanels();
     const Rect expected(std::floor(l.midX() - 104), l.minY() + 6, 208, 56);
     EXPECT_TRUE(near(*pill(), expected, 1)) << "the pill is at " << *pill() << ", not at " << expected;
     screenshot(Rect(0, 0, 800, 120), "switch_pill");

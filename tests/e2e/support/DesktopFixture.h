@@ -18,8 +18,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
 namespace halvorin::e2e {
@@ -128,6 +131,23 @@ protected:
         auto failure = ::testing::AssertionFailure() << "expected the frame " << expected << ", the X server shows ";
         if (seen) return failure << *seen;
         return failure << "no window";
+    }
+
+    // The program's shown panel (a mapped override-redirect window of its
+    // process) whose frame `fits`.
+    std::optional<Rect> programPanel(const std::function<bool(const Rect&)>& fits) {
+        for (const auto& overlay : probe().overlays())
+            if (overlay.pid == static_cast<std::uint32_t>(program->pid()) && fits(overlay.frame)) return overlay.frame;
+        return std::nullopt;
+    }
+    // The frames of all of them, for a failure message.
+    std::string programPanels() {
+        std::ostringstream out;
+        programPanel([&](const Rect& r) {
+            out << " " << r;
+            return false;
+        });
+        return out.str().empty() ? " none" : out.str();
     }
 
     std::unique_ptr<TestDesktop> desktop;

@@ -1,9 +1,8 @@
-// The seam handle: finding the seam under the pointer, showing and hiding the
-// handle, its gestures and hit areas, and the resizing, even split and swap
-// it performs on the two windows.
+// The seam handle's controller: showing the handle on the seam under the
+// pointer, and the resizing, even split and swap it performs on the two
+// windows.
 #include "manipulation/DividerHandle.h"
 
-#include "core/LinkedEdges.h"
 #include "engine/Display.h"
 #include "engine/PairMemory.h"
 #include "engine/PanelFades.h"
@@ -11,123 +10,14 @@
 #include "engine/WindowManager.h"
 #include "manipulation/OverlayViews.h"
 #include "manipulation/SideSwitcher.h"
-#include "picker/SnapPicker.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace halvorin {
 
-using platform::EventType;
-
-// --- HandleModel
-
-HandleModel::HandleModel() : m_self(this) {}
-
-void HandleModel::grow() {
-    if (m_growTimer && platform::isInstalled()) platform::mainQueue().cancel(*m_growTimer);
-    m_growTimer.reset();
-    m_grown = false;
-    m_growAnimated = false;
-    if (onChange) onChange();
-    auto weak = m_self.handle();
-    m_growTimer = platform::mainQueue().after(0, [weak] {
-        auto* self = weak.lock();
-        if (!self) return;
-        self->m_growTimer.reset();
-        self->m_growAnimated = !platform::workspace().reduceMotion();
-        self->m_grown = true;
-        if (self->onChange) self->onChange();
-    });
-}
-
-// --- HandleView
-
-HandleView::HandleView(std::shared_ptr<HandleModel> model) : m_model(std::move(model)) {}
-
-void HandleView::call(const std::function<void()>& callback) {
-    // A callback may hide the handle and replace callbacks: run a copy.
-    auto copy = callback;
-    if (copy) copy();
-}
-
-bool HandleView::inSwapDisc(Point local, Size bounds) {
-    const double dx = local.x - bounds.width / 2, dy = local.y - bounds.height / 2;
-    return dx * dx + dy * dy <= kDiscRadius * kDiscRadius;
-}
-
-bool HandleView::inBand(Point local, Size bounds) const {
-    if (local.x < 0 || local.y < 0 || local.x > bounds.width || local.y > bounds.height) return false;
-    return m_model->vertical() ? std::abs(local.x - bounds.width / 2) <= kBandHalfWidth
-                               : std::abs(local.y - bounds.height / 2) <= kBandHalfWidth;
-}
-
-HandleView::Cursor HandleView::pointerMoved(Point local, Size bounds) {
-    const bool onDisc = inSwapDisc(local, bounds);
-    m_model->setHoveringSwap(onDisc);
-    if (onDisc) return Cursor::pointingHand;
-    return m_model->vertical() ? Cursor::resizeLeftRight : Cursor::resizeUpDown;
-}
-
-void HandleView::pointerExited() { m_model->setHoveringSwap(false); }
-
-void HandleView::mouseDown(Point local, Size bounds, int clickCount, Point screen) {
-    m_swapPressed = false;
-    // A handle on its way out no longer stands for its windows: a second
-    // click arriving during the fade would act on frames that are moving.
-    if (m_model->leaving()) return;
-    if (inSwapDisc(local, bounds)) {
-        // The swap waits for the release; only a single click swaps, so a
-        // double-click does not exchange the windows twice.
-        m_swapPressed = clickCount == 1;
-        return;
-    }
-    if (clickCount == 2) {
-        call(onDoubleClick);
-        return;
-    }
-    m_downAt = screen;
-    call(onDragBegan);
-}
-
-void HandleView::mouseDragged(Point screen) {
-    if (!m_downAt) return;
-    const Size translation{screen.x - m_downAt->x, screen.y - m_downAt->y};
-    auto copy = onDrag;
-    if (copy) copy(translation);
-}
-
-void HandleView::mouseUp(Point local, Size bounds) {
-    const bool swapPressed = m_swapPressed;
-    m_swapPressed = false;
-    if (m_downAt) {
-        // Even a click without motion ends its drag.
-        m_downAt.reset();
-        call(onDragEnded);
-        return;
-    }
-    if (swapPressed && !m_model->leaving() && inSwapDisc(local, bounds)) call(onSwap);
-}
-
-bool HandleView::accessibilityPress() {
-    if (m_model->leaving()) return false;
-    call(onSwap);
-    return true;
-}
-
-// --- DividerHandle
-
 namespace {
-
-// An AppKit point in Accessibility coordinates: (x, H − y), H being the
-// first display's height.
-Point accessibilityPoint(Point p) {
-    auto screens = platform::screens().screens();
-    const double h = screens.empty() ? 0.0 : screens.front().frame.height();
-    return {p.x, h - p.y};
-}
 
 std::optional<std::string> bundleIdentifier(const AXWindow& window) {
     for (const auto& app : platform::workspace().runningApplications())
@@ -148,17 +38,49 @@ std::optional<Rect> frameOf(const AXWindow& window) {
 
 } // namespace
 
+namespace {
+
+HoverPanel::Timing hoverTiming() {
+    HoverPanel::Timing t;
+    t.checkInterval = DividerHandle::kCheckInterval;
+    t.keepMargin = DividerHandle::kKeepMargin;
+    t.hideDelay = DividerHandle::kHideDelay;
+    t.fadeOutDuration = DividerHandle::kFadeOutDuration;
+    t.fadeForPicker = true;
+    t.hideMask = DividerHandle::kEventMask;
+    return t;
+}
+
+} // namespace
+
 DividerHandle::DividerHandle()
     : m_model(std::make_shared<HandleModel>()), m_handleView(std::make_shared<HandleView>(m_model)),
-      m_panel(platform::current().makePanel()), m_self(this) {
-    m_panel->setFrame(Rect(0, 0, kThickness, kInitialLength));
-    m_panel->setLevel(platform::panelLevel::kFloating);
-    // The handle takes clicks on its bar and button; the panel never takes
-    // the focus, so the windows keep theirs.
-    m_panel->setIgnoresMouseEvents(false);
-    m_panel->setOnAllDesktops(true);
-
+      m_hover(hoverTiming(), Rect(0, 0, kThickness, kInitialLength)), m_self(this) {
     auto weak = m_self.handle();
+    // Only seams of snap groups, and none while the handle is dragged.
+    m_hover.listening = [weak] {
+        auto* self = weak.lock();
+        return self && !self->m_dragging && !SnapGroups::shared().groups.empty();
+    };
+    m_hover.follow = [weak](Point p) {
+        auto* self = weak.lock();
+        return self && self->follow(p);
+    };
+    m_hover.held = [weak] {
+        auto* self = weak.lock();
+        return self && self->m_dragging;
+    };
+    // Gestures on a handle that is going no longer act on its windows.
+    m_hover.leaving = [weak] {
+        if (auto* self = weak.lock()) self->m_model->setLeaving(true);
+    };
+    m_hover.gone = [weak] {
+        auto* self = weak.lock();
+        if (!self) return;
+        self->m_model->setShimmering(false);
+        self->m_border.reset();
+    };
+
     m_handleView->onDragBegan = [weak] {
         if (auto* self = weak.lock()) self->beginDrag();
     };
@@ -175,7 +97,7 @@ DividerHandle::DividerHandle()
         if (auto* self = weak.lock()) self->swap();
     };
     m_view = OverlayViews::current().makeDividerHandleView(m_handleView);
-    m_panel->setContentView(m_view);
+    panel().setContentView(m_view);
     m_model->onChange = [weak] {
         auto* self = weak.lock();
         if (self && self->m_view) self->m_view->setNeedsDisplay();
@@ -183,28 +105,14 @@ DividerHandle::DividerHandle()
 }
 
 DividerHandle::~DividerHandle() {
-    cancelHide();
+    m_hover.cancelHide();
     m_model->onChange = nullptr;
 }
 
-void DividerHandle::start() {
-    if (!m_monitors.empty()) return;
-    platform::Input& input = m_monitors.input();
-    auto weak = m_self.handle();
-    // Pointer motion comes as hover: at most once per check interval and
-    // once more where the pointer rests, so the handle also appears where a
-    // quick pointer stops on the seam.
-    m_monitors.add(input.addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
-        if (auto* self = weak.lock()) self->hovered(event);
-    }));
-    m_monitors.add(input.addGlobalMonitor(kEventMask, [weak](const platform::InputEvent&) {
-        auto* self = weak.lock();
-        if (self && !self->m_dragging) self->hide();
-    }));
-}
+void DividerHandle::start() { m_hover.start(); }
 
 void DividerHandle::stop() {
-    m_monitors.removeAll();
+    m_hover.stop();
     // A drag cut short here keeps the frames it wrote, remembers nothing,
     // and does not hold the handle on screen with no one left to hide it.
     if (m_dragging) {
@@ -212,113 +120,23 @@ void DividerHandle::stop() {
         m_dragStart.reset();
         m_model->setActive(false);
     }
-    hide();
+    m_hover.hide(true);
 }
 
-void DividerHandle::hovered(const platform::InputEvent& event) {
-    if (m_dragging) return;
-    if (SnapGroups::shared().groups.empty()) return;
-    // Hover already comes at most once per interval; this keeps the bound
-    // whatever delivers it.
-    if (m_lastCheck && event.timestamp - *m_lastCheck < kCheckInterval) return;
-    m_lastCheck = event.timestamp;
-    check(accessibilityPoint(event.location));
-}
-
-bool DividerHandle::fullyShown() const { return m_panel->isVisible() && m_panel->contentAlpha() == 1; }
-
-void DividerHandle::check(Point p) {
-    if (SnapPicker::shared().panel()) {
-        hide();
-        return;
-    }
-    if (fullyShown()) {
-        const Rect keep = Display::flip(m_panel->frame()).insetBy(-kKeepMargin, -kKeepMargin);
-        if (keep.contains(p)) {
-            cancelHide();
-            return;
-        }
-    }
-    const double now = platform::mainQueue().now();
-    if (now - m_cacheTime >= kCacheLifetime) m_cachedFrames.clear();
-    const auto b = borderNear(p, now);
-    if (now - m_cacheTime >= kCacheLifetime) m_cacheTime = now;
-    if (!b) {
-        scheduleHide();
-        return;
-    }
+bool DividerHandle::follow(Point p) {
+    const auto b = m_seams.near(p, platform::mainQueue().now());
+    if (!b) return false;
     // The pointer may be over either window's edge, or over the desktop
     // showing through the gap; any other window there covers the seam.
     if (const auto w = SwitchButton::topWindow(p)) {
         const auto firstNumber = b->first->windowNumber();
         const auto secondNumber = b->second->windowNumber();
         const bool pairMember = (firstNumber && *firstNumber == w->id) || (secondNumber && *secondNumber == w->id);
-        if (!pairMember) {
-            scheduleHide();
-            return;
-        }
+        if (!pairMember) return false;
     }
-    cancelHide();
     m_border = b;
     show(*b, b->vertical ? p.y : p.x);
-}
-
-std::vector<DividerHandle::Member> DividerHandle::framesOf(const SnapGroup& group, bool cacheFresh) {
-    std::vector<Member> members;
-    for (const AXWindowRef& window : group.members) {
-        if (!window) continue;
-        const auto number = window->windowNumber();
-        if (!number || *number == 0) continue;
-        if (cacheFresh) {
-            if (auto it = m_cachedFrames.find(*number); it != m_cachedFrames.end()) {
-                members.push_back({window, it->second});
-                continue;
-            }
-        }
-        if (auto frame = window->readFrame()) {
-            m_cachedFrames[*number] = *frame;
-            members.push_back({window, *frame});
-        } else {
-            m_cachedFrames.erase(*number);
-        }
-    }
-    return members;
-}
-
-std::optional<DividerHandle::Border> DividerHandle::seamBetween(const Member& a, const Member& b, Point p,
-                                                                double tolerance) {
-    const LinkedEdges e = LinkedEdges::between(a.frame, b.frame, tolerance);
-    if (e.contains(LinkedEdges::right)) {
-        const double x = (a.frame.maxX() + b.frame.minX()) / 2;
-        const double start = std::max(a.frame.minY(), b.frame.minY());
-        const double end = std::min(a.frame.maxY(), b.frame.maxY());
-        if (std::abs(p.x - x) <= kSeamReach && start <= p.y && p.y <= end)
-            return Border{a.window, b.window, true, x, start, end};
-    } else if (e.contains(LinkedEdges::bottom)) {
-        const double y = (a.frame.maxY() + b.frame.minY()) / 2;
-        const double start = std::max(a.frame.minX(), b.frame.minX());
-        const double end = std::min(a.frame.maxX(), b.frame.maxX());
-        if (std::abs(p.y - y) <= kSeamReach && start <= p.x && p.x <= end)
-            return Border{a.window, b.window, false, y, start, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<DividerHandle::Border> DividerHandle::borderNear(Point p, double now) {
-    const double tolerance = WindowManager::gap() + kLinkSlack;
-    const bool cacheFresh = now - m_cacheTime < kCacheLifetime;
-    // Only a window's right and bottom neighbours are looked at, so each
-    // seam is found once, with the left or upper window first.
-    for (const SnapGroupRef& group : SnapGroups::shared().groups) {
-        if (!group) continue;
-        const std::vector<Member> members = framesOf(*group, cacheFresh);
-        for (const Member& a : members)
-            for (const Member& b : members) {
-                if (a.window->sameElement(*b.window)) continue;
-                if (auto seam = seamBetween(a, b, p, tolerance)) return seam;
-            }
-    }
-    return std::nullopt;
+    return true;
 }
 
 void DividerHandle::show(const Border& b, double along) {
@@ -330,52 +148,20 @@ void DividerHandle::show(const Border& b, double along) {
     const Rect ax = b.vertical ? Rect(b.position - thickness / 2, b.spanStart, thickness, length)
                                : Rect(b.spanStart, b.position - thickness / 2, length, thickness);
     const Rect f = Display::flip(ax).integral();
-    m_wanted = true;
+    m_hover.shown();
     m_model->setLeaving(false);
-    if (fullyShown() && m_panel->frame() == f) return;
-    const bool wasShown = fullyShown();
+    platform::Panel& panel = m_hover.panel();
+    if (m_hover.fullyShown() && panel.frame() == f) return;
+    const bool wasShown = m_hover.fullyShown();
     m_model->setVertical(b.vertical);
-    m_panel->setFrame(f);
+    panel.setFrame(f);
     if (m_view) m_view->setNeedsDisplay();
     m_model->setShimmering(!platform::workspace().reduceMotion());
     // Already up: it only moved or changed length, without a new entrance.
     if (wasShown) return;
     m_model->setAnchor(std::clamp((along - b.spanStart) / length, 0.0, 1.0));
     m_model->grow();
-    PanelFades::fadeIn(*m_panel, 0, kFadeInDuration);
-}
-
-void DividerHandle::hide() {
-    cancelHide();
-    if (!m_panel->isVisible() || m_dragging) return;
-    m_wanted = false;
-    m_model->setLeaving(true);
-    auto weak = m_self.handle();
-    PanelFades::fadeOut(*m_panel, kFadeOutDuration, [weak] {
-        auto* self = weak.lock();
-        // Asked to show again during the fade: it stays.
-        if (!self || self->m_wanted) return;
-        self->m_panel->orderOut();
-        self->m_model->setShimmering(false);
-        self->m_border.reset();
-    });
-}
-
-void DividerHandle::scheduleHide() {
-    if (!m_panel->isVisible() || m_hideTimer || m_dragging) return;
-    auto weak = m_self.handle();
-    m_hideTimer = platform::mainQueue().after(kHideDelay, [weak] {
-        auto* self = weak.lock();
-        if (!self) return;
-        self->m_hideTimer.reset();
-        self->hide();
-    });
-}
-
-void DividerHandle::cancelHide() {
-    if (!m_hideTimer) return;
-    if (platform::isInstalled()) platform::mainQueue().cancel(*m_hideTimer);
-    m_hideTimer.reset();
+    PanelFades::fadeIn(panel, 0, kFadeInDuration);
 }
 
 void DividerHandle::beginDrag() {
@@ -383,10 +169,10 @@ void DividerHandle::beginDrag() {
     const auto first = frameOf(*m_border->first);
     const auto second = frameOf(*m_border->second);
     if (!first || !second) return;
-    cancelHide();
+    m_hover.cancelHide();
     m_dragging = true;
     m_model->setActive(true);
-    m_dragStart = DragStart{*first, *second, m_panel->frame()};
+    m_dragStart = DragStart{*first, *second, panel().frame()};
 }
 
 void DividerHandle::drag(Size t) {
@@ -416,7 +202,7 @@ void DividerHandle::drag(Size t) {
     }
     m_border->first->setFrame(first.integral());
     m_border->second->setFrame(second.integral());
-    m_panel->setFrame(Rect(panelOrigin, p.size));
+    panel().setFrame(Rect(panelOrigin, p.size));
 }
 
 void DividerHandle::endDrag() {
@@ -464,14 +250,14 @@ void DividerHandle::equalize() {
     // An even split forgets the pair's ratio.
     PairMemory::setRatio(0.5, bundleIdentifier(*b.first), bundleIdentifier(*b.second),
                          b.vertical ? PairMemory::Seam::vertical : PairMemory::Seam::horizontal);
-    hide();
+    m_hover.hide(true);
 }
 
 void DividerHandle::swap() {
     if (!m_border) return;
     const Border b = *m_border;
     WindowManager::shared().swap(b.first, b.second);
-    hide();
+    m_hover.hide(true);
 }
 
 } // namespace halvorin

@@ -7,10 +7,7 @@
 #include "engine/SnapGroups.h"
 #include "engine/WindowList.h"
 #include "engine/WindowManager.h"
-#include "picker/SnapPicker.h"
 #include "platform/Platform.h"
-
-#include <cmath>
 
 namespace halvorin {
 
@@ -84,24 +81,29 @@ void DoubleTapControl::flagsChanged(const platform::InputEvent& event) {
 
 namespace {
 
-// An AppKit point in Accessibility coordinates: (x, H − y), H being the
-// first display's height.
-Point accessibilityPoint(Point p) {
-    auto screens = platform::screens().screens();
-    const double h = screens.empty() ? 0.0 : screens.front().frame.height();
-    return {p.x, h - p.y};
+HoverPanel::Timing hoverTiming() {
+    HoverPanel::Timing t;
+    t.checkInterval = SwitchButton::kCheckInterval;
+    t.leastMove = SwitchButton::kLeastMove;
+    t.keepMargin = SwitchButton::kKeepMargin;
+    t.hideDelay = SwitchButton::kHideDelay;
+    t.fadeOutDuration = SwitchButton::kFadeOutDuration;
+    t.fadeForPicker = false;
+    t.hideMask = SwitchButton::kEventMask;
+    return t;
 }
 
 } // namespace
 
-SwitchButton::SwitchButton() : m_panel(platform::current().makePanel()), m_self(this) {
-    m_panel->setFrame(Rect(0, 0, kWidth, kHeight));
-    m_panel->setLevel(platform::panelLevel::kFloating);
-    // The pill takes clicks; the panel never takes the focus, so the window
-    // beneath keeps it.
-    m_panel->setIgnoresMouseEvents(false);
-    m_panel->setOnAllDesktops(true);
+SwitchButton::SwitchButton() : m_hover(hoverTiming(), Rect(0, 0, kWidth, kHeight)), m_self(this) {
     auto weak = m_self.handle();
+    m_hover.follow = [weak](Point p) {
+        auto* self = weak.lock();
+        return self && self->follow(p);
+    };
+    m_hover.leaving = [weak] {
+        if (auto* self = weak.lock()) self->m_current.reset();
+    };
     m_view = OverlayViews::current().makeSwitchPillView(
         std::make_shared<const SwitchPillLook>(),
         [weak] {
@@ -110,74 +112,26 @@ SwitchButton::SwitchButton() : m_panel(platform::current().makePanel()), m_self(
         [weak] {
             if (auto* self = weak.lock()) self->dragged();
         });
-    m_panel->setContentView(m_view);
+    panel().setContentView(m_view);
 }
 
-SwitchButton::~SwitchButton() { cancelHide(); }
+SwitchButton::~SwitchButton() { m_hover.cancelHide(); }
 
-void SwitchButton::start() {
-    if (!m_monitors.empty()) return;
-    platform::Input& input = m_monitors.input();
-    auto weak = m_self.handle();
-    // Pointer motion comes as hover: at most once per check interval and
-    // once more where the pointer rests, so the pill also appears where a
-    // quick pointer stops.
-    m_monitors.add(input.addHoverMonitor(kCheckInterval, [weak](const platform::InputEvent& event) {
-        if (auto* self = weak.lock()) self->hovered(event);
-    }));
-    m_monitors.add(input.addGlobalMonitor(kEventMask, [weak](const platform::InputEvent& event) {
-        if (auto* self = weak.lock()) self->handle(event);
-    }));
-}
+void SwitchButton::start() { m_hover.start(); }
 
 void SwitchButton::stop() {
-    m_monitors.removeAll();
-    hide(false);
+    m_hover.stop();
+    m_hover.hide(false);
 }
 
-void SwitchButton::handle(const platform::InputEvent&) {
-    // A click or a drag in another program's window.
-    hide(true);
-}
-
-void SwitchButton::hovered(const platform::InputEvent& event) {
-    // Hover already comes at most once per interval; this keeps the bound
-    // whatever delivers it.
-    if (m_lastCheck && event.timestamp - *m_lastCheck < kCheckInterval) return;
-    const Point p = accessibilityPoint(event.location);
-    if (std::abs(p.x - m_lastPoint.x) + std::abs(p.y - m_lastPoint.y) < kLeastMove) return;
-    m_lastCheck = event.timestamp;
-    m_lastPoint = p;
-    check(p);
-}
-
-bool SwitchButton::fullyShown() const { return m_panel->isVisible() && m_panel->contentAlpha() == 1; }
-
-void SwitchButton::check(Point p) {
-    if (SnapPicker::shared().panel()) {
-        hide(false);
-        return;
-    }
-    if (fullyShown()) {
-        const Rect keep = Display::flip(m_panel->frame()).insetBy(-kKeepMargin, -kKeepMargin);
-        if (keep.contains(p)) {
-            cancelHide();
-            return;
-        }
-    }
+bool SwitchButton::follow(Point p) {
     const auto w = topWindow(p);
-    if (!w || !(p.y - w->frame.minY() <= kBand)) {
-        scheduleHide();
-        return;
-    }
-    if (!WindowManager::shared().isTiled(w->frame) && !SnapGroups::shared().isGrouped(w->id)) {
-        scheduleHide();
-        return;
-    }
-    cancelHide();
-    if (m_current && m_current->id == w->id && m_current->frame == w->frame && m_panel->isVisible()) return;
+    if (!w || !(p.y - w->frame.minY() <= kBand)) return false;
+    if (!WindowManager::shared().isTiled(w->frame) && !SnapGroups::shared().isGrouped(w->id)) return false;
+    if (m_current && m_current->id == w->id && m_current->frame == w->frame && panel().isVisible()) return true;
     m_current = w;
     show(w->frame);
+    return true;
 }
 
 void SwitchButton::show(const Rect& r) {
@@ -185,47 +139,15 @@ void SwitchButton::show(const Rect& r) {
     const double s = Display::pointScaleAt(r);
     const double width = kWidth * s;
     const Rect pill = Display::flip(Rect(r.midX() - width / 2, r.minY() + kTopInset * s, width, kHeight * s));
-    if (fullyShown()) {
+    m_hover.shown();
+    if (m_hover.fullyShown()) {
         // Jumps to the next window, or follows a moved one, without a fade.
-        m_panel->setFrame(pill);
+        panel().setFrame(pill);
         if (m_view) m_view->setNeedsDisplay();
         return;
     }
-    m_panel->setFrame(pill);
-    PanelFades::fadeIn(*m_panel, kSlideFromBelow, kFadeInDuration);
-}
-
-void SwitchButton::hide(bool animated) {
-    cancelHide();
-    m_current.reset();
-    if (!m_panel->isVisible()) return;
-    if (!animated) {
-        m_panel->orderOut();
-        return;
-    }
-    auto weak = m_self.handle();
-    PanelFades::fadeOut(*m_panel, kFadeOutDuration, [weak] {
-        // Shown again during the fade: it stays.
-        auto* self = weak.lock();
-        if (self && !self->m_current) self->m_panel->orderOut();
-    });
-}
-
-void SwitchButton::scheduleHide() {
-    if (!m_panel->isVisible() || m_hideTimer) return;
-    auto weak = m_self.handle();
-    m_hideTimer = platform::mainQueue().after(kHideDelay, [weak] {
-        auto* self = weak.lock();
-        if (!self) return;
-        self->m_hideTimer.reset();
-        self->hide(true);
-    });
-}
-
-void SwitchButton::cancelHide() {
-    if (!m_hideTimer) return;
-    if (platform::isInstalled()) platform::mainQueue().cancel(*m_hideTimer);
-    m_hideTimer.reset();
+    panel().setFrame(pill);
+    PanelFades::fadeIn(panel(), kSlideFromBelow, kFadeInDuration);
 }
 
 AXWindowRef SwitchButton::windowUnderPill() const {
@@ -250,7 +172,7 @@ void SwitchButton::clicked() {
     // A window that is gone: nothing happens and the pill stays.
     const AXWindowRef window = windowUnderPill();
     if (!window) return;
-    hide(false);
+    m_hover.hide(false);
     if (onClick) onClick(window);
 }
 
@@ -259,7 +181,7 @@ void SwitchButton::dragged() {
     // window to move it: the move goes on as the desktop's own, as if the
     // press had been on the title bar.
     const AXWindowRef window = windowUnderPill();
-    hide(false);
+    m_hover.hide(false);
     if (window) window->beginDesktopDrag();
 }
 

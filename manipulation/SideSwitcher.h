@@ -5,6 +5,7 @@
 #include "core/Rect.h"
 #include "core/WeakSelf.h"
 #include "engine/AXWindow.h"
+#include "manipulation/HoverPanel.h"
 #include "manipulation/InputComponent.h"
 #include "manipulation/OverlayViews.h"
 #include "platform/Input.h"
@@ -119,7 +120,7 @@ public:
     void start() override;
     // Releases them and hides the pill at once.
     void stop() override;
-    bool isRunning() const override { return !m_monitors.empty(); }
+    bool isRunning() const override { return m_hover.isRunning(); }
 
     // Run with the window under the pill when the pill is pressed.
     std::function<void(const AXWindowRef&)> onClick;
@@ -137,30 +138,22 @@ public:
     void dragged();
 
     // For inspection.
-    platform::Panel& panel() { return *m_panel; }
+    platform::Panel& panel() { return m_hover.panel(); }
     const std::optional<TopWindow>& current() const { return m_current; }
-    bool hidePending() const { return m_hideTimer.has_value(); }
+    bool hidePending() const { return m_hover.hidePending(); }
     const std::shared_ptr<platform::View>& view() const { return m_view; }
 
 private:
-    void handle(const platform::InputEvent& event);
-    void hovered(const platform::InputEvent& event);
-    void check(Point p);
+    // Shows the pill over the tiled or grouped window whose top band holds
+    // p; false when there is none.
+    bool follow(Point p);
     void show(const Rect& windowFrame);
-    void hide(bool animated);
-    void scheduleHide();
-    void cancelHide();
-    bool fullyShown() const;
     // The window the pill was shown for, while it exists.
     AXWindowRef windowUnderPill() const;
 
-    std::unique_ptr<platform::Panel> m_panel;
+    HoverPanel m_hover;
     std::shared_ptr<platform::View> m_view;
-    MonitorSet m_monitors;
     std::optional<TopWindow> m_current;
-    std::optional<double> m_lastCheck; // the event time of the last hover check
-    Point m_lastPoint{-1, -1};
-    std::optional<platform::TimerId> m_hideTimer;
     WeakSelf<SwitchButton> m_self;
 };
 

@@ -4,7 +4,7 @@
 // band and the button, and is a separator to assistive technologies.
 #pragma once
 
-#include "manipulation/DividerHandle.h"
+#include "manipulation/HandleView.h"
 #include "platform/qt/QtView.h"
 #include "views/Motion.h"
 

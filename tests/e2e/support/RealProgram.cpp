@@ -88,10 +88,15 @@ std::map<std::string, std::optional<std::string>> RealProgram::environment() con
 }
 
 ::testing::AssertionResult RealProgram::start() {
+    // An earlier run's log is set aside, so that its "ready" is never taken
+    // for this run's: the logs are appended to, and a run that is still
+    // starting has written nothing yet.
+    const fs::path logPath = m_dir / "halvorin.log";
+    if (fs::exists(logPath)) fs::rename(logPath, m_dir / ("earlier-" + std::to_string(++m_runs) + ".log"));
     ChildProcess::Options options;
     options.argv = {halvorinProgram()};
     options.env = environment();
-    options.logPath = (m_dir / "halvorin.log").string();
+    options.logPath = logPath.string();
     try {
         m_process = std::make_unique<ChildProcess>(options);
     } catch (const std::exception& e) {

@@ -45,7 +45,8 @@ public:
     RealProgram(const RealProgram&) = delete;
     RealProgram& operator=(const RealProgram&) = delete;
 
-    // Starts the program and waits until it says it is ready.
+    // Starts the program and waits until it says it is ready. A run before
+    // this one on the same folders keeps its log as earlier-N.log.
     ::testing::AssertionResult start();
     // Runs `halvorin <args>` as a second launch (handing a URL command to
     // the running instance) to its end; success when it exits with status 0
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     int m_commands = 0;
     int m_crashes = 0;
+    int m_runs = 0;
 };
 
 } // namespace halvorin::e2e

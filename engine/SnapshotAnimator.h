@@ -54,8 +54,10 @@ public:
     static constexpr double kDisplaySlack = 2;
     // Without a display for the union, pictures are taken to be this dense.
     static constexpr double kDefaultPixelsPerPoint = 2;
-    // The pictures are drawn afresh at this interval while they move.
-    static constexpr double kFrameInterval = 1.0 / 120;
+    // The pictures are drawn afresh at this interval while they move: a
+    // screen's refresh, as every panel of the program paces its frames;
+    // frames drawn more often never reach the screen.
+    static constexpr double kFrameInterval = 1.0 / 60;
 
     // D: the settling duration of kSpring within kSettledWithin.
     static double settlingDuration();

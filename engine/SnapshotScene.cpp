@@ -55,6 +55,25 @@ double SnapshotScene::opacityAt(std::size_t index, double now) const {
 
 bool SnapshotScene::isMoving(double now) const { return now - start < std::max(duration, kDipShare * duration); }
 
+Rect SnapshotScene::paintedBounds(double now) const {
+    Rect bounds = Rect::null();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const Rect f = frameAt(i, now);
+        if (!f.isFinite() || f.isEmpty()) continue;
+        // The dip scales about the centre; the shadow reaches its radius
+        // past the scaled frame, further down by its offset; a point more
+        // for the smoothing of fractional edges.
+        const double scale = scaleAt(i, now);
+        const double w = f.width() * scale, h = f.height() * scale;
+        const Rect scaled(f.midX() - w / 2, f.midY() - h / 2, w, h);
+        const double reach = (kShadowRadius + 1) * scale;
+        const Rect covered(scaled.minX() - reach, scaled.minY() - reach, scaled.width() + 2 * reach,
+                           scaled.height() + 2 * reach + kShadowOffsetY * scale);
+        bounds = bounds.unionWith(covered);
+    }
+    return bounds.isNull() ? bounds : bounds.integral();
+}
+
 namespace {
 std::shared_ptr<SnapshotViews>& installed() {
     static std::shared_ptr<SnapshotViews> views;

@@ -53,6 +53,10 @@ struct SnapshotScene {
     double opacityAt(std::size_t index, double now) const;
     // Whether anything still changes at `now`.
     bool isMoving(double now) const;
+    // All that the pictures cover at `now`, their shadows and dips included,
+    // grown to whole points; null without pictures. What changes from one
+    // moment to the next lies within the two moments' bounds.
+    Rect paintedBounds(double now) const;
 };
 
 // Makes the overlay's content view. The view draws the scene it is given

@@ -79,6 +79,33 @@ TEST(SnapshotScene, PicturesRideTheSpringAndASwapDipsAndDims) {
     EXPECT_FALSE(scene.isMoving(10 + d + 1e-9));
 }
 
+TEST(SnapshotScene, PaintedBoundsHoldEveryPictureWithItsShadowAndDip) {
+    SnapshotScene scene;
+    EXPECT_TRUE(scene.paintedBounds(0).isNull()) << "no pictures, nothing painted";
+    scene.start = 10;
+    scene.duration = SnapshotAnimator::settlingDuration();
+    scene.pictures = {{nullptr, Rect(100, 100, 400, 300), Rect(600, 100, 800, 600), 1.025, false},
+                      {nullptr, Rect(600.5, 100, 300, 200), Rect(100, 100, 300, 200), 0.93, true}};
+    const double r = SnapshotScene::kShadowRadius, dy = SnapshotScene::kShadowOffsetY;
+    const double d = scene.duration;
+    const double peak = 10 + SnapshotScene::kDipPeak * SnapshotScene::kDipShare * d;
+    for (double at : {9.0, 10 + d / 8, peak, 10 + d / 2, 10 + d + 1e-9}) {
+        const Rect bounds = scene.paintedBounds(at);
+        EXPECT_EQ(bounds, bounds.integral()) << at << ": whole points";
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Rect f = scene.frameAt(i, at);
+            const double s = scene.scaleAt(i, at);
+            const double w = f.width() * s, h = f.height() * s;
+            const Rect shadowed(f.midX() - w / 2 - r * s, f.midY() - h / 2 - r * s, w + 2 * r * s,
+                                h + 2 * r * s + dy * s);
+            EXPECT_EQ(bounds.unionWith(shadowed), bounds) << at << ", picture " << i;
+        }
+    }
+    EXPECT_EQ(scene.paintedBounds(9),
+              Rect(100 - r - 1, 100 - r - 1, 800.5 + 2 * r + 2, 300 + 2 * r + 2 + dy).integral())
+        << "before the release: both old frames, no more than a point past their shadows";
+}
+
 // One 1440×900 display; capture available and "animate" on unless a test
 // says otherwise.
 class SnapshotAnimatorTest : public test::EngineFixture {
@@ -209,8 +236,8 @@ TEST_F(SnapshotAnimatorTest, AKeyboardSnapSpringsPicturesOverTheMovedWindowAndLa
     advance(landingDelay() - 0.005);
     EXPECT_EQ(WindowManager::shared().movesInFlight(), 1u) << "not landed yet";
     EXPECT_EQ(animator().destination(*ax), target);
-    EXPECT_GT(dynamic_cast<PlainSnapshotView*>(panel->contentView().get())->displayRequests, 30)
-        << "drawn afresh at each frame while moving";
+    EXPECT_GT(dynamic_cast<PlainSnapshotView*>(panel->contentView().get())->displayRequests, 20)
+        << "drawn afresh at each frame (60 a second) while moving";
     advance(0.01);
     EXPECT_EQ(WindowManager::shared().movesInFlight(), 0u) << "landed at 0.8 D";
     EXPECT_FALSE(animator().destination(*ax));

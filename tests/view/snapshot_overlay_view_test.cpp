@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 namespace halvorin::views {
 namespace {
@@ -115,6 +118,102 @@ TEST_F(SnapshotOverlayViewTest, ASwapShrinksAndDimsTheSecondPictureUnderTheFirst
     EXPECT_GT(middle.green(), 0x40) << "some of the backdrop's green";
     const Rect red = s->frameAt(0, peak);
     EXPECT_EQ(at(image, {red.minX() + 2, red.minY() + 2}), rgb(kRed)) << "the first swells past its frame, undimmed";
+}
+
+// The largest difference of one channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b, const QRect& skip = QRect()) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (skip.contains(x, y)) continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    return largest;
+}
+
+TEST_F(SnapshotOverlayViewTest, TheShadowFromItsPreparedSlicesIsTheShadowDrawnLayerByLayer) {
+    struct Case {
+        const char* name;
+        QRectF frame;
+        double opacity;
+        double pixelRatio;
+        bool underToo;
+        // The levels a channel may differ by: a few more where the smoothed
+        // edges fall between pixels; a seam between slices differs by tens.
+        int within = 3;
+    };
+    const Case cases[] = {
+        {"a window", QRectF(40, 30, 300, 200), 1, 1, true},
+        {"dimmed", QRectF(40, 30, 300, 200), 0.82, 1, true},
+        {"at half points", QRectF(40.5, 30.5, 299.5, 200.5), 1, 1, true, 6},
+        {"twice as dense", QRectF(40, 30, 300, 200), 1, 2, true},
+        {"a pixel and a half a point", QRectF(40, 30, 300, 200), 1, 1.5, true},
+        {"under an opaque picture", QRectF(40, 30, 300, 200), 1, 1, false},
+        {"just wide enough for the slices", QRectF(40, 30, 17, 27), 1, 1, true},
+        {"too small for them", QRectF(40, 30, 12, 12), 1, 1, true},
+    };
+    for (const auto& c : cases) {
+        auto draw = [&](const std::function<void(QPainter&)>& paint) {
+            QImage image(QSize(400, 300) * c.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.pixelRatio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            paint(painter);
+            return image;
+        };
+        const QImage layered = draw([&](QPainter& p) { paintShadowLayers(p, c.frame, c.opacity); });
+        const ShadowSlices slices(c.pixelRatio);
+        const QImage sliced = draw([&](QPainter& p) { slices.paint(p, c.frame, c.opacity, c.underToo); });
+        // Under an opaque picture its frame is never seen.
+        const QRect hidden =
+            c.underToo ? QRect()
+                       : QRectF(c.frame.topLeft() * c.pixelRatio, c.frame.size() * c.pixelRatio).toAlignedRect();
+        EXPECT_LE(largestDifference(layered, sliced, hidden), c.within) << c.name;
+        EXPECT_GT(qAlpha(sliced.pixel(QPointF(c.frame.center().x(), c.frame.bottom() + 6).toPoint() * c.pixelRatio)), 0)
+            << c.name << ": a shadow below the picture";
+    }
+}
+
+TEST_F(SnapshotOverlayViewTest, PaintingOnlyWhereThePicturesWereAndAreGivesTheWholeScene) {
+    struct Case {
+        const char* name;
+        bool swap;       // both pictures, dipping; else the red one alone
+        double from, to; // after the release, in shares of D
+    };
+    const Case cases[] = {
+        {"held, then released", false, -0.5, 0.02},
+        {"one frame early in the flight", false, 0.1, 0.1 + 1.0 / 60 / 0.48},
+        {"a long step", false, 0.05, 0.2},
+        {"into rest", false, 0.97, 1.01},
+        {"a swap's dip", true, 0.3, 0.34},
+    };
+    for (const auto& c : cases) {
+        auto s = scene(c.swap);
+        if (!c.swap) s->pictures.pop_back();
+        const double t1 = s->start + c.from * s->duration, t2 = s->start + c.to * s->duration;
+        auto view = QtSnapshotViews().makeOverlayView(s);
+        auto* widget = dynamic_cast<SnapshotOverlayWidget*>(dynamic_cast<qt::QtView&>(*view).widget());
+        ASSERT_NE(widget, nullptr);
+        widget->resize(static_cast<int>(s->size.width), static_cast<int>(s->size.height));
+        QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        EXPECT_EQ(widget->showMoment(t1), widget->rect()) << c.name << ": all of it, the first time";
+        widget->render(&image);
+        const QRect area = widget->showMoment(t2);
+        if (!c.swap) {
+            EXPECT_NE(area, widget->rect()) << c.name << ": only a part again";
+        }
+        widget->render(&image, area.topLeft(), QRegion(area));
+
+        QImage whole(widget->size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        widget->render(&whole);
+        EXPECT_EQ(largestDifference(image, whole), 0) << c.name;
+    }
 }
 
 } // namespace

@@ -57,7 +57,8 @@ TEST_F(FreshInstance, ThePickerHotKeyAtOnceAfterReadyOpensThePicker) {
             const bool later = probe().waitFor(pickerShown, kXTimeout);
             ADD_FAILURE() << "the key at once opened nothing; pressed again later it " << (later ? "did" : "did not")
                           << "\n"
-                          << probe().describe();
+                          << probe().describe() << "\n"
+                          << program->diagnostics();
         }
         ASSERT_TRUE(program->stop());
         program.reset();

@@ -52,6 +52,27 @@ QImage roundedShadow(QSizeF size, double radius, double blur, const QColor& colo
 
 } // namespace
 
+void drawAligned(QPainter& painter, QPointF at, const QImage& image) {
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void drawSnapped(QPainter& painter, QPointF at, const QImage& image) {
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const QTransform& device = painter.deviceTransform();
+    const QPointF pixel = device.map(at);
+    drawAligned(painter, device.inverted().map(QPointF(std::round(pixel.x()), std::round(pixel.y()))), image);
+}
+
 void drawFitted(QPainter& painter, const QImage& image, const QRectF& area) {
     if (image.isNull() || area.isEmpty()) return;
     const QSizeF fitted = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
@@ -117,9 +138,9 @@ void PickerImages::drawFittedOnce(QPainter& painter, const QImage& image, const 
         scaled.setDevicePixelRatio(ratio);
         found = m_fitted.insert(key, scaled);
     }
-    const QRectF target(area.center().x() - fitted.width() / 2, area.center().y() - fitted.height() / 2, fitted.width(),
-                        fitted.height());
-    painter.drawImage(target, *found);
+    // Centred at its own size, less than a pixel from the fitted size.
+    const QSizeF drawn = found->deviceIndependentSize();
+    drawSnapped(painter, area.center() - QPointF(drawn.width() / 2, drawn.height() / 2), *found);
 }
 
 } // namespace halvorin::views

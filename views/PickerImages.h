@@ -13,6 +13,14 @@ class QPainter;
 
 namespace halvorin::views {
 
+// Draws a picture that falls on whole device pixels without smoothing,
+// which would change none of its pixels but take the painter off its fast
+// blend onto span filling, which Qt fans out over a pool of threads.
+void drawAligned(QPainter& painter, QPointF at, const QImage& image);
+// Draws a picture of its own size with its corner at `at` moved to the
+// nearest whole device pixel where the painter only translates (by less
+// than half a pixel), as drawAligned does.
+void drawSnapped(QPainter& painter, QPointF at, const QImage& image);
 // Draws `image` scaled to fit `area`, centred.
 void drawFitted(QPainter& painter, const QImage& image, const QRectF& area);
 

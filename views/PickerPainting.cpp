@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace halvorin::views {
 
@@ -24,20 +25,6 @@ using namespace pickerMetrics;
 
 namespace {
 const QColor kStarYellow(255, 204, 0);
-
-// Draws a picture that falls on whole device pixels. Smooth scaling would
-// change none of them, but it takes the painter off its fast blend onto
-// span filling, which fans every picture out over a pool of threads.
-void drawAligned(QPainter& painter, QPointF at, const QImage& image) {
-    if (painter.transform().type() > QTransform::TxTranslate) {
-        painter.drawImage(at, image);
-        return;
-    }
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(at, image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-}
 
 // A premultiplied pixel `from` mixed with `to`, `weight` of 255 towards it:
 // two channels at a time.
@@ -274,9 +261,12 @@ void PickerView::paintBody(QPainter& painter, double now) {
         const double track = body.height() - 8;
         const double length = std::max(24.0, track * body.height() / m_layout.contentHeight);
         const double top = body.top() + 4 + (track - length) * (m_scroll / maxScrollOffset());
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colors.primary(0.28));
-        painter.drawRoundedRect(QRectF(body.right() - 5, top, 3, length), 1.5, 1.5);
+        const QRectF indicator(body.right() - 5, top, 3, length);
+        drawOnce(painter, indicator, QStringLiteral("scroll indicator"), [&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colors.primary(0.28));
+            p.drawRoundedRect(indicator, 1.5, 1.5);
+        });
     }
 }
 
@@ -303,7 +293,7 @@ void PickerView::paintCard(QPainter& painter, const CardMotion& m, const QRectF&
                            m.width.isMoving(now) || m.height.isMoving(now);
     if (reshaping) {
         // In between two looks only for a moment: painted as it is.
-        paintCardBody(painter, m, frame, selection, preview);
+        paintCardBody(painter, m, frame, selection, preview, false);
     } else {
         std::optional<QPointF> device;
         if (painter.transform().type() <= QTransform::TxTranslate)
@@ -395,14 +385,14 @@ const PickerView::CardPicture& PickerView::cardPicture(const CardMotion& m, cons
         p.setRenderHint(QPainter::TextAntialiasing, true);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.translate(-(frame.topLeft() + origin));
-        paintCardBody(p, m, frame, selection, preview);
+        paintCardBody(p, m, frame, selection, preview, true);
     }
     picture = {key, phase, std::move(image), origin};
     return picture;
 }
 
 void PickerView::paintCardBody(QPainter& painter, const CardMotion& m, const QRectF& frame, double selection,
-                               double preview) {
+                               double preview, bool intoPicture) {
     const PickerColors colors(palette());
     const PickerItem& item = *m.item;
     const double mixSel = std::clamp(selection, 0.0, 1.0);
@@ -422,12 +412,29 @@ void PickerView::paintCardBody(QPainter& painter, const CardMotion& m, const QRe
         painter.restore();
     }
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(PickerColors::mix(colors.primary(0.05), colors.accent(0.28), mixSel));
-    painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
-
     const QRectF area(frame.left() + kCardInset, frame.top() + kCardInset, frame.width() - 2 * kCardInset,
                       kPreviewHeight);
+    // An unselected card's picture starts from the card's frame, border and
+    // preview backdrop, the same on every such card: drawn once, not as
+    // anti-aliased shapes on every card (which Qt fans out over threads).
+    const bool based = intoPicture && selection == 0 && !item.isBrowseTile &&
+                       painter.transform().type() <= QTransform::TxTranslate;
+    if (based) {
+        const bool application = !item.window;
+        drawOnce(painter, frame, application ? QStringLiteral("application card") : QStringLiteral("window card"),
+                 [&](QPainter& p) {
+                     p.setPen(Qt::NoPen);
+                     p.setBrush(PickerColors::mix(colors.primary(0.05), colors.accent(0.28), 0));
+                     p.drawRoundedRect(frame, kCardRadius, kCardRadius);
+                     paintPreviewBackdrop(p, area, application);
+                     paintCardBorder(p, frame, 0);
+                 });
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(PickerColors::mix(colors.primary(0.05), colors.accent(0.28), mixSel));
+        painter.drawRoundedRect(frame, kCardRadius, kCardRadius);
+        if (!item.isBrowseTile) paintPreviewBackdrop(painter, area, !item.window);
+    }
     paintPreview(painter, m, area, preview);
 
     if (auto badge = PP::badge(m.index, m_model->keys().query)) {
@@ -443,13 +450,69 @@ void PickerView::paintCardBody(QPainter& painter, const CardMotion& m, const QRe
     const QRectF row(area.left(), area.bottom() + 9, area.width(), kLabelRowHeight);
     paintLabelRow(painter, item, row, m.index == m_model->keys().selected);
 
-    // The border, inside the card's edge.
+    // The border, inside the card's edge: nothing else reaches it.
+    if (!based) paintCardBorder(painter, frame, mixSel);
+    painter.restore();
+}
+
+void PickerView::paintCardBorder(QPainter& painter, const QRectF& frame, double mixSel) const {
+    const PickerColors colors(palette());
     const double width = 1 + mixSel;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(PickerColors::mix(colors.primary(0.08), colors.accent(1), mixSel), width));
     painter.drawRoundedRect(frame.adjusted(width / 2, width / 2, -width / 2, -width / 2), kCardRadius - width / 2,
                             kCardRadius - width / 2);
-    painter.restore();
+}
+
+void PickerView::paintPreviewBackdrop(QPainter& painter, const QRectF& area, bool application) const {
+    const PickerColors colors(palette());
+    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+    gradient.setColorAt(0, application ? colors.accent(0.14) : colors.primary(0.08));
+    gradient.setColorAt(1, application ? colors.accent(0.04) : colors.primary(0.02));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
+}
+
+void PickerView::drawOnce(QPainter& painter, const QRectF& frame, const QString& what,
+                          const std::function<void(QPainter&)>& paint) {
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        paint(painter);
+        return;
+    }
+    // Painted where the frame falls between device pixels, with a pixel to
+    // spare on every side, and drawn on whole pixels: the same pixels as
+    // painting it in place.
+    const double ratio = devicePixelRatioF();
+    const QPointF device = painter.deviceTransform().map(frame.topLeft());
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    auto fraction = [](double v) { return std::round(v * 256) / 256; };
+    const QPointF phase(fraction(device.x() - whole.x()), fraction(device.y() - whole.y()));
+    const QString key = QStringLiteral("%1/%2x%3@%4/%5,%6/%7")
+                            .arg(what)
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(ratio)
+                            .arg(phase.x())
+                            .arg(phase.y())
+                            .arg(palette().cacheKey());
+    auto found = m_paintedOnce.find(key);
+    if (found == m_paintedOnce.end()) {
+        if (m_paintedOnce.size() > 32) m_paintedOnce.clear(); // sizes change only with the panel
+        QImage image(QSize(static_cast<int>(std::ceil(frame.width() * ratio + phase.x())) + 2,
+                           static_cast<int>(std::ceil(frame.height() * ratio + phase.y())) + 2),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate((QPointF(1, 1) + phase) / ratio - frame.topLeft());
+            paint(p);
+        }
+        found = m_paintedOnce.emplace(key, std::move(image)).first;
+    }
+    drawAligned(painter, painter.deviceTransform().inverted().map(whole - QPointF(1, 1)), found->second);
 }
 
 void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRectF& area, double preview) {
@@ -480,13 +543,8 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
     }
 
     const bool application = !item.window;
-    QLinearGradient gradient(area.topLeft(), area.bottomLeft());
-    gradient.setColorAt(0, application ? colors.accent(0.14) : colors.primary(0.08));
-    gradient.setColorAt(1, application ? colors.accent(0.04) : colors.primary(0.02));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
-    // The application's icon of a card without a live preview.
+    // The application's icon of a card without a live preview, over the
+    // backdrop the card was given.
     paintIcon(painter, qtImage(item.icon), area);
 
     if (application) {
@@ -512,9 +570,11 @@ void PickerView::paintPreview(QPainter& painter, const CardMotion& m, const QRec
         if (thumbnail && shown > 0) {
             painter.save();
             painter.setOpacity(painter.opacity() * shown);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.25f));
-            painter.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
+            drawOnce(painter, area, QStringLiteral("preview shade"), [&](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor::fromRgbF(0, 0, 0, 0.25f));
+                p.drawRoundedRect(area, kPreviewRadius, kPreviewRadius);
+            });
             m_images.drawFittedOnce(painter, *thumbnail, area.adjusted(4, 4, -4, -4));
             painter.restore();
         }
@@ -528,7 +588,7 @@ void PickerView::paintIcon(QPainter& painter, const QImage* icon, const QRectF& 
                         kPreviewIcon);
     const QImage& shadow = m_images.iconShadow(*icon, kPreviewIcon, 8);
     const double pad = (shadow.width() - kPreviewIcon) / 2;
-    painter.drawImage(QRectF(target.left() - pad, target.top() - pad + 4, shadow.width(), shadow.height()), shadow);
+    drawSnapped(painter, QPointF(target.left() - pad, target.top() - pad + 4), shadow);
     m_images.drawIcon(painter, *icon, target);
 }
 

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,8 +131,16 @@ private:
     void paintCard(QPainter& painter, const CardMotion& motion, const QRectF& frame, double now);
     // A card as it looks with the given selection and live-preview shares,
     // without its entrance, fade or growth.
+    // `intoPicture` when the painter paints the card's picture.
     void paintCardBody(QPainter& painter, const CardMotion& motion, const QRectF& frame, double selection,
-                       double preview);
+                       double preview, bool intoPicture);
+    void paintCardBorder(QPainter& painter, const QRectF& frame, double mixSel) const;
+    void paintPreviewBackdrop(QPainter& painter, const QRectF& area, bool application) const;
+    // What `paint` paints inside `frame` (`what` names it), from an image
+    // made once per size and place between device pixels; painted in place
+    // under a transform that scales.
+    void drawOnce(QPainter& painter, const QRectF& frame, const QString& what,
+                  const std::function<void(QPainter&)>& paint);
     // A card at rest, painted once into an image; `origin` is where that
     // image goes relative to the card's frame.
     struct CardPicture {
@@ -179,6 +188,7 @@ private:
     QImage m_chrome;
     QString m_chromeKey;
     std::map<int, CardPicture> m_pictures; // by item id
+    std::map<QString, QImage> m_paintedOnce;
     // The cards as they look without their live previews, while these fade in.
     std::map<int, CardPicture> m_barePictures; // by item id
     QImage m_fadeImage;

@@ -474,6 +474,25 @@ TEST_F(PickerViewTest, WhileTheSheetGrowsEachFrameLooksAsIfPaintedAfresh) {
     EXPECT_EQ(kept, afresh);
 }
 
+TEST_F(PickerViewTest, WhatIsPaintedOnceLandsWhereverTheSheetIsDrawn) {
+    // Cards, the preview's shade and the scroll indicator come from images
+    // made once and drawn on whole pixels: drawn anywhere in a larger
+    // picture, the sheet shows the same pixels as on its own.
+    auto model = makeModel({12, 0, {"Atlas", "Beacon", "Compass"}, true});
+    model->previewsEnabled = true;
+    model->setThumbnail(2, screenshot());
+    auto view = makeView(model);
+    ASSERT_GT(view->maxScrollOffset(), 0) << "the scroll indicator shows";
+    const QImage alone = render(*view);
+    for (const QPoint offset : {QPoint(13, 7), QPoint(1, 30)}) {
+        QImage larger(view->size() + QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+        larger.fill(Qt::transparent);
+        view->render(&larger, offset, QRegion(), QWidget::DrawChildren);
+        const QImage inside = larger.copy(QRect(offset, view->size())).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(inside, alone) << offset.x() << "," << offset.y();
+    }
+}
+
 TEST_F(PickerViewTest, APreviewPaintsItsOwnCardAndIdleWithTheCaretHiddenNothingIsPainted) {
     auto model = makeModel({6, 0, {}, false});
     model->previewsEnabled = true;

@@ -27,6 +27,9 @@ public:
     // Drops the window's entry only while it is still `serial`'s, so a batch
     // never removes what a later batch planned; says whether it did.
     bool remove(std::uint32_t windowNumber, MoveSerial serial);
+    // Drops the window's entry whatever its serial: no batch's landing may
+    // act on the window any more.
+    void forget(std::uint32_t windowNumber) { m_entries.erase(windowNumber); }
     std::size_t size() const { return m_entries.size(); }
 
 private:

@@ -384,13 +384,22 @@ std::optional<Rect> WindowManager::unsnapFrame(const AXWindow& window, const Rec
     auto snapped = m_snappedFrames.find(*number);
     auto original = m_originalFrames.find(*number);
     if (snapped == m_snappedFrames.end() || original == m_originalFrames.end()) return std::nullopt;
-    if (!Geometry::approxEqual(current, snapped->second, kCycleTolerance)) return std::nullopt;
+    Rect at = snapped->second;
+    // Until its landing is judged, what is kept is the target, not yet the
+    // frame the window took (one that sizes in steps takes a little less):
+    // it is judged as its landing will judge it.
+    if (auto target = m_planned.target(*number))
+        at = refusedSize(current, *target) ? landingFor(current, *target) : Rect(target->origin, current.size);
+    if (!Geometry::approxEqual(current, at, kCycleTolerance)) return std::nullopt;
     return original->second;
 }
 
 void WindowManager::forget(std::uint32_t windowNumber) {
     m_originalFrames.erase(windowNumber);
     m_snappedFrames.erase(windowNumber);
+    // A landing still to be judged would take the window back to its tile,
+    // or keep it as snapped wherever it stands then.
+    m_planned.forget(windowNumber);
 }
 
 bool WindowManager::isTiled(const Rect& frame) const {

@@ -5,6 +5,7 @@
 #include "DragFixture.h"
 #include "engine/WindowManager.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -221,6 +222,49 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
             << c.name << ": a restored window no longer counts as snapped";
         dragBy(30, 0);
         EXPECT_EQ(window->frame.size, c.afterFirstMove.size) << c.name << ": only the first move restores";
+        release();
+    }
+}
+
+TEST_F(DragSnapperTest, AWindowPulledOutBeforeItsLandingIsJudgedGetsItsSizeBackAndStaysWithTheHand) {
+    // A window that sizes in steps takes its tile's size a little short, and
+    // late: the landing is judged a moment after the window got there. A
+    // user who grabs it in that moment pulls a snapped window out.
+    struct Case {
+        const char* name;
+        Size increments;
+        double sizeSettleDelay;
+    };
+    const Case cases[] = {
+        {"sized in steps, late", {7, 13}, 0.05},
+        {"sized in steps, at once", {7, 13}, 0},
+        {"exact size, late", {0, 0}, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSharedInstances();
+        set("animate", false);
+        placeWindow(200, 200);
+        window->resizeIncrements = c.increments;
+        window->sizeSettleDelay = c.sizeSettleDelay;
+        WindowManager::shared().perform(WA::leftHalf, axWindow());
+        advance(0.07);
+        ASSERT_EQ(window->frame.origin, (Point{0, 25}));
+        ASSERT_LE(std::abs(window->frame.width() - 720), 7);
+        const std::uint32_t number = window->number;
+
+        press({180, 35});
+        dragBy(20, 10);
+        ASSERT_TRUE(snapper->moving());
+        advance(0.07);
+        EXPECT_EQ(window->frame.size, window->acceptedSize({600, 400})) << "the size from before the snap";
+        const Rect dragged = window->frame;
+        // The landing's late judgement neither takes the window back to its
+        // tile nor counts it as snapped where the hand has it now.
+        advance(1);
+        EXPECT_EQ(window->frame, dragged);
+        EXPECT_FALSE(WindowManager::shared().snappedFrames().count(number));
+        EXPECT_FALSE(WindowManager::shared().unsnapFrame(*axWindow(), dragged));
         release();
     }
 }

@@ -89,15 +89,29 @@ platform::AXError FrameWriter::applyByMessage(xcb_window_t window, const ClientF
         m_unsettled.insert(window);
         return platform::AXError::success;
     }
-    settle(window);
+    const bool answered = settle(window);
+    if (!position) return platform::AXError::success;
+    // A frame left exactly where it was, asked to move, is kept in place by
+    // the window manager (a tiling one's tiled window). Where the window
+    // manager orders our requests, only once it has answered a later one;
+    // where it cannot (i3), the frame is looked at again later before the
+    // user hears of it.
+    const RootRect outer = frame.outer();
+    const bool ordered = m_wm.supports(m_atoms._NET_REQUEST_FRAME_EXTENTS);
+    const bool judged = (answered || !ordered) && (wanted.x != outer.x || wanted.y != outer.y);
+    if (!judged && m_wm.supports(m_atoms._NET_FRAME_EXTENTS)) return platform::AXError::success;
+    auto landed = readFrame(m_conn, m_atoms, window);
+    if (!landed) return platform::AXError::invalidUIElement;
+    const RootRect now = landed->outer();
+    if (judged && now == outer) {
+        if (onKeptInPlace) onKeptInPlace(window, now);
+        return platform::AXError::success;
+    }
     // A window manager that publishes no frame extents may place the
     // client, not the frame, at the message's x and y whatever the
     // gravity (i3): where it landed off by that, ask once more with the
     // difference taken off.
-    if (!position || m_wm.supports(m_atoms._NET_FRAME_EXTENTS)) return platform::AXError::success;
-    auto landed = readFrame(m_conn, m_atoms, window);
-    if (!landed) return platform::AXError::invalidUIElement;
-    const RootRect now = landed->outer();
+    if (m_wm.supports(m_atoms._NET_FRAME_EXTENTS)) return platform::AXError::success;
     if (now.x == wanted.x && now.y == wanted.y) return platform::AXError::success;
     RootRect shifted = landed->request(wanted);
     shifted.x += wanted.x - now.x;
@@ -230,17 +244,14 @@ void FrameWriter::configure(xcb_window_t window, const RootRect& request, bool p
     m_conn.flush();
 }
 
-void FrameWriter::settle(xcb_window_t window) {
+bool FrameWriter::settle(xcb_window_t window) {
     // The window manager handles requests in order: once it has answered
     // this one, every earlier one is done too.
     m_unsettled.erase(window);
-    if (m_wm.supports(m_atoms._NET_REQUEST_FRAME_EXTENTS)) {
-        m_helper.awaitWindowManager(kSettleTimeout);
-        return;
-    }
+    if (m_wm.supports(m_atoms._NET_REQUEST_FRAME_EXTENTS)) return m_helper.awaitWindowManager(kSettleTimeout);
     // Without that request to order behind, the first change the window
     // manager makes to the window is taken as its answer.
-    m_pump.waitFor(
+    return m_pump.waitFor(
         [window](const Event& event) {
             const auto* c = std::get_if<ConfigureEvent>(&event);
             return c && c->window == window;

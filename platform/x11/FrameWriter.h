@@ -15,6 +15,7 @@
 #include "platform/x11/WmSupport.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,8 +44,12 @@ public:
     // manager to ask.
     platform::AXError apply(xcb_window_t window, const RootRect& target, bool position, bool size, bool wait = true);
     // Waits until the window manager has handled what we asked of it about
-    // `window`, at most kSettleTimeout.
-    void settle(xcb_window_t window);
+    // `window`, at most kSettleTimeout; false when it did not answer in time.
+    bool settle(xcb_window_t window);
+    // Called when the window manager answered a move of the window and
+    // left it exactly where it was (`kept`, root coordinates): it keeps the
+    // window in place whatever it is asked.
+    std::function<void(xcb_window_t window, const RootRect& kept)> onKeptInPlace;
 
     // A window its client has withdrawn (unmapped) is no longer the window
     // manager's: it ignores requests about it and places it afresh when

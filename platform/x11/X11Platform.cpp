@@ -58,6 +58,10 @@ namespace halvorin::x11 {
 
 namespace {
 
+// How long after a window manager kept a window in place it is looked at
+// again before the user is told.
+constexpr double kKeptInPlaceRecheck = 0.5;
+
 struct ServerExtensions {
     Monitors::Extensions monitors;
     bool xres = false;
@@ -162,6 +166,8 @@ struct X11Platform::Parts {
     X11WindowCapture capture;
     std::unique_ptr<QSocketNotifier> notifier;
     bool drainPending = false;
+    // Whether the user was told that the window manager keeps a window in place.
+    bool toldKeptInPlace = false;
     std::shared_ptr<Parts*> self = std::make_shared<Parts*>(this);
 
     // xcb reads events that arrive before a reply into its own queue, where
@@ -260,6 +266,32 @@ X11Platform::X11Platform(std::unique_ptr<platform::DefaultsStorage> storage)
     p.tracker.onTerminated = [&p](std::int32_t pid) { p.workspace.terminated(pid); };
     p.monitors.onChange = [&p] { p.screens.monitorsMayHaveChanged(); };
     p.accessibility.onPrompt = [this](const platform::DesktopNotification& n) { promptForTrust(n); };
+    // A window manager that keeps windows in place whatever is asked (a
+    // tiling one's tiled windows) would leave every action without a word:
+    // the user is told once a session. Judged again a moment later, as a
+    // window manager slow under load may still move the window.
+    p.writer.onKeptInPlace = [&p](xcb_window_t window, const RootRect& kept) {
+        if (p.toldKeptInPlace) return;
+        std::weak_ptr<Parts*> weak = p.self;
+        p.queue.after(kKeptInPlaceRecheck, [weak, window, kept] {
+            auto live = weak.lock();
+            if (!live) return;
+            Parts& parts = **live;
+            if (parts.toldKeptInPlace) return;
+            auto now = readFrame(*parts.conn, parts.atoms, window);
+            if (!now || now->outer() != kept) return;
+            parts.toldKeptInPlace = true;
+            const std::string name = parts.wm.name();
+            const platform::DesktopNotification notice{
+                "Halvorin cannot move this window",
+                "The window manager" + (name.empty() ? "" : " (" + name + ")") +
+                    " keeps it where it is, as it does with every window it tiles. Halvorin can move the windows "
+                    "it lets float.",
+                true};
+            platform::printOnStandardError(notice);
+            parts.desktopNotifications.show(notice);
+        });
+    };
     // Sleep, wake, lock and the session's foreground from logind; the
     // notices follow on the main queue.
     p.login = std::make_unique<LoginWatch>(p.bus, p.queue,

@@ -281,30 +281,21 @@ protected:
         probe().createDock(Rect(0, 0, kWidth, kPanel), {0, 0, kPanel, 0, 0, 0, 0, 0, 0, kWidth - 1, 0, 0}, 0);
     }
     void TearDown() override { stop(HasFailure()); }
-
-    // The frame i3 put the client in: its decorations and the client.
-    std::optional<Rect> frameOf(xcb_window_t window) {
-        xcb_connection_t* c = probe().connection();
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-        if (!tree) return std::nullopt;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        return parent == probe().root() ? probe().outerFrame(window) : probe().outerFrame(parent);
-    }
 };
 
 TEST_F(I3Floating, EveryActionLandsExactlyBesideTheDock) {
     ASSERT_FALSE(probe().supported("_NET_FRAME_EXTENTS"));
     ASSERT_FALSE(probe().supported("_NET_WORKAREA"));
     xcb_window_t clock = desktop->launch({"xclock", "-geometry", "200x200+300+200"});
-    ASSERT_TRUE(probe().waitFor([&] { return frameOf(clock) && frameOf(clock)->width() > 200; }, kXTimeout))
+    ASSERT_TRUE(probe().waitFor([&] { return probe().holderFrame(clock) && probe().holderFrame(clock)->width() > 200; },
+                                kXTimeout))
         << "no frame around the client";
     desktop->platform().sync();
     auto screens = platform::screens().screens();
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0].visibleFrame, Rect(0, 0, kWidth, kHeight - kPanel)) << "the dock's strut left out";
     // The frame read as the program sees it.
-    EXPECT_EQ(windowFor(clock)->readFrame(), frameOf(clock));
+    EXPECT_EQ(windowFor(clock)->readFrame(), probe().holderFrame(clock));
 
     struct Case {
         WindowAction action;
@@ -323,7 +314,7 @@ TEST_F(I3Floating, EveryActionLandsExactlyBesideTheDock) {
         ASSERT_TRUE(target);
         EXPECT_EQ(*target, c.expected);
         std::optional<Rect> seen;
-        EXPECT_TRUE(probe().waitFor([&] { return (seen = frameOf(clock)) == c.expected; }, kXTimeout))
+        EXPECT_TRUE(probe().waitFor([&] { return (seen = probe().holderFrame(clock)) == c.expected; }, kXTimeout))
             << "the frame is at " << (seen ? *seen : Rect());
     }
 }

@@ -326,9 +326,12 @@ void TestDesktop::launchWindowManager() {
     case WindowManagerKind::icewm: options.argv = {"icewm"}; break;
     case WindowManagerKind::i3: {
         // Every window floats, without the first start's configuration
-        // wizard and bar.
-        const std::string config = m_dir + "/i3.conf";
-        std::ofstream(config) << kI3Config;
+        // wizard and bar, unless the test brings its own configuration.
+        std::string config = m_setup.windowManagerConfig;
+        if (config.empty()) {
+            config = m_dir + "/i3.conf";
+            std::ofstream(config) << kI3Config;
+        }
         options.argv = {"i3", "-c", config};
         break;
     }

@@ -35,7 +35,7 @@ struct DesktopSetup {
     // Two monitors of different sizes side by side: a nested Xephyr with
     // Xinerama (1000x700 and 800x600) inside the Xvfb.
     bool twoMonitors = false;
-    // openbox only: a configuration file used instead of the default one.
+    // openbox and i3 only: a configuration file used instead of the default one.
     std::string windowManagerConfig = {};
     // The monitors' sizes ("1920x1200"): the one screen, or with
     // twoMonitors the two heads side by side; empty for the defaults.

@@ -206,6 +206,16 @@ std::optional<Rect> XProbe::visibleFrame(xcb_window_t window) {
                 outer->height() - top - bottom);
 }
 
+std::optional<Rect> XProbe::holderFrame(xcb_window_t window) {
+    for (;;) {
+        xcb_generic_error_t* e = nullptr;
+        auto tree = own(xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, window), &e), e);
+        if (!tree) return std::nullopt;
+        if (tree->parent == m_root) return outerFrame(window);
+        window = tree->parent;
+    }
+}
+
 Size XProbe::decorations(xcb_window_t window) {
     xcb_generic_error_t* e = nullptr;
     auto geometry = own(xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, window), &e), e);

@@ -63,6 +63,10 @@ public:
     // What the user sees of the window: the outer frame less the invisible
     // margins a client-side-decorated window draws (_GTK_FRAME_EXTENTS).
     std::optional<Rect> visibleFrame(xcb_window_t window);
+    // The top-level window that holds the client, measured itself: the
+    // window manager's frame where it reparents the client, which tells the
+    // decoration of one that publishes no frame extents (i3).
+    std::optional<Rect> holderFrame(xcb_window_t window);
     // What the border and the frame extents add to the client's size.
     Size decorations(xcb_window_t window);
     // The mapped override-redirect top-level windows (menus, previews,

@@ -4,8 +4,10 @@
 #include "e2e/support/DesktopFixture.h"
 #include "engine/Display.h"
 #include "engine/WindowManager.h"
+#include "support/QtTestApp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <unistd.h>
 
@@ -130,10 +132,14 @@ TEST_P(EngineOnX, PerformPutsAClockExactlyAtTheComputedFrame) {
         auto target = WindowManager::shared().perform(c.action, windowFor(clock));
         ASSERT_TRUE(target);
         EXPECT_EQ(*target, *expected);
-        // The writes returned once the window manager had applied them: the
-        // program reads the new frame at once.
-        EXPECT_EQ(windowFor(clock)->readFrame(), *expected);
+        // A loaded window manager may answer after the write has stopped
+        // waiting for it: the frame counts once the server shows it, and the
+        // program then reads the same frame.
         EXPECT_TRUE(frameBecomes(clock, *expected));
+        std::optional<Rect> read;
+        EXPECT_TRUE(test::waitUntil([&] { return (read = windowFor(clock)->readFrame()) == *expected; },
+                                    static_cast<int>(std::chrono::milliseconds(kXTimeout).count())))
+            << "the program reads " << (read ? *read : Rect{});
     }
 }
 

@@ -481,12 +481,21 @@ void CaptureSession::unredirect(xcb_window_t frame) {
 void CaptureSession::reconcile() {
     if (!m_hold || !m_composite || m_conn->broken()) return;
     xcb_connection_t* c = m_conn->get();
+    takeEvents();
     if (compositingManagerRuns()) {
         // Its own redirection keeps every window's contents; ours would
-        // only cost memory.
+        // only cost memory. Once it is gone, every frame is looked at again.
         while (!m_redirected.empty()) unredirect(*m_redirected.begin());
+        m_framesChanged = true;
         return;
     }
+    // Each capture asks: the clients are read again only when what was
+    // read may no longer hold, so that a picker's captures cost the same
+    // whatever the number of windows.
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_framesChanged && now - m_reconciledAt < kMaxAge) return;
+    m_framesChanged = false;
+    m_reconciledAt = now;
     const Connection& conn = *m_conn;
     ClientStackingRequest stackingRequest(conn, m_atoms);
     const std::vector<xcb_window_t> clients = stackingRequest.read();
@@ -522,7 +531,7 @@ void CaptureSession::reconcile() {
     for (xcb_window_t frame : wanted) redirect(frame);
 }
 
-void CaptureSession::drainEvents() {
+bool CaptureSession::takeEvents() {
     xcb_connection_t* c = m_conn->get();
     bool mapped = false;
     while (Owned<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
@@ -534,15 +543,26 @@ void CaptureSession::drainEvents() {
                 // so it has contents by the time anyone asks for its picture.
                 if (m_hold && m_composite && !compositingManagerRuns()) redirect(map->window);
                 mapped = true;
+                m_framesChanged = true;
             }
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            // Our own panels (override-redirect) change nothing we keep.
+            if (!reinterpret_cast<const xcb_configure_notify_event_t*>(event.get())->override_redirect)
+                m_framesChanged = true;
+        } else if (type == XCB_REPARENT_NOTIFY) {
+            m_framesChanged = true;
         } else if (type == XCB_DESTROY_NOTIFY) {
             m_redirected.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window);
         }
         // Errors of requests whose replies we did not wait for (a window
         // gone before its pixmap was freed) need nothing more.
     }
-    // Full-screen and bypassing ones among them are given back.
-    if (mapped) reconcile();
+    return mapped;
+}
+
+void CaptureSession::drainEvents() {
+    // Full-screen and bypassing ones among new frames are given back.
+    if (takeEvents()) reconcile();
 }
 
 } // namespace halvorin::x11

@@ -10,6 +10,7 @@
 #include "platform/x11/Connection.h"
 #include "platform/x11/MonitorLayout.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,8 +52,12 @@ public:
     bool holdingRedirection() const { return m_hold; }
     // Brings our redirection up to date: new frames redirected, full-screen
     // and compositor-bypassing ones given back, all given back once a
-    // compositing manager runs. Cheap when nothing changed.
+    // compositing manager runs. Cheap when nothing changed: the clients are
+    // read again only after a frame was mapped, moved, resized or
+    // reparented (a window going full-screen is resized), or once what was
+    // read is kMaxAge old (properties of clients we do not watch).
     void reconcile();
+    static constexpr auto kMaxAge = std::chrono::seconds(1);
     // Handles whatever events have arrived (new frames being mapped).
     void drainEvents();
     // How many frames we hold redirected now.
@@ -61,6 +66,9 @@ public:
 private:
     struct Pixels;
     // The clients of the window manager and the root child (frame) holding each.
+    // Takes in the events that have arrived: new frames redirected, gone
+    // ones forgotten, changes noted. Whether a frame was mapped.
+    bool takeEvents();
     std::map<xcb_window_t, xcb_window_t> framesOfClients(const std::vector<xcb_window_t>& clients);
     bool compositingManagerRuns();
     // The root's children holding one of `excluding` or one of our windows.
@@ -83,6 +91,9 @@ private:
     bool m_shm = false;
     bool m_hold = false;
     std::set<xcb_window_t> m_redirected;
+    // Whether the frames changed since the clients were last read, and when.
+    bool m_framesChanged = true;
+    std::chrono::steady_clock::time_point m_reconciledAt;
 
     // The shared-memory segment reused by every read, grown as needed.
     std::uint32_t m_shmSeg = 0;

@@ -217,6 +217,9 @@ std::vector<AXWindowRef> AXWindow::windows(const platform::RunningApplication& a
 }
 
 std::vector<AXWindowRef> AXWindow::allVisible() {
+    // One picture of the desktop: what every application's windows are
+    // made of is read once for all of them.
+    platform::HeldReads held(platform::accessibility());
     auto list = platform::windowServer().onScreenWindows().value_or(std::vector<platform::WindowInfo>{});
     std::unordered_map<std::int64_t, std::size_t> order;
     std::set<std::int64_t> onScreenPids;

@@ -2,6 +2,8 @@
 // and kept current from the server's announcements for watched windows.
 #include "platform/x11/WindowFacts.h"
 
+#include "platform/x11/ClientStacking.h"
+#include "platform/x11/Properties.h"
 #include "platform/x11/SizeHints.h"
 
 #include <xcb/xcb_icccm.h>
@@ -37,7 +39,10 @@ bool handledBy(std::uint32_t request, std::uint32_t handled) {
 } // namespace
 
 void WindowFacts::release() {
-    if (m_depth > 0 && --m_depth == 0) m_kept.clear();
+    if (m_depth > 0 && --m_depth == 0) {
+        m_kept.clear();
+        m_stacking.reset();
+    }
 }
 
 void WindowFacts::resync() {
@@ -250,10 +255,36 @@ WindowFacts::FrameAndKind WindowFacts::frameAndKind(xcb_window_t window) {
     return {frame, kindRequest.read()};
 }
 
+std::optional<std::string> WindowFacts::title(xcb_window_t window) {
+    m_pump.drain();
+    Known* known = m_tracker.watching(window) ? &m_known[window] : nullptr;
+    if (known && known->title) return known->title;
+    TitleRequest request{requestProperty(m_conn, window, m_atoms._NET_WM_NAME, 256),
+                         requestProperty(m_conn, window, XCB_ATOM_WM_NAME, 256)};
+    auto netName = request.netName.reply();
+    auto wmName = request.wmName.reply();
+    if (!netName || !wmName) {
+        // Gone: its DestroyNotify follows.
+        if (known) m_known.erase(window);
+        return std::nullopt;
+    }
+    std::string title = text(netName.get()).value_or(text(wmName.get()).value_or(std::string()));
+    if (known) known->title = title;
+    return title;
+}
+
+std::vector<xcb_window_t> WindowFacts::stacking() {
+    if (m_stacking) return *m_stacking;
+    auto list = ClientStackingRequest(m_conn, m_atoms).read();
+    if (m_depth > 0) m_stacking = list;
+    return list;
+}
+
 // ------------------------------------------------------------------ changes
 
 void WindowFacts::forgetAll() {
     m_kept.clear();
+    m_stacking.reset();
     m_framesThen.reset();
     // Our own request may change a place at once (a window no window
     // manager intercepts) while its announcement is still on its way: the
@@ -267,6 +298,7 @@ void WindowFacts::forgetAll() {
 
 void WindowFacts::onEvent(const Event& event) {
     m_kept.clear();
+    m_stacking.reset();
     if (const auto* c = std::get_if<ConfigureEvent>(&event)) configured(*c);
     else if (const auto* g = std::get_if<GravityEvent>(&event)) moved(*g);
     else if (const auto* t = std::get_if<TopLevelEvent>(&event)) topLevelChanged(*t);
@@ -342,6 +374,8 @@ void WindowFacts::propertyChanged(const PropertyEvent& event) {
         askKind(event.window, *known);
     } else if (atom == XCB_ATOM_WM_NORMAL_HINTS) {
         askHints(event.window, *known);
+    } else if (atom == m_atoms._NET_WM_NAME || atom == XCB_ATOM_WM_NAME) {
+        known->title.reset();
     }
 }
 

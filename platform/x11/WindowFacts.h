@@ -22,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace halvorin::x11 {
 
@@ -46,6 +48,13 @@ public:
         std::optional<WindowKind> kind;
     };
     FrameAndKind frameAndKind(xcb_window_t window);
+    // The window's title: _NET_WM_NAME, else WM_NAME, else empty; absent
+    // when the window is gone. A watched window's is kept until it changes.
+    std::optional<std::string> title(xcb_window_t window);
+    // The clients bottom to top (_NET_CLIENT_LIST_STACKING): read once while
+    // held, so that a command asking for each application's windows reads
+    // the list once, not once per application.
+    std::vector<xcb_window_t> stacking();
 
     // The frames of the watched windows as they stood when an event
     // happened, while that event is being dispatched: what the events
@@ -101,6 +110,9 @@ private:
         PropertyRequest decorations, shadow;
     };
     using HintsRequest = Request<xcb_get_property_reply>;
+    struct TitleRequest {
+        PropertyRequest netName, wmName;
+    };
     // A watched window's facts: each known, asked for (the reply not read
     // yet), or neither.
     struct Known {
@@ -112,6 +124,8 @@ private:
         std::optional<KindRequest> kindAsked;
         std::optional<bool> fixedSize;
         std::optional<HintsRequest> hintsAsked;
+        // Asked for only when read: most windows' titles are never read.
+        std::optional<std::string> title;
     };
 
     // Everything at once, kept while held.
@@ -158,6 +172,7 @@ private:
     std::map<xcb_window_t, Known> m_known;
     std::set<xcb_window_t> m_topLevels;
     std::shared_ptr<const Frames> m_framesThen;
+    std::optional<std::vector<xcb_window_t>> m_stacking;
 };
 
 } // namespace halvorin::x11

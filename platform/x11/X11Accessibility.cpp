@@ -3,7 +3,6 @@
 
 #include "platform/x11/Applications.h"
 #include "platform/x11/ClientMessages.h"
-#include "platform/x11/ClientStacking.h"
 #include "platform/x11/ClientTracker.h"
 #include "platform/x11/FrameWriter.h"
 #include "platform/x11/Frames.h"
@@ -105,7 +104,7 @@ RootRect X11Accessibility::primary() { return m_ctx.monitors.primary(); }
 bool X11Accessibility::hiddenAnnounced() { return m_ctx.wm.supports(m_ctx.atoms._NET_WM_STATE_HIDDEN); }
 
 std::vector<xcb_window_t> X11Accessibility::stacking() {
-    auto list = ClientStackingRequest(m_ctx.conn, m_ctx.atoms).read();
+    auto list = m_ctx.facts.stacking();
     return std::vector<xcb_window_t>(list.rbegin(), list.rend());
 }
 
@@ -170,7 +169,6 @@ AXError X11Accessibility::copyAttributeValue(const AXElement& element, std::stri
 }
 
 AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attribute, AXValue& out) {
-    const Connection& conn = m_ctx.conn;
     const Atoms& atoms = m_ctx.atoms;
     if (attribute == ax::kPosition || attribute == ax::kSize) {
         auto frame = m_ctx.facts.frame(window);
@@ -187,13 +185,9 @@ AXError X11Accessibility::readWindow(xcb_window_t window, std::string_view attri
         return give(out, kind->fullScreen(atoms));
     }
     if (attribute == ax::kTitle) {
-        auto netName = requestProperty(conn, window, atoms._NET_WM_NAME, 256);
-        auto wmName = requestProperty(conn, window, XCB_ATOM_WM_NAME, 256);
-        auto netReply = netName.reply();
-        auto wmReply = wmName.reply();
-        if (!netReply || !wmReply) return AXError::invalidUIElement;
-        if (auto title = text(netReply.get())) return give(out, *title);
-        return give(out, text(wmReply.get()).value_or(std::string()));
+        auto title = m_ctx.facts.title(window);
+        if (!title) return AXError::invalidUIElement;
+        return give(out, std::move(*title));
     }
     if (!exists(window)) return AXError::invalidUIElement;
     if (attribute == ax::kRole) return give(out, std::string(ax::kRoleWindow));

@@ -305,6 +305,55 @@ TEST_P(PlatformOnX, HeldReadsNeverOutliveAWriteAnEventOrTheHold) {
     EXPECT_EQ(window->readFrame(), later);
 }
 
+// A window's title is kept between commands: a change of either of its
+// names must reach the next read, and a window gone has none.
+TEST_P(PlatformOnX, AKeptTitleFollowsEveryChangeOfEitherName) {
+    const auto pid = static_cast<std::uint32_t>(::getpid());
+    const xcb_window_t own = probe().createWindow(Rect(300, 200, 400, 300), pid, Size{50, 50});
+    ASSERT_TRUE(probe().waitFor([&] { return probe().wmState(own) == 1u && probe().viewable(own); }, kXTimeout));
+    settleProgram();
+    const AXElement element = windowFor(own)->element();
+    auto title = [&]() -> std::optional<std::string> {
+        AXValue value;
+        if (platform::accessibility().copyAttributeValue(element, ax::kTitle, value) != AXError::success)
+            return std::nullopt;
+        const auto* text = std::get_if<std::string>(&value);
+        return text ? std::optional<std::string>(*text) : std::nullopt;
+    };
+    xcb_connection_t* c = probe().connection();
+    auto name = [&](const char* property, const char* type, const std::string& text) {
+        return [=, this] {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, own, probe().atom(property), probe().atom(type), 8,
+                                static_cast<std::uint32_t>(text.size()), text.data());
+        };
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string title;
+    };
+    const Change changes[] = {
+        {"a UTF-8 name", name("_NET_WM_NAME", "UTF8_STRING", "Caf\u00e9"), "Caf\u00e9"},
+        {"the UTF-8 name changed", name("_NET_WM_NAME", "UTF8_STRING", "Th\u00e9"), "Th\u00e9"},
+        {"a plain name beside it", name("WM_NAME", "STRING", "plain"), "Th\u00e9"},
+        {"the UTF-8 name withdrawn", [&] { xcb_delete_property(c, own, probe().atom("_NET_WM_NAME")); }, "plain"},
+        {"the plain name changed", name("WM_NAME", "STRING", "plainer"), "plainer"},
+    };
+    EXPECT_EQ(title(), std::string());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        probe().sync();
+        settleProgram();
+        EXPECT_EQ(title(), change.title);
+        EXPECT_EQ(title(), change.title) << "read again";
+    }
+    probe().destroy(own);
+    ASSERT_TRUE(probe().waitFor([&] { return !probe().exists(own); }, kXTimeout));
+    settleProgram();
+    EXPECT_EQ(title(), std::nullopt);
+}
+
 // Between commands a window's frame, kind and size hints are kept from
 // what the server announces. Each change below, made by another client or
 // by the window manager, must reach the next command's reads just as a

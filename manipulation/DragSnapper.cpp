@@ -72,6 +72,8 @@ void DragSnapper::handle(const platform::InputEvent& event) {
 void DragSnapper::reset() {
     m_lastPointer.reset();
     m_warp = Point{};
+    m_anchor = Point{};
+    m_heading = Point{};
     m_ownGrab.reset();
     m_handOver.reset();
     m_window.reset();
@@ -90,12 +92,49 @@ void DragSnapper::mouseDown() {
     if (window->subrole() != platform::ax::kStandardWindow) return;
     m_window = window;
     m_startFrame = window->readFrame();
+    // The way the pointer goes is taken from the press on.
+    followPointer();
 }
 
 Point DragSnapper::handPointer() const {
     const Point p = m_lastPointer.value_or(pointer());
     return {p.x + m_warp.x, p.y + m_warp.y};
 }
+
+namespace {
+// One axis of two pointer reads on one display that spans [min, max) on it.
+// A jump across more than half the display onto the outermost pixel of the
+// edge the pointer was going away from was the window manager's (one that
+// switches workspaces at an edge warps the pointer across): the hand is on
+// the last pixel of the edge it was going to. However far apart the reads
+// are when motion comes in bursts, a hand does not turn and cross the
+// display between two of them. Once warped, a jump back onto that edge
+// takes the warp back (the window manager put the pointer there again).
+void followAxis(double from, double to, double min, double max, double& anchor, double& heading, double& warp) {
+    const double jump = to - from;
+    if (std::abs(jump) > (max - min) / 2) {
+        const double before = warp;
+        if (warp == 0) {
+            if (heading > 0 && to - min <= DragSnapper::kWarpLanding) warp = max - 1 - to;
+            else if (heading < 0 && max - to <= DragSnapper::kWarpLanding) warp = min - to;
+        } else if ((warp > 0 && jump > 0 && max - to <= DragSnapper::kWarpEdge) ||
+                   (warp < 0 && jump < 0 && to - min <= DragSnapper::kWarpEdge)) {
+            warp = 0;
+        }
+        if (warp != before) {
+            // The hand goes on the way it went.
+            anchor = to;
+            return;
+        }
+    }
+    // The way the pointer goes, taken over a stride: a shaking hand turns
+    // a pixel or two and goes on.
+    if (std::abs(to - anchor) >= DragSnapper::kWarpEdge) {
+        heading = to > anchor ? 1 : -1;
+        anchor = to;
+    }
+}
+} // namespace
 
 void DragSnapper::followPointer() {
     const Point now = pointer();
@@ -105,18 +144,11 @@ void DragSnapper::followPointer() {
         auto display = Display::containingCocoaPoint(now);
         if (display && display == Display::containingCocoaPoint(*m_lastPointer)) {
             const Rect& f = display->frame;
-            // The window manager warps the pointer once the hand pushes
-            // against the edge: the hand is there, on the edge's last
-            // pixel. Once warped, a jump back to that edge takes the warp
-            // back.
-            auto follow = [](double from, double to, double min, double max, double& warp) {
-                const double landing = warp != 0 ? kWarpEdge : kWarpLanding;
-                if (from - min <= kWarpEdge && max - to <= landing) warp = warp != 0 ? 0 : min - to;
-                else if (max - from <= kWarpEdge && to - min <= landing) warp = warp != 0 ? 0 : max - 1 - to;
-            };
-            follow(m_lastPointer->x, now.x, f.minX(), f.maxX(), m_warp.x);
-            follow(m_lastPointer->y, now.y, f.minY(), f.maxY(), m_warp.y);
+            followAxis(m_lastPointer->x, now.x, f.minX(), f.maxX(), m_anchor.x, m_heading.x, m_warp.x);
+            followAxis(m_lastPointer->y, now.y, f.minY(), f.maxY(), m_anchor.y, m_heading.y, m_warp.y);
         }
+    } else {
+        m_anchor = now;
     }
     m_lastPointer = now;
 }

@@ -44,10 +44,13 @@ public:
     // After a drop on a layout slot, the other slots are asked for this long
     // after the window was moved.
     static constexpr double kFillDelay = 0.3;
-    // A pointer that goes in one event from this close to a display edge
-    // onto the last pixel of the opposite one was put there by the window
-    // manager (one that switches workspaces at the edge warps it across),
-    // not by the hand: the gesture goes on from where the hand had it.
+    // A pointer that jumps across more than half a display onto its
+    // outermost pixel (within kWarpLanding) at the edge it was going away
+    // from was put there by the window manager (one that switches
+    // workspaces at the edge warps it across), not by the hand: the gesture
+    // goes on from the edge the hand was going to. The way the pointer goes
+    // is taken over strides of kWarpEdge; once warped, a jump back to
+    // within kWarpEdge of the hand's edge takes the warp back.
     static constexpr double kWarpEdge = 24;
     static constexpr double kWarpLanding = 1;
     // Once the hand has gone this far from where the restored size was
@@ -116,9 +119,13 @@ private:
     std::optional<WindowAction> m_zone;
     LayoutBar m_layoutBar;
     std::optional<LayoutSlot> m_barSlot;
-    // The last pointer read (AppKit coordinates) and the warps since the press.
+    // The last pointer read (AppKit coordinates) and the warps since the
+    // press; per axis, where the pointer was when the way it goes was last
+    // taken, and that way (−1, 0 unknown, 1).
     std::optional<Point> m_lastPointer;
     Point m_warp;
+    Point m_anchor;
+    Point m_heading;
     // The pointer less the window's origin (Accessibility coordinates) and
     // its size, while the snapper moves the window itself.
     std::optional<Point> m_ownGrab;

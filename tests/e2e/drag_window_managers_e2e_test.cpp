@@ -78,11 +78,10 @@ protected:
 
 TEST_P(DragUnderWindowManagers, EdgeCornerAndLayoutBarDropsAndADragOutOfATile) {
     // A known fault: under fluxbox the window dragged out of its tile does
-    // not always go on with the hand, and a drag into the right corners is
-    // not always told from one carried by fluxbox's warp to the left edge.
+    // not always get its size back, nor is it always followed when the
+    // program handles the press after the pointer has left the window.
     if (GetParam() == WindowManagerKind::fluxbox)
-        GTEST_SKIP()
-            << "fluxbox: the drag out of a tile and the warp at the right edge are not yet followed every time";
+        GTEST_SKIP() << "fluxbox: the drag out of a tile is not yet followed every time";
     ASSERT_NO_FATAL_FAILURE(startProgram(kSettings));
     const Rect area = workArea();
     const double halfWidth = area.width() / 2;

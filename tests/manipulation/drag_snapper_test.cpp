@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace halvorin {
 namespace {
@@ -435,6 +436,54 @@ TEST_F(DragSnapperTest, APointerTheWindowManagerWarpsToTheOppositeEdgeKeepsTheZo
     dragToAppKit({1436, 450});
     EXPECT_EQ(snapper->zone(), WA::rightHalf);
     release();
+}
+
+TEST_F(DragSnapperTest, AWarpIsToldFromTheHandByTheWayThePointerWasGoing) {
+    // Motion comes in bursts: the last pointer read before a warp may be
+    // far from the edge the hand pushed against, and a window manager may
+    // warp before the pointer reaches the edge's zone. A pointer that lands
+    // across the display on the outermost pixel of the edge it was going
+    // away from was put there; one that gets there going that way is the
+    // hand's.
+    struct Case {
+        const char* name;
+        std::vector<Point> path; // AppKit, after the window moves
+        WA zone;
+        Rect landed;
+    };
+    const Case cases[] = {
+        {"read last far from the right edge",
+         {{900, 850}, {1380, 880}, {0, 880}},
+         WA::topRight,
+         Rect(720, 25, 720, 438)},
+        {"read last far from the left edge", {{600, 450}, {60, 450}, {1439, 450}}, WA::leftHalf, Rect(0, 25, 720, 875)},
+        {"warped before the edge's zone", {{300, 450}, {9, 450}, {1439, 450}}, WA::leftHalf, Rect(0, 25, 720, 875)},
+        // Held against the edge: put back there and warped again, with
+        // small moves along the edge in between.
+        {"warped again and again",
+         {{1380, 880}, {0, 880}, {1436, 880}, {1433, 880}, {0, 880}, {1433, 880}, {0, 880}},
+         WA::topRight,
+         Rect(720, 25, 720, 438)},
+        {"a quick hand going to the left edge",
+         {{1380, 450}, {1000, 450}, {0, 450}},
+         WA::leftHalf,
+         Rect(0, 25, 720, 875)},
+        {"a quick hand going to the right edge",
+         {{100, 450}, {500, 450}, {1439, 450}},
+         WA::rightHalf,
+         Rect(720, 25, 720, 875)},
+    };
+    for (const Case& c : cases) {
+        placeWindow(200, 200);
+        grabAndMove();
+        for (const Point& p : c.path) dragToAppKit(p);
+        EXPECT_EQ(snapper->zone(), c.zone) << c.name;
+        release();
+        advance(1);
+        ASSERT_EQ(snaps.size(), 1u) << c.name;
+        EXPECT_EQ(snaps[0].action, c.zone) << c.name;
+        EXPECT_EQ(window->frame, c.landed) << c.name;
+    }
 }
 
 TEST_F(DragSnapperTest, OnlyStandardWindowsWithAReadableFrameAreFollowed) {

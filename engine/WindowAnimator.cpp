@@ -61,6 +61,10 @@ void WindowAnimator::move(const AXWindowRef& window, const Rect& from, const Rec
     startTimer();
 }
 
+void WindowAnimator::stop(const AXWindow& window) {
+    if (auto number = window.windowNumber()) m_flights.erase(*number);
+}
+
 std::optional<Rect> WindowAnimator::destination(const AXWindow& window) const {
     auto number = window.windowNumber();
     if (!number) return std::nullopt;

@@ -33,8 +33,12 @@ public:
 
     // Moves the window to `to`, animated when possible. `completion` is
     // called exactly once with the frame the window has after the move (or
-    // `to` when it cannot be read).
+    // `to` when it cannot be read), unless stop() ends the flight first.
     void move(const AXWindowRef& window, const Rect& from, const Rect& to, Completion completion = {});
+    // Ends the window's flight where it stands, without a landing and
+    // without calling its completions: a newer move of the window has
+    // superseded the moves it flew for, and reports in their place.
+    void stop(const AXWindow& window);
     // The target of the window's flight, if it has one.
     std::optional<Rect> destination(const AXWindow& window) const;
 

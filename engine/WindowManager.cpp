@@ -214,8 +214,12 @@ WindowManager::Plan WindowManager::plan(const MoveList& moves) {
         if (number) {
             m_originalFrames.try_emplace(*number, *read);
             m_snappedFrames[*number] = target;
-            // From now on only this move may correct or record the window.
+            // From now on only this move may correct or record the window,
+            // and nothing an older one left pending moves it any more: its
+            // flight ends here, where the window stands.
             m_planned.plan(*number, serial, target);
+            m_latest[*number] = serial;
+            WindowAnimator::shared().stop(*window);
             if (auto it = m_lastActions.find(*number); it != m_lastActions.end()) it->second.landed.reset();
         }
     }
@@ -237,8 +241,13 @@ void WindowManager::run(Plan plan, bool regroup, SnapshotAnimator::Style style) 
     auto landed = [weak, planned, regroup](const AXWindowRef& window, const Rect& frame) {
         if (auto self = weak.lock()) (*self)->land(window, frame, planned, regroup);
     };
-    auto stepFrames = [planned, landed] {
+    // Also the fallback of pictures that came too late, maybe after a
+    // newer move of a window: that window is the newer move's to place.
+    auto stepFrames = [weak, planned, landed] {
+        auto self = weak.lock();
+        if (!self) return;
         for (const auto& m : planned) {
+            if ((*self)->superseded(m)) continue;
             AXWindowRef window = m.window;
             WindowAnimator::shared().move(window, m.from, m.to,
                                           [window, landed](const Rect& frame) { landed(window, frame); });
@@ -279,6 +288,12 @@ void WindowManager::land(const AXWindowRef& window, const Rect& landed, const st
     }
     m_planned.remove(*it->number, it->serial);
     finishLanding(window, landed, &*it, regroup);
+}
+
+bool WindowManager::superseded(const PlannedMove& move) const {
+    if (!move.number) return false;
+    auto it = m_latest.find(*move.number);
+    return it == m_latest.end() || it->second != move.serial;
 }
 
 bool WindowManager::refusedSize(const Rect& landed, const Rect& target) {
@@ -324,8 +339,9 @@ void WindowManager::followRefused(const AXWindowRef& window, const PlannedMove& 
     platform::mainQueue().after(delay, [weak, window, move, judged, delay, checksLeft, regroup, writes] {
         auto self = weak.lock();
         // Anything of ours that placed the window since (a new move, a
-        // drag, a restore) decides where it belongs now.
-        if (!self || window->writeSerial() != writes) return;
+        // drag, a restore), or a newer move still to come, decides where
+        // it belongs now.
+        if (!self || window->writeSerial() != writes || (*self)->superseded(move)) return;
         auto frame = window->readFrame();
         if (!frame) return;
         // Only at a place this move asked for, or still where it started
@@ -400,6 +416,7 @@ void WindowManager::forget(std::uint32_t windowNumber) {
     // A landing still to be judged would take the window back to its tile,
     // or keep it as snapped wherever it stands then.
     m_planned.forget(windowNumber);
+    m_latest.erase(windowNumber);
 }
 
 bool WindowManager::isTiled(const Rect& frame) const {

@@ -128,6 +128,11 @@ private:
 
     // The newest move planned for each window still on its way.
     PlannedMoves m_planned;
+    // The latest move planned for each window, landed or not. Whatever an
+    // older move of the window still has pending (a fallback to stepped
+    // frames, a flight, a look at a refused size) gives way to it.
+    std::map<std::uint32_t, MoveSerial> m_latest;
+    bool superseded(const PlannedMove& move) const;
 
     std::map<std::uint32_t, Rect> m_originalFrames;
     std::map<std::uint32_t, Rect> m_snappedFrames;

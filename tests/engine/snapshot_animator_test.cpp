@@ -383,6 +383,53 @@ TEST_F(SnapshotAnimatorTest, ANewerBatchReplacesTheOlderOverlayAndKeepsItsOwnDes
     EXPECT_EQ(first->fallbacks + second->fallbacks, 0);
 }
 
+TEST_F(SnapshotAnimatorTest, AStormOfKeysEndsOnTheLastKeysTileWhateverBecomesOfTheOlderPictures) {
+    // Each key but the last meets pictures that come too late or not at
+    // all and falls back to stepping frames, at once or at the deadline;
+    // the last key's pictures come at once. Nothing an older key left
+    // pending may move the window once it stands on the last key's tile.
+    struct Press {
+        W action;
+        double pictureDelay;
+        bool backdropFails;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> older;
+    };
+    const double late = SnapshotAnimator::kDeadline + 0.05;
+    const Case cases[] = {
+        {"an older key's pictures come after the deadline", {{W::topHalf, late, false}}},
+        {"an older key's backdrop fails and it flies", {{W::topHalf, 0, true}}},
+        {"one flies, the next falls back later",
+         {{W::topHalf, 0, true}, {W::leftHalf, late, false}, {W::bottomHalf, late, false}}},
+    };
+    const Rect right(720, 25, 720, 875);
+    for (const auto& c : cases) {
+        resetSharedInstances();
+        auto [w, ax] = window(Rect(100, 100, 400, 300));
+        for (const auto& press : c.older) {
+            capture().setWindowDelay(w->number, press.pictureDelay);
+            capture().setAreaDelay(press.pictureDelay);
+            capture().setAreaFails(press.backdropFails);
+            WindowManager::shared().perform(press.action, ax);
+            advance(0.02);
+        }
+        capture().setWindowDelay(w->number, 0);
+        capture().setAreaDelay(0);
+        capture().setAreaFails(false);
+        WindowManager::shared().perform(W::rightHalf, ax);
+        advance(0); // the last key's pictures are in: the window is set behind them
+        EXPECT_EQ(w->frame, right) << c.name;
+        for (double t = 0; t < 2; t += 0.005) {
+            advance(0.005);
+            ASSERT_EQ(w->frame, right) << c.name << ": moved off " << t << " s after the last key";
+        }
+        EXPECT_EQ(WindowManager::shared().movesInFlight(), 0u) << c.name;
+        desktop.destroyWindow(*w);
+    }
+}
+
 TEST_F(SnapshotAnimatorTest, ASwapDipsTheSecondWindowUnderTheFirst) {
     auto [a, axA] = window(Rect(0, 25, 720, 875));
     auto [b, axB] = window(Rect(720, 25, 720, 875));

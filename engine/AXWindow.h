@@ -91,6 +91,9 @@ public:
     // Counts the frame writes made to the window through any handle on it,
     // so that a delayed correction can tell whether anything placed it since.
     std::uint64_t writeSerial() const;
+    // The user has taken the window in hand (a drag): a delayed correction
+    // of an earlier write stands down, as after any newer placement.
+    void takenByHand() const { bumpWriteSerial(); }
 
 private:
     AXWindow(platform::AXElement element, std::int32_t pid);

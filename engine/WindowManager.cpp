@@ -419,6 +419,11 @@ void WindowManager::forget(std::uint32_t windowNumber) {
     m_latest.erase(windowNumber);
 }
 
+void WindowManager::letGo(const AXWindow& window) {
+    window.takenByHand();
+    if (auto number = window.windowNumber()) m_planned.forget(*number);
+}
+
 bool WindowManager::isTiled(const Rect& frame) const {
     auto display = Display::bestForAX(frame);
     if (!display) return false;

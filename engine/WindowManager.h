@@ -77,6 +77,10 @@ public:
     // The frame to give back to a window dragged out of its tile, if any.
     std::optional<Rect> unsnapFrame(const AXWindow& window, const Rect& currentFrame) const;
     void forget(std::uint32_t windowNumber);
+    // The user has taken the window in hand: neither a landing still to be
+    // judged nor a correction still due moves it from where the hand has
+    // it, and nothing of it is recorded as snapped.
+    void letGo(const AXWindow& window);
     // Whether the frame is one of the 13 tiling layouts of its display.
     bool isTiled(const Rect& frame) const;
     // Where a window at `frame` belongs when it was sent to `target`: the

@@ -176,6 +176,10 @@ void DragSnapper::mouseDragged() {
         std::abs(frame->origin.y - m_startFrame->origin.y) > kMoveThreshold) {
         m_moving = true;
         restoreSizeIfSnapped(m_window, *frame);
+        // Whatever the setting, the hand has the window now: a landing
+        // judged late, or a correction of the snap's write, would take it
+        // back to its tile or count it as snapped where the hand has it.
+        WindowManager::shared().letGo(*m_window);
         updateZone();
     }
 }

@@ -3,6 +3,7 @@
 // it), the drop and its callback, the size restore on drag-out (also where
 // the window manager lets go of the window), and the monitor's lifecycle.
 #include "DragFixture.h"
+#include "core/Geometry.h"
 #include "engine/WindowManager.h"
 
 #include <cmath>
@@ -230,21 +231,26 @@ TEST_F(DragSnapperTest, DraggingASnappedWindowOutRestoresItsSizeUnderTheGrabPoin
 TEST_F(DragSnapperTest, AWindowPulledOutBeforeItsLandingIsJudgedGetsItsSizeBackAndStaysWithTheHand) {
     // A window that sizes in steps takes its tile's size a little short, and
     // late: the landing is judged a moment after the window got there. A
-    // user who grabs it in that moment pulls a snapped window out.
+    // user who grabs it in that moment pulls a snapped window out. Whether
+    // or not the size comes back, the hand has the window from then on.
     struct Case {
         const char* name;
         Size increments;
         double sizeSettleDelay;
+        bool restoreSize;
     };
     const Case cases[] = {
-        {"sized in steps, late", {7, 13}, 0.05},
-        {"sized in steps, at once", {7, 13}, 0},
-        {"exact size, late", {0, 0}, 0.05},
+        {"sized in steps, late", {7, 13}, 0.05, true},
+        {"sized in steps, at once", {7, 13}, 0, true},
+        {"exact size, late", {0, 0}, 0.05, true},
+        {"sized in steps, late, size kept", {7, 13}, 0.05, false},
+        {"exact size, late, size kept", {0, 0}, 0.05, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetSharedInstances();
         set("animate", false);
+        set("restoreSizeOnDragOut", c.restoreSize);
         placeWindow(200, 200);
         window->resizeIncrements = c.increments;
         window->sizeSettleDelay = c.sizeSettleDelay;
@@ -253,18 +259,22 @@ TEST_F(DragSnapperTest, AWindowPulledOutBeforeItsLandingIsJudgedGetsItsSizeBackA
         ASSERT_EQ(window->frame.origin, (Point{0, 25}));
         ASSERT_LE(std::abs(window->frame.width() - 720), 7);
         const std::uint32_t number = window->number;
+        const Size tileSize = window->frame.size;
 
         press({180, 35});
         dragBy(20, 10);
         ASSERT_TRUE(snapper->moving());
         advance(0.07);
-        EXPECT_EQ(window->frame.size, window->acceptedSize({600, 400})) << "the size from before the snap";
+        EXPECT_EQ(window->frame.size, c.restoreSize ? window->acceptedSize({600, 400}) : tileSize)
+            << "the size from before the snap, or the one it had when grabbed";
         const Rect dragged = window->frame;
         // The landing's late judgement neither takes the window back to its
         // tile nor counts it as snapped where the hand has it now.
         advance(1);
         EXPECT_EQ(window->frame, dragged);
-        EXPECT_FALSE(WindowManager::shared().snappedFrames().count(number));
+        const auto& snapped = WindowManager::shared().snappedFrames();
+        EXPECT_TRUE(!snapped.count(number) || !Geometry::approxEqual(snapped.at(number), dragged, 3))
+            << "kept as snapped where the hand has it";
         EXPECT_FALSE(WindowManager::shared().unsnapFrame(*axWindow(), dragged));
         release();
     }

@@ -62,7 +62,7 @@ void DragSnapper::fadePreviews() {
 
 void DragSnapper::handle(const platform::InputEvent& event) {
     switch (event.type) {
-    case platform::EventType::leftMouseDown: mouseDown(); break;
+    case platform::EventType::leftMouseDown: mouseDown(event.location); break;
     case platform::EventType::leftMouseDragged: mouseDragged(); break;
     case platform::EventType::leftMouseUp: mouseUp(); break;
     default: break;
@@ -84,9 +84,11 @@ void DragSnapper::reset() {
     m_layoutBar.hide();
 }
 
-void DragSnapper::mouseDown() {
+void DragSnapper::mouseDown(Point location) {
     reset();
-    AXWindowRef window = AXWindow::at(accessibilityPoint(pointer()));
+    // Where the press happened, not where the pointer is by now: the hand,
+    // or the window manager's move, may have gone on since.
+    AXWindowRef window = AXWindow::at(accessibilityPoint(location));
     if (!window) return;
     // Dialogs, sheets and floating panels are never snapped.
     if (window->subrole() != platform::ax::kStandardWindow) return;

@@ -96,7 +96,8 @@ private:
     void handle(const platform::InputEvent& event);
     // Reads the pointer for this event and takes any warp off.
     void followPointer();
-    void mouseDown();
+    // `location`: the press's, AppKit coordinates.
+    void mouseDown(Point location);
     void mouseDragged();
     void mouseUp();
     void reset();

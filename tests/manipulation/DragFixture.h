@@ -48,6 +48,17 @@ protected:
         m_pointer = ax;
         input().postMouse(platform::EventType::leftMouseDown, appKit(ax));
     }
+    // The same, the press's handlers running once the pointer has gone on
+    // to `pointerNow` (an Accessibility point).
+    void pressHandledLate(Point ax, Point pointerNow) {
+        m_pointer = ax;
+        input().setMouseLocation(appKit(pointerNow));
+        platform::InputEvent event;
+        event.type = platform::EventType::leftMouseDown;
+        event.timestamp = now();
+        event.location = appKit(ax);
+        input().post(event);
+    }
     // Drags the pointer by (dx, dy); the window under it moves as much,
     // unless the desktop has let go of it.
     void dragBy(double dx, double dy) {

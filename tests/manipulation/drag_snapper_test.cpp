@@ -280,6 +280,29 @@ TEST_F(DragSnapperTest, AWindowPulledOutBeforeItsLandingIsJudgedGetsItsSizeBackA
     }
 }
 
+TEST_F(DragSnapperTest, APressIsJudgedWhereItHappenedThoughThePointerHasGoneOnSince) {
+    // On a loaded desktop the press's handlers run late: the hand has gone
+    // on, off the window it pressed on, or the desktop's move has begun.
+    placeWindow(200, 200);
+    snapToTheLeftHalf();
+    ASSERT_EQ(window->frame, Rect(0, 25, 720, 875));
+    const Point goneOn[] = {{1000, 500}, {200, 60}};
+    for (const Point& pointer : goneOn) {
+        SCOPED_TRACE(testing::Message() << "pointer gone on to " << pointer);
+        pressHandledLate({180, 35}, pointer);
+        EXPECT_TRUE(sameWindow(snapper->window())) << "the window pressed on";
+        EXPECT_EQ(snapper->startFrame(), Rect(0, 25, 720, 875));
+        release();
+    }
+
+    pressHandledLate({180, 35}, {1000, 500});
+    desktop.beginDesktopDrag(*window, {180, 35});
+    dragBy(20, 10);
+    ASSERT_TRUE(snapper->moving());
+    EXPECT_EQ(window->frame.size, (Size{600, 400})) << "pulled out of its tile";
+    release();
+}
+
 TEST_F(DragSnapperTest, TheRestoredSizeOutlastsTheDesktopsOwnMove) {
     // The desktop moves the window for the drag and puts back, at its next
     // motion, any size written by a plain write meanwhile.

@@ -193,12 +193,23 @@ void SnapGroups::autoGroup(const AXWindowRef& placed) {
     const std::vector<Candidate> candidates = candidatesAround(*placed, *anchor, visible);
     const std::vector<AXWindowRef> members = linkedFrom(placed, candidates, visible.frames);
 
-    // The new arrangement takes its windows out of older groups.
-    for (auto& group : groups)
+    // The new arrangement takes its windows out of older groups. A window
+    // found alone whose group still lies as it was, every member known, is
+    // no new arrangement: a landing judged late, once another window covers
+    // the pair, finds it so.
+    auto liesAsItWas = [&](const SnapGroup& group) {
+        return group.contains(*placed) &&
+               std::all_of(group.members.begin(), group.members.end(),
+                           [](const AXWindowRef& m) { return m->windowNumber().has_value(); }) &&
+               isIntact(group);
+    };
+    for (auto& group : groups) {
+        if (members.size() < 2 && liesAsItWas(*group)) continue;
         std::erase_if(group->members, [&](const AXWindowRef& m) {
             return std::any_of(members.begin(), members.end(),
                                [&](const AXWindowRef& w) { return w->sameElement(*m); });
         });
+    }
     removeSmallGroups();
     if (members.size() < 2) return;
 

@@ -107,6 +107,19 @@ TEST_F(SnapGroupsTest, ANewArrangementTakesItsWindowsOutOfOlderGroups) {
     EXPECT_THAT(groups().groups, IsEmpty());
 }
 
+TEST_F(SnapGroupsTest, ALateLookAtAMemberWhoseGroupStillLiesAsItWasKeepsTheGroup) {
+    // On a loaded desktop a member's landing can be judged after its
+    // partner's, when a third window already covers both: the late look
+    // finds the member alone, yet the pair lies as it did.
+    auto [editor, axEditor] = open(kEditor, kLeft);
+    auto [browser, axBrowser] = open(kBrowser, kRight);
+    groups().autoGroup(axBrowser);
+    ASSERT_THAT(all(), ElementsAre(Numbers{browser->number, editor->number}));
+    open(kTerminal, Rect(300, 150, 1000, 700));
+    groups().autoGroup(axEditor);
+    EXPECT_THAT(all(), ElementsAre(Numbers{browser->number, editor->number}));
+}
+
 TEST_F(SnapGroupsTest, NothingFormsWithGroupsOffOrAnUnreadablePlacedWindowAndUnreadableWindowsNeverJoin) {
     auto [editor, axEditor] = open(kEditor, kLeft);
     auto [browser, axBrowser] = open(kBrowser, kRight);
